@@ -1,0 +1,137 @@
+// A connection to one Firebird database, embedded (a local path and no server) or through a
+// server. Every statement commits on its own unless the caller has started a transaction on
+// the connection, which then commits or rolls back as a whole. Statements are prepared once
+// and reused while their text is unchanged; values always travel as parameters.
+//
+// Every database error passes through `onError` before it is raised as DatabaseError. When the
+// attachment is lost, `onConnectionLost` chooses what happens; with RetryMode::reconnectExecute
+// the connection reconnects and repeats the interrupted statement once.
+#pragma once
+
+#include "db/database_error.h"
+#include "db/value.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velka::db {
+
+class FbClient;
+class Cursor;
+class SqlMonitor;
+
+struct ConnectionParams {
+    QString server;             // host name or address; empty: local file, embedded engine
+    int port = 3050;            // used only with a server
+    QString database;           // path or alias
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+    QString role;
+    QString clientLibrary;      // empty: "libfbclient.so.2"
+    QString charset = QStringLiteral("UTF8");  // always sent as the connection character set
+    bool useUnicode = true;     // "UseUnicode": texts cross the client as UTF8 whatever `charset` says
+
+    // "server/port:database", "database" when local: the string the client attaches to.
+    QString connectString() const;
+};
+
+enum class RetryMode { raise, reconnect, reconnectExecute };
+
+class Connection {
+public:
+    explicit Connection(ConnectionParams params = {});
+    ~Connection();  // closes; rolls back an open transaction
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    ConnectionParams& params() { return params_; }
+    const ConnectionParams& params() const { return params_; }
+
+    // Raises DatabaseError (through onError) when the library cannot be loaded or the
+    // database cannot be attached (wrong password, missing file, server down ...).
+    void open();
+    void close();
+    bool isConnected() const;
+
+    // Creates a new database with default character set UTF8 (embedded when params.server is
+    // empty). Raises DatabaseError when it exists already or cannot be created.
+    static void createDatabase(const ConnectionParams& params, int pageSize = 8192);
+    // Drops the database the params name. Raises DatabaseError on failure.
+    static void dropDatabase(const ConnectionParams& params);
+
+    // Requires: open. Runs one statement that returns no rows; returns the rows it affected.
+    int execute(const QString& sql, const Params& params = {});
+    // Requires: open. Opens a forward-only cursor over a select. The cursor keeps its own
+    // read transaction (or uses the caller's) until it is closed or reaches its end.
+    std::unique_ptr<Cursor> openCursor(const QString& sql, const Params& params = {});
+    // Requires: open. The first column of the only row; raises DatabaseError naming the SQL
+    // when the statement returns no row or more than one. NULL comes back as an invalid QVariant.
+    QVariant queryValue(const QString& sql, const Params& params = {});
+    // The text of a BLOB or memo, read in the connection's character set (memo) or as bytes.
+    QByteArray readBlob(const BlobRef& blob);
+    QString readMemo(const BlobRef& blob);
+
+    // A transaction of the caller: every statement until commit() or rollback() runs in it.
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Columns of a table, as the database stores them (for checks and posts).
+    std::vector<ColumnInfo> tableColumns(const QString& table);
+
+    // Seen by every database error before it is raised. May end the process; it cannot stop
+    // the error from being raised.
+    std::function<void(Connection&, const DatabaseError&)> onError;
+    // Asked when the attachment is lost during a statement. Default: RetryMode::raise.
+    std::function<RetryMode(Connection&)> onConnectionLost;
+
+    // When set, every statement is written to the monitor before it runs.
+    void setMonitor(SqlMonitor* monitor) { monitor_ = monitor; }
+    SqlMonitor* monitor() const { return monitor_; }
+
+    // Raises `error` after showing it to onError: the single exit of every database error.
+    [[noreturn]] void raise(const DatabaseError& error);
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    ConnectionParams params_;
+    SqlMonitor* monitor_ = nullptr;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Starts a transaction on the connection and rolls it back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection) : connection_(connection) { connection_.startTransaction(); }
+    ~Transaction() {
+        if (!done_) try { connection_.rollback(); } catch (...) {}
+    }
+    void commit() { connection_.commit(); done_ = true; }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Connection& connection_;
+    bool done_ = false;
+};
+
+// A forward-only result of a select. Owned by the caller; closes itself when destroyed.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    virtual const std::vector<ColumnInfo>& columns() const = 0;
+    // Moves to the next row; false at the end (the cursor then releases its resources).
+    virtual bool fetch() = 0;
+    // Requires: the last fetch() returned true. Values of the current row, by column index.
+    virtual QVariant value(int column) const = 0;
+    // Index of a column by name, compared without case; -1 when absent.
+    int columnIndex(const QString& name) const;
+};
+
+}  // namespace velka::db

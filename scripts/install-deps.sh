@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing the connector needs.
+# Idempotent and quick when everything is present.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config
+  qt6-base-dev libgl-dev          # QtCore for the core, QtWidgets for the desktop program
+  firebird-dev                    # firebird/Interface.h (the OO API of the client)
+  firebird3.0-server-core         # the client library with the embedded engine
+  firebird3.0-utils               # isql-fb, gstat: handy for looking at databases by hand
+  libgtest-dev
+)
+if [ "${1:-}" = "--server" ]; then
+  packages+=(firebird3.0-server)  # the server on 127.0.0.1 for the server-mode tests
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
