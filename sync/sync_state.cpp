@@ -1,0 +1,64 @@
+#include "sync/sync_state.h"
+
+#include "util/errors.h"
+#include "util/ini_file.h"
+
+#include <QFile>
+
+namespace velka::sync {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kSection = u"General"_s;
+
+QString twoDigits(int n) { return QString::number(n).rightJustified(2, u'0'); }
+
+}  // namespace
+
+QString SyncState::file() const { return cur_ + u"velka_sync.ini"_s; }
+
+QString SyncState::lastCustomers() const {
+    return IniReadWrite(file(), kSection, u"lastupdate_cust"_s, u"1/1/2013"_s, grid_col::restore);
+}
+QString SyncState::lastOrders() const {
+    return IniReadWrite(file(), kSection, u"lastupdate_doc"_s, u"1/1/201"_s, grid_col::restore);
+}
+QString SyncState::lastProducts() const {
+    return IniReadWrite(file(), kSection, u"lastupdate"_s, u"1/1/2013"_s, grid_col::restore);
+}
+
+void SyncState::setLastCustomers(const QString& stamp) const {
+    IniReadWrite(file(), kSection, u"lastupdate_cust"_s, stamp, grid_col::save);
+}
+void SyncState::setLastOrders(const QString& stamp) const {
+    IniReadWrite(file(), kSection, u"lastupdate_doc"_s, stamp, grid_col::save);
+}
+void SyncState::setLastProducts(const QString& stamp) const {
+    IniReadWrite(file(), kSection, u"lastupdate"_s, stamp, grid_col::save);
+}
+
+bool SyncState::reset() const {
+    QFile f(file());
+    if (!f.exists()) return false;
+    if (!f.remove())
+        throw FileError(u"Cannot delete %1: %2. Check the permissions of the file and its folder."_s.arg(
+            file(), f.errorString()));
+    return true;
+}
+
+QString customerStamp(const QDateTime& when) {
+    const QDate d = when.date();
+    const QChar sep = u'/';
+    return QString::number(d.month()) + sep + QString::number(d.day()) + sep + twoDigits(d.year() % 100);
+}
+
+QString orderStamp(const QDateTime& when) {
+    const QTime t = when.time();
+    const QChar sep = u':';
+    return customerStamp(when) + u' ' + twoDigits(t.hour()) + sep + twoDigits(t.minute()) + sep +
+           twoDigits(t.second());
+}
+
+}  // namespace velka::sync

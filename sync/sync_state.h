@@ -1,0 +1,41 @@
+// The sync stamps of "velka_sync.ini" [General] in the program folder: when the customer half,
+// the order half and the product run last started. A stamp is written only when its half ends
+// without error, so a failed run takes the same rows again next time.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace velka::sync {
+
+class SyncState {
+public:
+    explicit SyncState(QString cur) : cur_(std::move(cur)) {}
+
+    QString file() const;
+
+    // Read with their defaults ("1/1/2013", "1/1/201", "1/1/2013"), written back when missing.
+    QString lastCustomers() const;
+    QString lastOrders() const;
+    QString lastProducts() const;
+
+    void setLastCustomers(const QString& stamp) const;
+    void setLastOrders(const QString& stamp) const;
+    void setLastProducts(const QString& stamp) const;
+
+    // Deletes the file, so the next runs start again from the defaults. Returns false when
+    // there was no file; raises velka::FileError when it exists and cannot be deleted.
+    bool reset() const;
+
+private:
+    QString cur_;
+};
+
+// "m/d/y": month and day without leading zeros, two-digit year. The separators are always "/"
+// and ":" whatever the regional formats say, because the POS database reads the stamp back as
+// month/day/year only in that form (a "." would make it read day.month.year).
+QString customerStamp(const QDateTime& when);
+// "m/d/y HH:nn:ss".
+QString orderStamp(const QDateTime& when);
+
+}  // namespace velka::sync
