@@ -1,0 +1,78 @@
+// The connector without its window: the POS connection and queries, the settings of
+// "velka.ini", the ERP defaults taken on activation, and the runs "Sync docs" (get_documents)
+// and "Sync products" (get_products). The desktop window and the command-line program both
+// drive one Connector; the window copies its controls into `settings` before a run.
+//
+// One run at a time: a run requested while another is in progress (a timer tick or click
+// handled while the first lets events run) is refused and reported, never started.
+#pragma once
+
+#include "db/connection.h"
+#include "pos/pos_queries.h"
+#include "sync/connector_settings.h"
+#include "sync/run_summary.h"
+
+#include <QDateTime>
+#include <functional>
+
+namespace velka {
+class Ui;
+namespace erp {
+class ErpDatasets;
+class SettingsAccess;
+}  // namespace erp
+}  // namespace velka
+
+namespace velka::sync {
+
+struct ConnectorEnvironment {
+    QString cur;                        // program folder with trailing "/" (velka.ini, velka_sync.ini)
+    erp::ErpDatasets& erp;              // the ERP datasets and hooks of the data module
+    erp::SettingsAccess& store;         // the data module's settings store (newINI)
+    Ui& ui;
+    std::function<void(bool on)> setSqlMonitor;               // the data module's SQL monitor switch
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+};
+
+class Connector {
+public:
+    explicit Connector(ConnectorEnvironment env);
+    ~Connector();
+
+    ConnectorSettings settings;
+    db::Connection secDatabase;
+    pos::PosQueries queries;
+
+    // ERP defaults of the activation (read by the imports).
+    int tax_obl = 1;
+    int vat_obl = 0;
+    QString defaultomada;
+    QString defaultfpa;
+
+    // The steps of an activation, in the order the window calls them. Each raises on failure
+    // and the activation ends there; the next activation tries again.
+    void loadErpDefaults();        // "tax_obl", "vat_obl", "omades_sel", "fpa_sel" (opens fpa)
+    void switchSqlMonitor();       // [DB] "sqlmonitor" of the workstation settings
+    // Applies the connection keys of `settings` to secDatabase; when "dbdatabase" is not blank
+    // connects (once) and opens the ERP datasets eidhpar and apouhkh_pedia.
+    void connectPos();
+    // Everything above plus reading velka.ini, for callers without a window (the CLI).
+    void activate();
+
+    // The runs. They never throw: an error ends the run, is reported in the summary (ok false)
+    // and leaves its stamp unwritten. A run requested during a run is refused (ok false).
+    RunSummary get_documents();
+    RunSummary get_products();
+    bool runInProgress() const { return running_; }
+
+    // Forgets the sync stamps (deletes velka_sync.ini). Returns false when there was none.
+    bool resetSync();
+
+    const ConnectorEnvironment& environment() const { return env_; }
+
+private:
+    ConnectorEnvironment env_;
+    bool running_ = false;
+};
+
+}  // namespace velka::sync

@@ -1,0 +1,33 @@
+// What a run did: per import, the rows read, created, updated and skipped (with the reason of
+// each skip), and how long it took. The CLI prints it; the window logs it.
+#pragma once
+
+#include <QString>
+#include <map>
+#include <vector>
+
+namespace velka::sync {
+
+struct ImportSummary {
+    QString name;  // "customers", "orders", "products", ...
+    int read = 0;
+    int created = 0;
+    int updated = 0;
+    int skipped = 0;
+    std::map<QString, int> skipReasons;  // reason -> count
+
+    void skip(const QString& reason) { ++skipped; ++skipReasons[reason]; }
+};
+
+struct RunSummary {
+    QString run;       // "Sync docs" or "Sync products"
+    bool ok = false;   // the run ended without error (its stamps were written)
+    QString error;     // what failed, when not ok
+    qint64 durationMs = 0;
+    std::vector<ImportSummary> imports;
+
+    // A readable multi-line report for a terminal or a log.
+    QString toText() const;
+};
+
+}  // namespace velka::sync
