@@ -1,0 +1,89 @@
+#include "log/log_file_name.h"
+
+#include <QStringList>
+
+namespace velka {
+namespace {
+
+const QChar kSeparator = QLatin1Char('/');
+
+QString datePart(const QDate& date) {
+    return QString::asprintf("%04d_%02d_%02d", date.year(), date.month(), date.day());
+}
+
+QString dateTimePart(const QDateTime& now) {
+    const QTime time = now.time();
+    return datePart(now.date()) +
+           QString::asprintf("_%02d_%02d_%02d", time.hour(), time.minute(), time.second());
+}
+
+// Word n (from 1) of `text` split on single spaces; two spaces in a row make an empty word,
+// and a word past the end is empty.
+QString wordAt(const QString& text, int n) {
+    const QStringList words = text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+    return n >= 1 && n <= words.size() ? words.at(n - 1) : QString();
+}
+
+}  // namespace
+
+bool isDailyFormat(TFileNameFormat format) {
+    return format == TFileNameFormat::ffDateFormat || format == TFileNameFormat::ffAppNameDateFormat ||
+           format == TFileNameFormat::ffAppTitleFormat;
+}
+
+QString replaceExtension(const QString& name, const QString& ending) {
+    for (qsizetype i = name.size() - 1; i >= 0; --i) {
+        const QChar c = name.at(i);
+        if (c == QLatin1Char('.')) return name.left(i) + ending;
+        if (c == kSeparator || c == QLatin1Char(':')) break;
+    }
+    return name + ending;
+}
+
+QString withTrailingSeparator(const QString& path) {
+    return path.endsWith(kSeparator) ? path : path + kSeparator;
+}
+
+QString folderOf(const QString& path) { return path.left(path.lastIndexOf(kSeparator) + 1); }
+
+QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(kSeparator) + 1); }
+
+QString logFileName(TFileNameFormat format, const QDateTime& now, int instance,
+                    const QString& programFileName, const QString& applicationTitle) {
+    const QString ending = (instance > 0 ? QString::number(instance) : QString()) + QStringLiteral(".log");
+    const QString date = datePart(now.date());
+    switch (format) {
+        case TFileNameFormat::ffDateTimeFormat:
+            return dateTimePart(now) + ending;
+        case TFileNameFormat::ffAppNameFormat:
+            return replaceExtension(programFileName, ending);
+        case TFileNameFormat::ffDateFormat:
+            return date + ending;
+        case TFileNameFormat::ffAppNameDateFormat:
+            return date + QLatin1Char('_') + replaceExtension(programFileName, ending);
+        case TFileNameFormat::ffAppTitleFormat: {
+            QString name = date + QLatin1Char('_') + replaceExtension(applicationTitle + QLatin1Char('_'), ending);
+            name.replace(kSeparator, QLatin1Char('_'));
+            name.remove(QStringLiteral("OKTI"));
+            name.remove(QLatin1Char(' '));
+            name.remove(QLatin1Char('-'));
+            return name;
+        }
+    }
+    return date + ending;
+}
+
+QString logFolder(TFileSavePath savePath, const QString& appData, const QString& applicationTitle,
+                  const QString& programFolder) {
+    if (savePath == TFileSavePath::spAppDirectory) return withTrailingSeparator(programFolder);
+
+    QString title = applicationTitle;
+    title.replace(kSeparator, QLatin1Char('_'));
+    title.remove(QLatin1Char('-'));
+    QString rest;
+    for (int n = 2; n <= 5; ++n) rest += wordAt(title, n);
+    return withTrailingSeparator(appData) + QStringLiteral("QWT systems/Logs/") +
+           withTrailingSeparator(wordAt(title, 1)) + withTrailingSeparator(rest);
+}
+
+}  // namespace velka

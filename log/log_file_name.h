@@ -1,0 +1,51 @@
+// How the disk log names its file and chooses its folder. Pure functions of their arguments;
+// none raises. Folders are returned with a trailing "/".
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+
+namespace velka {
+
+// Naming scheme of the log file.
+enum class TFileNameFormat : std::uint8_t {
+    ffDateTimeFormat = 0,     // 2024_01_15_13_05_09<instance>.log, a new file per start
+    ffAppNameFormat = 1,      // <program><instance>.log
+    ffDateFormat = 2,         // 2024_01_15<instance>.log, one file per day
+    ffAppNameDateFormat = 3,  // 2024_01_15_<program><instance>.log
+    ffAppTitleFormat = 4,     // 2024_01_15_<title>_<instance>.log
+};
+
+// Folder scheme of the log file.
+enum class TFileSavePath : std::uint8_t {
+    spLogDirectory = 0,  // per-user application data folder, by application title
+    spAppDirectory = 1,  // folder of the program file
+};
+
+// True for the schemes that keep one file per day and continue it on the next start.
+bool isDailyFormat(TFileNameFormat format);
+
+// `name` with its extension replaced by `ending`: the extension is what follows the last "."
+// when no "/" or ":" comes after it; a name without one simply gets `ending` appended.
+QString replaceExtension(const QString& name, const QString& ending);
+
+// `path` with a trailing "/" added when it lacks one; empty text becomes "/".
+QString withTrailingSeparator(const QString& path);
+
+// The folder part of a path, up to and including its last "/"; empty when it has none.
+QString folderOf(const QString& path);
+
+// The file name part of a path, after its last "/".
+QString fileNameOf(const QString& path);
+
+// The log file's name (without folder). `instance` is added only when greater than 0.
+QString logFileName(TFileNameFormat format, const QDateTime& now, int instance,
+                    const QString& programFileName, const QString& applicationTitle);
+
+// The log file's folder. `appData` is the per-user application data folder, `programFolder`
+// the folder of the program file.
+QString logFolder(TFileSavePath savePath, const QString& appData, const QString& applicationTitle,
+                  const QString& programFolder);
+
+}  // namespace velka
