@@ -15,8 +15,10 @@ PosQueries::PosQueries(db::Connection& secDatabase)
       addons(secDatabase, u"addons"_s, ingredientsColumns()),
       addons2(secDatabase, u"addons2"_s, includedprefixesColumns()),
       comquery(secDatabase, u"comquery"_s) {
-    // The runs size their progress bars with the row count; the category lookup needs none.
-    for (db::ReadQuery* query : {&customers, &orders, &orderslines, &products, &addons, &addons2, &comquery})
+    // The main loops size their progress bars with the row count. The per-row queries (details,
+    // phones, regions, included rows, categories) only ask whether a row came back, which the
+    // end test answers without a second statement per row.
+    for (db::ReadQuery* query : {&customers, &orders, &products, &addons, &addons2})
         query->setCountBeforeReading(true);
 }
 

@@ -27,6 +27,7 @@ namespace velka::sync {
 
 struct ConnectorEnvironment {
     QString cur;                        // program folder with trailing "/" (velka.ini, velka_sync.ini)
+    QString tempcur;                    // the user's personal folder (its "settings.ini")
     erp::ErpDatasets& erp;              // the ERP datasets and hooks of the data module
     erp::SettingsAccess& store;         // the data module's settings store (newINI)
     Ui& ui;

@@ -14,9 +14,11 @@ struct ImportSummary {
     int created = 0;
     int updated = 0;
     int skipped = 0;
-    std::map<QString, int> skipReasons;  // reason -> count
+    std::map<QString, int> skipReasons;  // reason -> count of rows not imported
+    std::map<QString, int> notes;        // reason -> count of rows imported incompletely
 
     void skip(const QString& reason) { ++skipped; ++skipReasons[reason]; }
+    void note(const QString& reason) { ++notes[reason]; }
 };
 
 struct RunSummary {

@@ -1,0 +1,180 @@
+#include "sync/connector.h"
+
+#include "erp/erp_datasets.h"
+#include "erp/settings_access.h"
+#include "sync/import_context.h"
+#include "sync/sync_state.h"
+#include "util/errors.h"
+#include "util/ini_file.h"
+#include "util/text.h"
+#include "util/ui.h"
+
+#include <QElapsedTimer>
+
+namespace velka::sync {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+int wholeNumber(const QString& text, const QString& what) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok) throw ConvertError(u"'%1' is not a whole number: correct %2."_s.arg(text, what));
+    return value;
+}
+
+// The text-to-Boolean rule of the settings files: "0" false, other numbers and "true" true.
+bool settingBoolean(const QString& text, const QString& what) {
+    bool isNumber = false;
+    const long long number = text.trimmed().toLongLong(&isNumber);
+    if (isNumber) return number != 0;
+    if (text.trimmed().compare(u"true"_s, Qt::CaseInsensitive) == 0) return true;
+    if (text.trimmed().compare(u"false"_s, Qt::CaseInsensitive) == 0) return false;
+    throw ConvertError(u"'%1' is not a valid boolean value: correct %2 (0 or 1)."_s.arg(text, what));
+}
+
+// Marks a run in progress for as long as it lives.
+class RunGuard {
+public:
+    explicit RunGuard(bool& running) : running_(running) { running_ = true; }
+    ~RunGuard() { running_ = false; }
+
+private:
+    bool& running_;
+};
+
+}  // namespace
+
+Connector::Connector(ConnectorEnvironment env)
+    : secDatabase(), queries(secDatabase), env_(std::move(env)) {}
+
+Connector::~Connector() = default;
+
+void Connector::loadErpDefaults() {
+    erp::SettingsAccess& store = env_.store;
+    const QString personal = env_.tempcur + u"settings.ini"_s;
+    tax_obl = wholeNumber(store.newINI(personal, u"Pelates"_s, u"tax_obl"_s, u"1"_s, grid_col::restore),
+                          u"[Pelates] \"tax_obl\" in "_s + personal);
+    vat_obl = wholeNumber(store.newINI(personal, u"Pelates"_s, u"vat_obl"_s, u"0"_s, grid_col::restore),
+                          u"[Pelates] \"vat_obl\" in "_s + personal);
+    defaultomada = store.newINI(u"#"_s, u"main"_s, u"omades_sel"_s, {}, grid_col::restore);
+
+    db::Dataset& fpa = env_.erp.fpa;
+    if (!fpa.isActive()) fpa.open();
+    const QString selected = store.newINI(u"#"_s, u"main"_s, u"fpa_sel"_s, {}, grid_col::restore);
+    bool isNumber = false;
+    const int aa = selected.trimmed().toInt(&isNumber);
+    defaultfpa = isNumber && fpa.locate(u"Aa"_s, aa) ? fpa.fieldByName(u"Fpa"_s).asString() : u"0"_s;
+}
+
+void Connector::switchSqlMonitor() {
+    const QString file = env_.cur + u"settings.ini"_s;
+    const QString value = IniReadWrite(file, u"DB"_s, u"sqlmonitor"_s, u"0"_s, grid_col::restore);
+    const bool on = settingBoolean(value, u"[DB] \"sqlmonitor\" in "_s + file);
+    if (env_.setSqlMonitor) env_.setSqlMonitor(on);
+}
+
+void Connector::connectPos() {
+    db::ConnectionParams& p = secDatabase.params();
+    if (!secDatabase.isConnected()) {
+        p.port = settings.dbport;
+        p.server = settings.dbserver;
+        p.user = settings.dbusername;
+        p.password = settings.dbpassword;
+        p.database = settings.dbdatabase;
+        p.clientLibrary = settings.dblibrary;
+        p.charset = u"UTF8"_s;
+    }
+    if (IsBlank(settings.dbdatabase)) return;
+    if (!secDatabase.isConnected()) secDatabase.open();
+    if (!env_.erp.eidhpar.isActive()) env_.erp.eidhpar.open();
+    if (!env_.erp.apouhkh_pedia.isActive()) env_.erp.apouhkh_pedia.open();
+}
+
+void Connector::activate() {
+    loadErpDefaults();
+    settings.loadWindowKeys(env_.cur);
+    switchSqlMonitor();
+    settings.loadConnectionKeys(env_.cur);
+    connectPos();
+}
+
+bool Connector::resetSync() { return SyncState(env_.cur).reset(); }
+
+namespace {
+
+template <typename Body>
+RunSummary runGuarded(const QString& name, bool& running, Ui& ui, Body body) {
+    RunSummary summary;
+    summary.run = name;
+    if (running) {
+        summary.error = u"another run is in progress; this one was not started"_s;
+        return summary;
+    }
+    RunGuard guard(running);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        body(summary);
+        summary.ok = true;
+    } catch (const velka::Error& e) {
+        summary.error = e.message();
+    } catch (const std::exception& e) {
+        summary.error = QString::fromUtf8(e.what());
+    }
+    if (!summary.ok) ui.hideWaitPanel();
+    summary.durationMs = timer.elapsed();
+    return summary;
+}
+
+}  // namespace
+
+RunSummary Connector::get_documents() {
+    return runGuarded(u"Sync docs"_s, running_, env_.ui, [this](RunSummary& summary) {
+        // Settings that must be numbers are checked before anything is written.
+        wholeNumber(settings.customers_id, u"\"Customers type ID\" (customers_id in velka.ini)"_s);
+        const int documentType =
+            wholeNumber(settings.orders_doc, u"\"Orders document ID\" (orders_doc in velka.ini)"_s);
+        if (!secDatabase.isConnected())
+            throw Error(u"The POS database is not connected: set \"dbdatabase\" (and the server) in "_s +
+                        ConnectorSettings::fileIn(env_.cur) + u"."_s);
+
+        erp::ErpDatasets& erp = env_.erp;
+        env_.ui.showWaitPanel(u"Please wait"_s, 0, 0);
+        erp.grammes.close();
+        erp.pvlhseis.close();
+        erp.pvlhseis.setCachedUpdates(false);
+        erp.grammes.setCachedUpdates(false);
+        erp.grammes.open();
+        erp.pvlhseis.open();
+        if (!erp.eidhpar.locate(u"Aa"_s, documentType))
+            throw Error(u"There is no ERP document type %1: set \"Orders document ID\" (orders_doc in %2) to an "
+                        "existing document type."_s.arg(documentType).arg(ConnectorSettings::fileIn(env_.cur)));
+
+        ImportContext ctx{erp, queries, settings, SyncState(env_.cur), env_.ui, env_.now, tax_obl, vat_obl,
+                          defaultomada};
+        summary.imports.resize(2);
+        importCustomers(ctx, summary.imports[0]);
+        db::ReadQuery itemQuery(erp.EDatabase, u"genquery"_s);
+        importOrders(ctx, itemQuery, summary.imports[1]);
+    });
+}
+
+RunSummary Connector::get_products() {
+    return runGuarded(u"Sync products"_s, running_, env_.ui, [this](RunSummary& summary) {
+        wholeNumber(settings.products_munit, u"\"Product measur.unit\" (products_munit in velka.ini)"_s);
+        wholeNumber(settings.addons_munit, u"\"Addon measur.unit\" (addons_munit in velka.ini)"_s);
+        wholeNumber(settings.ingredients_subcat, u"\"Ingredients subcat.\" (ingredients_subcat in velka.ini)"_s);
+        if (!IsBlank(defaultomada)) wholeNumber(defaultomada, u"[main] \"omades_sel\" of the ERP settings"_s);
+        if (!secDatabase.isConnected())
+            throw Error(u"The POS database is not connected: set \"dbdatabase\" (and the server) in "_s +
+                        ConnectorSettings::fileIn(env_.cur) + u"."_s);
+
+        ImportContext ctx{env_.erp, queries, settings, SyncState(env_.cur), env_.ui, env_.now, tax_obl, vat_obl,
+                          defaultomada};
+        importProducts(ctx, summary.imports);
+    });
+}
+
+}  // namespace velka::sync

@@ -1,0 +1,118 @@
+// The customer half of "Sync docs": POS customers registered since the last run become ERP
+// customers with the code prefix + POS ID, with their phones, tax office and region.
+#include "sync/import_context.h"
+
+#include "pos/pos_statements.h"
+#include "util/greek_text.h"
+#include "util/text.h"
+
+namespace velka::sync {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString normalized(const QString& text) { return NormalizeGreekUpper(trimControl(text)); }
+
+// Phones beginning with "6" are mobiles; the rest are fixed lines. Both lists comma-joined.
+void setPhones(ImportContext& ctx, const QVariant& customerId) {
+    db::ReadQuery& q = ctx.pos.comquery;
+    q.execute(pos::statements::phonesOfCustomer, {customerId});
+    QStringList fixed, mobile;
+    for (; !q.eof(); q.next()) {
+        const QString phone = q.fieldByName(u"phone"_s).asString();
+        (phone.startsWith(u'6') ? mobile : fixed) << phone;
+    }
+    ctx.erp.pelates.fieldByName(u"Thlefvno"_s).setValue(fixed.join(u','));
+    ctx.erp.pelates.fieldByName(u"Kinhto"_s).setValue(mobile.join(u','));
+}
+
+// Finds the tax office by its exact normalised name among the rows `doy` holds, or adds it.
+QVariant taxOfficeFor(ImportContext& ctx, const QString& name) {
+    db::Dataset& doy = ctx.erp.doy;
+    if (!doy.locate(u"Titlos"_s, name)) {
+        doy.append();
+        doy.fieldByName(u"Titlos"_s).setValue(name);
+        doy.fieldByName(u"modified"_s).setValue(ctx.now());
+        doy.post();
+    }
+    return doy.fieldByName(u"Aa"_s).value();
+}
+
+QString regionName(ImportContext& ctx, const QVariant& regionId) {
+    db::ReadQuery& q = ctx.pos.comquery;
+    q.execute(pos::statements::regionById, {regionId});
+    return q.eof() ? QString() : q.fieldByName(u"name"_s).asString();
+}
+
+void importCustomer(ImportContext& ctx, ImportSummary& summary) {
+    db::ReadQuery& c = ctx.pos.customers;
+    db::Dataset& pelates = ctx.erp.pelates;
+    const QString id = c.fieldByName(u"ID"_s).asString();
+    const QDateTime now = ctx.now();
+
+    pelates.execute(u"select * from \"pelates\" where \"Kvdikos\" = ?"_s, {ctx.settings.customers_prefix + id});
+    if (pelates.isEmpty()) {
+        pelates.append();
+        pelates.fieldByName(u"Hmeromhnia"_s).setValue(now.date());
+        pelates.fieldByName(u"Kvdikos"_s).setValue(ctx.settings.customers_prefix + id);
+        ++summary.created;
+    } else {
+        pelates.edit();
+        ++summary.updated;
+    }
+
+    const QString name = c.fieldByName(u"NAME"_s).asString();
+    const QChar blank = u' ';
+    pelates.fieldByName(u"Onoma"_s).setValue(normalized(WordAt(name, 2, blank) + WordAt(name, 3, blank) +
+                                                       WordAt(name, 4, blank) + WordAt(name, 5, blank)));
+    pelates.fieldByName(u"Epiueto"_s).setValue(normalized(WordAt(name, 1, blank)));
+    pelates.fieldByName(u"Epvnymia"_s).setValue(normalized(c.fieldByName(u"BELL"_s).asString()));
+    pelates.fieldByName(u"Dieyuynsh"_s)
+        .setValue(normalized(c.fieldByName(u"ADDRESS"_s).asString() + u' ' +
+                             c.fieldByName(u"ADDRESSNUM"_s).asString()));
+    pelates.fieldByName(u"Tu"_s).setValue(c.fieldByName(u"FLOOR"_s).value());
+    pelates.fieldByName(u"Afm"_s).setValue(c.fieldByName(u"AFM"_s).value());
+    pelates.fieldByName(u"Tk"_s).setValue(c.fieldByName(u"POSTCODE"_s).value());
+
+    setPhones(ctx, c.fieldByName(u"ID"_s).value());
+
+    pelates.fieldByName(u"active"_s).setValue(1);
+    pelates.fieldByName(u"Eidosp"_s).setAsString(ctx.settings.customers_id);
+    if (IsBlank(pelates.fieldByName(u"Ypoloipo"_s).asString())) pelates.fieldByName(u"Ypoloipo"_s).setValue(0.0);
+    pelates.fieldByName(u"foros"_s).setValue(ctx.vat_obl);
+    pelates.fieldByName(u"taxob"_s).setValue(ctx.tax_obl);
+    pelates.fieldByName(u"no_loyalties"_s).setValue(0);
+    pelates.fieldByName(u"modified"_s).setValue(now);
+    pelates.fieldByName(u"latitude"_s).setValue(c.fieldByName(u"LAT"_s).asFloat());
+    pelates.fieldByName(u"longitude"_s).setValue(c.fieldByName(u"LNG"_s).asFloat());
+
+    const QString taxOffice = normalized(c.fieldByName(u"DOY"_s).asString());
+    if (!IsBlank(taxOffice)) pelates.fieldByName(u"Doy"_s).setValue(taxOfficeFor(ctx, taxOffice));
+
+    pelates.fieldByName(u"Perioxh"_s).setValue(normalized(regionName(ctx, c.fieldByName(u"REGION"_s).value())));
+    pelates.post();
+}
+
+}  // namespace
+
+void importCustomers(ImportContext& ctx, ImportSummary& summary) {
+    summary.name = u"customers"_s;
+    const QString since = ctx.state.lastCustomers();
+    const QString stamp = customerStamp(ctx.now());
+
+    db::ReadQuery& c = ctx.pos.customers;
+    c.execute(pos::statements::customersSince, {since});
+    ctx.ui.showWaitPanel(u"Please wait"_s, c.recordCount(), 0);
+    int position = 0;
+    for (; !c.eof(); c.next()) {
+        if (!IsBlank(c.fieldByName(u"ID"_s).asString())) {
+            ++summary.read;
+            importCustomer(ctx, summary);
+        }
+        advanceProgress(ctx.ui, position);
+    }
+    ctx.state.setLastCustomers(stamp);
+}
+
+}  // namespace velka::sync

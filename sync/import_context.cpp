@@ -1,0 +1,34 @@
+#include "sync/import_context.h"
+
+namespace velka::sync {
+
+using namespace Qt::Literals::StringLiterals;
+
+void advanceProgress(Ui& ui, int& position) {
+    if (position % 1000 == 0) ui.processEvents();
+    ui.advanceWaitPanel();
+    ++position;
+}
+
+QString trimControl(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20) ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20) --end;
+    return text.mid(begin, end - begin);
+}
+
+std::optional<ErpItem> findItem(db::ReadQuery& itemQuery, const QString& code) {
+    itemQuery.execute(u"select * from \"apouhkh\" where \"Kvdikos\"=?"_s, {code});
+    if (itemQuery.eof()) return std::nullopt;
+    ErpItem item;
+    item.aa = itemQuery.fieldByName(u"Aa"_s).value();
+    item.monada = itemQuery.fieldByName(u"Monada"_s).value();
+    item.fpaT = itemQuery.fieldByName(u"fpaT"_s).asFloat();
+    item.kvdikos = itemQuery.fieldByName(u"Kvdikos"_s).asString();
+    item.perigrafh = itemQuery.fieldByName(u"Perigrafh"_s).asString();
+    itemQuery.close();
+    return item;
+}
+
+}  // namespace velka::sync

@@ -1,0 +1,51 @@
+// What the three imports share while a run lasts: the ERP datasets, the POS queries, the
+// settings as the run started with them, the clock, the wait panel and the stamps.
+#pragma once
+
+#include "db/read_query.h"
+#include "erp/erp_datasets.h"
+#include "pos/pos_queries.h"
+#include "sync/connector_settings.h"
+#include "sync/run_summary.h"
+#include "sync/sync_state.h"
+#include "util/ui.h"
+
+#include <QDateTime>
+#include <functional>
+
+namespace velka::sync {
+
+struct ImportContext {
+    erp::ErpDatasets& erp;
+    pos::PosQueries& pos;
+    const ConnectorSettings& settings;
+    SyncState state;
+    Ui& ui;
+    std::function<QDateTime()> now;
+    // The ERP defaults of the activation.
+    int tax_obl;
+    int vat_obl;
+    QString defaultomada;
+};
+
+// Progress of one pass: lets events run at the first row and after every further 1000 rows,
+// and advances the bar by one.
+void advanceProgress(Ui& ui, int& position);
+
+// Trim as the POS texts need it: every character up to U+0020 goes from both ends.
+QString trimControl(const QString& text);
+
+// Item query by code on the ERP connection (the item's Aa, Monada, fpaT, Kvdikos, Perigrafh).
+struct ErpItem {
+    QVariant aa, monada;
+    double fpaT = 0;
+    QString kvdikos, perigrafh;
+};
+std::optional<ErpItem> findItem(db::ReadQuery& itemQuery, const QString& code);
+
+void importCustomers(ImportContext& ctx, ImportSummary& summary);
+// Requires: `itemQuery` on the ERP connection; the settings checked (orders_doc names a type).
+void importOrders(ImportContext& ctx, db::ReadQuery& itemQuery, ImportSummary& summary);
+void importProducts(ImportContext& ctx, std::vector<ImportSummary>& summaries);
+
+}  // namespace velka::sync

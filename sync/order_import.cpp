@@ -1,0 +1,163 @@
+// The order half of "Sync docs": every POS order placed since the last run becomes (or
+// rewrites) the ERP document of the configured type whose reference is "^" + order ID, with a
+// line per ordered product, a line per included ingredient, and the document's totals.
+#include "sync/import_context.h"
+
+#include "pos/pos_statements.h"
+#include "util/greek_text.h"
+#include "util/text.h"
+
+namespace velka::sync {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString normalized(const QString& text) { return NormalizeGreekUpper(trimControl(text)); }
+
+struct OrderRun {
+    ImportContext& ctx;
+    db::ReadQuery& itemQuery;
+    ImportSummary& summary;
+    int documentType;  // orders_doc, checked before the run
+
+    void appendLine(const QVariant& document, const ErpItem& item, double vatPercent, const QString& description,
+                    double quantity, double priceWithVat, int& position) {
+        db::Dataset& grammes = ctx.erp.grammes;
+        grammes.append();
+        grammes.fieldByName(u"Aapar"_s).setValue(document);
+        grammes.fieldByName(u"Eidos"_s).setValue(item.aa);
+        grammes.fieldByName(u"Monada"_s).setValue(item.monada);
+        grammes.fieldByName(u"fpa_"_s).setValue(vatPercent);
+        grammes.fieldByName(u"KvdikosEidoys"_s).setValue(item.kvdikos);
+        grammes.fieldByName(u"PerigrafhEidoys"_s).setValue(description);
+        grammes.fieldByName(u"Posothta"_s).setValue(quantity);
+        const double rate = grammes.fieldByName(u"fpa_"_s).asFloat();
+        grammes.fieldByName(u"Timh"_s).setValue(priceWithVat * 100 / (rate + 100));
+        grammes.fieldByName(u"Ekptvsh"_s).setValue(0.0);
+        grammes.fieldByName(u"order"_s).setValue(position);
+        position += 10;
+        grammes.post();
+    }
+
+    // Every included row of the detail becomes an ingredient line (not only the first).
+    void addIngredientLines(const QVariant& document, const QVariant& detailId, int& position) {
+        db::ReadQuery& included = ctx.pos.comquery;
+        included.execute(pos::statements::includedOfDetail, {detailId});
+        for (; !included.eof(); included.next()) {
+            const QString code = ctx.settings.ingredients_prefix + included.fieldByName(u"INGREDIENT"_s).asString();
+            const QString details = included.fieldByName(u"DETAILS"_s).asString();
+            const double quantity = included.fieldByName(u"QTY"_s).asFloat();
+            const double price = included.fieldByName(u"PRICE"_s).asFloat();
+            const std::optional<ErpItem> item = findItem(itemQuery, code);
+            if (!item) {
+                summary.note(u"included ingredient without an ERP item (run Sync products)"_s);
+                continue;
+            }
+            const QString prefix = ValueIfSet(normalized(details) + u' ', details);
+            appendLine(document, *item, item->fpaT, prefix + item->perigrafh, quantity, price, position);
+        }
+    }
+
+    void addLines(const QVariant& document, const QVariant& orderId) {
+        db::ReadQuery& details = ctx.pos.orderslines;
+        details.execute(pos::statements::detailsOfOrder, {orderId});
+        int position = 10;
+        for (; !details.eof(); details.next()) {
+            const QString code = ctx.settings.products_prefix + details.fieldByName(u"KIND"_s).asString();
+            const std::optional<ErpItem> item = findItem(itemQuery, code);
+            if (!item) {
+                summary.note(u"order detail whose product has no ERP item (run Sync products)"_s);
+                continue;
+            }
+            appendLine(document, *item, details.fieldByName(u"VAT"_s).asFloat() / 100,
+                       item->perigrafh, details.fieldByName(u"QTY"_s).asFloat(),
+                       details.fieldByName(u"PRICE"_s).asFloat(), position);
+            addIngredientLines(document, details.fieldByName(u"ID"_s).value(), position);
+        }
+    }
+
+    void importOrder() {
+        db::ReadQuery& order = ctx.pos.orders;
+        erp::ErpDatasets& erp = ctx.erp;
+        db::Dataset& pvlhseis = erp.pvlhseis;
+        db::Dataset& eidhpar = erp.eidhpar;
+        const QString id = order.fieldByName(u"ID"_s).asString();
+        const QString reference = u"^"_s + id;
+
+        eidhpar.locate(u"Aa"_s, documentType);
+        // The totals read only this document's lines: the line dataset starts empty per order.
+        erp.grammes.execute(u"select first 0 * \nfrom \"grammes\""_s);
+
+        pvlhseis.execute(u"select * from \"pvlhseis\" where \"Parastatiko\"=? and \"Sxetika\" =?"_s,
+                         {documentType, reference});
+        const bool isNew = pvlhseis.isEmpty();
+        if (isNew) pvlhseis.append(); else pvlhseis.edit();
+        pvlhseis.fieldByName(u"Sxetika"_s).setValue(reference);
+
+        db::Dataset& pelates = erp.pelates;
+        pelates.execute(u"select * from \"pelates\" where \"Kvdikos\" = ?"_s,
+                        {ctx.settings.customers_prefix + order.fieldByName(u"CUSTOMER"_s).asString()});
+        if (pelates.isEmpty() && !isNew) {
+            // The document stays exactly as an earlier run left it (customer, lines, totals).
+            pvlhseis.cancel();
+            summary.skip(u"order whose customer is no longer found: its document was left as it was"_s);
+            return;
+        }
+        if (!pelates.isEmpty()) {
+            pvlhseis.fieldByName(u"Kvdikospelath"_s).setValue(pelates.fieldByName(u"Aa"_s).value());
+            pvlhseis.fieldByName(u"Hmeromhnia"_s).setValue(order.fieldByName(u"ORDERDATE"_s).value());
+            pvlhseis.fieldByName(u"Parastatiko"_s).setAsString(ctx.settings.orders_doc);
+            pvlhseis.fieldByName(u"Sxolio"_s).setValue(normalized(order.fieldByName(u"COMMENTS"_s).asString()));
+
+            const bool keepsNumber = eidhpar.fieldByName(u"Eisagvgh"_s).asInteger() != 0 &&
+                                     !IsBlank(pvlhseis.fieldByName(u"Ariumospar"_s).asString());
+            if (!keepsNumber) {
+                eidhpar.refresh();
+                pvlhseis.fieldByName(u"Ariumospar"_s).setValue(eidhpar.fieldByName(u"Ariumos"_s).value());
+                pvlhseis.fieldByName(u"Seira"_s).setValue(eidhpar.fieldByName(u"Seira"_s).value());
+            }
+            pvlhseis.post();
+
+            const QVariant document = pvlhseis.fieldByName(u"Aa"_s).value();
+            erp.EDatabase.execute(u"update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+1 where \"Aa\"=?"_s,
+                                  {eidhpar.fieldByName(u"Aa"_s).value()});
+            erp.EDatabase.execute(u"delete from \"grammes\" where \"Aapar\"=?"_s, {document});
+            addLines(document, order.fieldByName(u"ID"_s).value());
+        } else {
+            summary.note(u"order whose customer has no ERP customer: document written without customer and lines"_s);
+        }
+
+        erp.calc_synolo(true);
+        if (pvlhseis.state() != db::DatasetState::edit && pvlhseis.state() != db::DatasetState::insert)
+            pvlhseis.edit();
+        pvlhseis.fieldByName(u"Parastatiko"_s).setValue(eidhpar.fieldByName(u"Aa"_s).value());
+        pvlhseis.post();
+        if (isNew) ++summary.created; else ++summary.updated;
+    }
+};
+
+}  // namespace
+
+void importOrders(ImportContext& ctx, db::ReadQuery& itemQuery, ImportSummary& summary) {
+    summary.name = u"orders"_s;
+    const QString since = ctx.state.lastOrders();
+    const QString stamp = orderStamp(ctx.now());
+    OrderRun run{ctx, itemQuery, summary, ctx.settings.orders_doc.trimmed().toInt()};
+
+    db::ReadQuery& orders = ctx.pos.orders;
+    orders.execute(pos::statements::ordersSince, {since});
+    ctx.ui.showWaitPanel(u"Please wait"_s, orders.recordCount(), 0);
+    int position = 0;
+    for (; !orders.eof(); orders.next()) {
+        if (!IsBlank(orders.fieldByName(u"ID"_s).asString())) {
+            ++summary.read;
+            run.importOrder();
+        }
+        advanceProgress(ctx.ui, position);
+    }
+    ctx.state.setLastOrders(stamp);
+    ctx.ui.hideWaitPanel();
+}
+
+}  // namespace velka::sync

@@ -1,0 +1,141 @@
+// "Sync products": every POS product, ingredient and included prefix becomes the ERP item with
+// the code prefix + POS ID; product categories become item groups.
+#include "sync/import_context.h"
+
+#include "pos/pos_statements.h"
+#include "util/greek_text.h"
+#include "util/text.h"
+
+#include <QHash>
+
+namespace velka::sync {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString normalized(const QString& text) { return NormalizeGreekUpper(trimControl(text)); }
+
+enum class Pass { products, ingredients, includedPrefixes };
+
+class ProductRun {
+public:
+    explicit ProductRun(ImportContext& ctx) : ctx_(ctx) { loadGroups(); }
+
+    void runPass(Pass pass, db::ReadQuery& query, const QString& statement, ImportSummary& summary) {
+        query.execute(statement);
+        ctx_.ui.showWaitPanel(u"Please wait"_s, query.recordCount(), 0);
+        int position = 0;
+        for (; !query.eof(); query.next()) {
+            if (!IsBlank(query.fieldByName(u"ID"_s).asString())) {
+                ++summary.read;
+                importRow(pass, query, summary);
+            }
+            advanceProgress(ctx_.ui, position);
+        }
+    }
+
+private:
+    // Groups are found by name among all groups of the table, not only those the group dataset
+    // lists (it leaves out groups without a named category, which the import itself makes).
+    void loadGroups() {
+        std::unique_ptr<db::Cursor> cursor =
+            ctx_.erp.EDatabase.openCursor(u"select \"Aa\", \"Omada\" from \"omades\" order by \"Aa\""_s);
+        while (cursor->fetch()) {
+            const QString name = cursor->value(1).toString();
+            if (!groups_.contains(name)) groups_.insert(name, cursor->value(0));
+        }
+    }
+
+    QVariant groupFor(const QString& name) {
+        auto found = groups_.constFind(name);
+        if (found != groups_.constEnd()) return found.value();
+        db::Dataset& omades = ctx_.erp.omades;
+        omades.append();
+        omades.fieldByName(u"Omada"_s).setValue(name);
+        omades.fieldByName(u"modified"_s).setValue(ctx_.now());
+        omades.post();
+        const QVariant aa = omades.fieldByName(u"Aa"_s).value();
+        groups_.insert(name, aa);
+        return aa;
+    }
+
+    void importRow(Pass pass, db::ReadQuery& row, ImportSummary& summary) {
+        const ConnectorSettings& s = ctx_.settings;
+        db::Dataset& apouhkh = ctx_.erp.apouhkh;
+        const QString prefix = pass == Pass::products      ? s.products_prefix
+                               : pass == Pass::ingredients ? s.ingredients_prefix
+                                                           : s.included_prefix;
+        const QString code = prefix + row.fieldByName(u"ID"_s).asString();
+
+        apouhkh.execute(u"select * from \"apouhkh\" where \"Kvdikos\" = ?"_s, {code});
+        if (apouhkh.isEmpty()) {
+            apouhkh.append();
+            apouhkh.fieldByName(u"Kvdikos"_s).setValue(code);
+            apouhkh.fieldByName(u"Eggrafh"_s).setValue(ctx_.now().date());
+            ++summary.created;
+        } else {
+            apouhkh.edit();
+            ++summary.updated;
+        }
+
+        apouhkh.fieldByName(u"Monada"_s).setAsString(pass == Pass::products ? s.products_munit : s.addons_munit);
+        apouhkh.fieldByName(u"fpaT"_s)
+            .setValue(pass == Pass::products ? row.fieldByName(u"VAT"_s).asFloat() / 100 : 0.0);
+        apouhkh.fieldByName(u"active"_s).setValue(1);
+        apouhkh.fieldByName(u"Hmeromhnia"_s).setValue(ctx_.now().date());
+        apouhkh.fieldByName(u"modified"_s).setValue(ctx_.now());
+        apouhkh.fieldByName(u"internet"_s).setValue(1);
+        apouhkh.fieldByName(u"scale"_s).setValue(1);
+        if (!IsBlank(ctx_.defaultomada)) apouhkh.fieldByName(u"Omada"_s).setAsString(ctx_.defaultomada);
+
+        apouhkh.fieldByName(u"Perigrafh"_s).setValue(normalized(row.fieldByName(u"NAME"_s).asString()));
+        const double rate = apouhkh.fieldByName(u"fpaT"_s).asFloat();
+        const double price = pass == Pass::includedPrefixes ? 0.0 : row.fieldByName(u"PRICE"_s).asFloat();
+        const double cost = pass == Pass::products ? row.fieldByName(u"COST"_s).asFloat() : 0.0;
+        apouhkh.fieldByName(u"Lianikh"_s).setValue(price * 100 / (rate + 100));
+        apouhkh.fieldByName(u"Timh_s"_s).setValue(cost * 100 / (rate + 100));
+
+        if (pass == Pass::products) {
+            db::ReadQuery& category = ctx_.pos.categoryproducts;
+            category.execute(pos::statements::categoryById, {row.fieldByName(u"CATEGORY"_s).value()});
+            if (!category.eof()) {
+                const QString name = normalized(category.fieldByName(u"NAME"_s).asString());
+                if (!IsBlank(name)) apouhkh.fieldByName(u"Omada"_s).setValue(groupFor(name));
+            }
+        } else if (pass == Pass::includedPrefixes) {
+            apouhkh.fieldByName(u"Omada"_s).setAsString(s.ingredients_subcat);
+        }
+        apouhkh.post();
+    }
+
+    ImportContext& ctx_;
+    QHash<QString, QVariant> groups_;
+};
+
+}  // namespace
+
+void importProducts(ImportContext& ctx, std::vector<ImportSummary>& summaries) {
+    ctx.state.lastProducts();  // read with its default written back; the run does not filter by it
+    const QString stamp = orderStamp(ctx.now());
+    ctx.ui.showWaitPanel(u"Please wait"_s, 0, 0);
+
+    db::Dataset& apouhkh = ctx.erp.apouhkh;
+    apouhkh.close();
+    apouhkh.setCachedUpdates(false);
+    apouhkh.open();
+
+    ProductRun run(ctx);
+    summaries.resize(3);
+    summaries[0].name = u"products"_s;
+    summaries[1].name = u"ingredients"_s;
+    summaries[2].name = u"included prefixes"_s;
+    run.runPass(Pass::products, ctx.pos.products, pos::statements::allKinds, summaries[0]);
+    run.runPass(Pass::ingredients, ctx.pos.addons, pos::statements::allIngredients, summaries[1]);
+    run.runPass(Pass::includedPrefixes, ctx.pos.addons2, pos::statements::allIncludedPrefixes, summaries[2]);
+
+    ctx.state.setLastProducts(stamp);
+    ctx.ui.hideWaitPanel();
+}
+
+}  // namespace velka::sync
