@@ -34,6 +34,15 @@ public:
 class FileError : public Error {
 public:
     explicit FileError(QString message) : Error(QStringLiteral("EFCreateError"), std::move(message)) {}
+
+protected:
+    FileError(QString className, QString message) : Error(std::move(className), std::move(message)) {}
+};
+
+// A file that exists but cannot be opened for reading.
+class FileOpenError : public FileError {
+public:
+    explicit FileOpenError(QString message) : FileError(QStringLiteral("EFOpenError"), std::move(message)) {}
 };
 
 }  // namespace velka

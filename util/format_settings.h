@@ -19,6 +19,7 @@ struct FormatSettings {
     QString longTimeFormat = QStringLiteral("hh:nn:ss");
     QString currencySymbol = QString(QChar(0x20AC));  // the euro sign
     CurrencyPosition currencyPosition = CurrencyPosition::after;
+    QString shortTimeFormat = QStringLiteral("hh:nn");  // the "t" of date-time patterns
 
     // The defaults of a Greek workstation: comma decimals, euro after the amount.
     static FormatSettings greek() { return {}; }

@@ -1,0 +1,46 @@
+#include "util/ini_file.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "util/errors.h"
+#include "util/ini_document.h"
+
+namespace velka {
+
+IniDocument LoadIniFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.exists()) return {};
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileOpenError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+    return IniDocument::parse(bytes);
+}
+
+void SaveIniFile(const QString& fileName, const IniDocument& doc) {
+    // QSaveFile writes a temporary file beside the target and renames it over the target only
+    // when every byte is on disk, so a crash or a full disk never leaves a cut-off file.
+    QSaveFile file(fileName);
+    const QByteArray bytes = doc.serialize();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+}
+
+QString IniReadWrite(const QString& fileName, const QString& section, const QString& key,
+                     const QString& value, grid_col mode) {
+    IniDocument doc = LoadIniFile(fileName);
+    if (mode == grid_col::save) {
+        doc.setValue(section, key, value);
+        SaveIniFile(fileName, doc);
+        return {};
+    }
+    const QString stored = doc.value(section, key).value_or(QString());
+    if (!stored.isEmpty()) return stored;
+    doc.setValue(section, key, value);
+    SaveIniFile(fileName, doc);
+    return value;
+}
+
+}  // namespace velka

@@ -1,0 +1,32 @@
+// The count of running copies of this program, shared by the copies of one user through a
+// small block of POSIX shared memory. The block lists each live copy's process with its share
+// of the count, and every call drops the copies that have ended, so a copy that crashed never
+// leaves the count wrong. A file lock on the block keeps simultaneous calls of several copies
+// apart. Nothing raises: a block that cannot be used gives 0 and changes nothing.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <sys/types.h>
+
+namespace velka {
+
+enum class InstanceCountStep { up, down };
+
+// Counts this copy of the program file up or down by one and returns the new count of all live
+// copies: the first copy started gets 1, a second one started while it runs 2. A copy counts
+// down only what it counted up. 0 when the block cannot be used.
+std::int32_t AdjustInstanceCount(InstanceCountStep step);
+
+// The same on the block named `blockName` (a POSIX shared-memory name starting with "/").
+std::int32_t AdjustInstanceCount(const QString& blockName, InstanceCountStep step);
+
+// The block of a program file for one user: the program's full path without its "/"
+// separators, behind a prefix with the user id ("/velka.1000.optvelkavelkaconnector"); a name
+// too long for the system uses a hash of the path instead.
+QString InstanceCountBlockName(const QString& programFilePath, uid_t uid);
+
+// Removes the block from the system (the live copies keep working on the old one).
+void RemoveInstanceCountBlock(const QString& blockName);
+
+}  // namespace velka

@@ -1,0 +1,53 @@
+#include "util/search_text.h"
+
+namespace velka {
+
+bool IsSearchPunctuation(QChar c) {
+    switch (c.unicode()) {
+        case ' ': case '-': case '"': case '\'': case '+': case '*':
+        case ',': case '.': case '=': case '#': case '/': case '\\':
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString PunctToWildcard(const QString& s) {
+    QString result = s;
+    for (QChar& c : result)
+        if (IsSearchPunctuation(c)) c = QLatin1Char('%');
+    return result;
+}
+
+QString StripPunctuation(const QString& s) {
+    QString kept;
+    kept.reserve(s.size());
+    for (QChar c : s)
+        if (!IsSearchPunctuation(c)) kept += c;
+    qsizetype first = 0;
+    qsizetype last = kept.size();
+    while (first < last && kept[first].unicode() <= 0x20) ++first;
+    while (last > first && kept[last - 1].unicode() <= 0x20) --last;
+    return kept.mid(first, last - first);
+}
+
+QString ExpandSearchPattern(const QStringList& groups, const QString& s) {
+    QString result;
+    for (QChar c : s) {
+        const QString* group = nullptr;
+        for (const QString& line : groups) {
+            if (line.contains(c)) {
+                group = &line;
+                break;
+            }
+        }
+        if (group)
+            result += *group;
+        else
+            result += c;
+    }
+    result.replace(QLatin1Char('\''), QLatin1String("''"));
+    return result;
+}
+
+}  // namespace velka
