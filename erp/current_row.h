@@ -1,0 +1,25 @@
+// Reading a field of the row another dataset is on, the way the hooks need it: a closed
+// dataset, or one with no row, reads as an empty (NULL) value instead of raising.
+#pragma once
+
+#include "db/dataset.h"
+
+#include <QVariant>
+
+namespace velka::erp {
+
+inline bool hasCurrentRow(const db::Dataset& ds) {
+    if (!ds.isActive())
+        return false;
+    const db::DatasetState state = ds.state();
+    return state == db::DatasetState::edit || state == db::DatasetState::insert || !ds.isEmpty();
+}
+
+// The value of `name` in the current row of `ds`, or NULL when there is no current row.
+inline QVariant currentValue(const db::Dataset& ds, const char* name) {
+    if (!hasCurrentRow(ds))
+        return {};
+    return ds.fieldByName(QString::fromUtf8(name)).value();
+}
+
+}  // namespace velka::erp

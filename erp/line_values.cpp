@@ -1,0 +1,140 @@
+// Document lines: completion when a line is posted and its money values.
+#include "erp/current_row.h"
+#include "erp/erp_datasets.h"
+#include "util/number_text.h"
+#include "util/text.h"
+
+#include <cmath>
+
+namespace velka::erp {
+
+namespace {
+
+db::Field& field(db::Dataset& ds, const char* name) {
+    return ds.fieldByName(QString::fromUtf8(name));
+}
+
+bool isBlank(const db::Field& f) {
+    return IsBlank(f.asString());
+}
+
+// A record number kept as text in the settings store; nullopt when it is no whole number
+// (such a value names no row).
+std::optional<int> recordNumber(const QString& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+}  // namespace
+
+void ErpDatasets::grammesBeforePost(db::Dataset& DataSet) {
+    prv_grammhedit = true;
+
+    db::Field& aapar = field(DataSet, "Aapar");
+    if (!isBlank(aapar) && aapar.asInteger() >= 0)
+        return;  // the caller linked the line itself and filled it as it wants it
+    aapar.setValue(currentValue(pvlhseis, "Aa"));
+
+    if (isBlank(field(DataSet, "fpa_"))) {
+        const QString sel =
+            settings_.newINI(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("fpa_sel"), {}, grid_col::restore);
+        const std::optional<int> aa = recordNumber(sel);
+        if (IsBlank(sel))
+            fpa.first();
+        else if (aa)
+            fpa.locate(QStringLiteral("Aa"), *aa);
+        else if (!fpa.isActive())
+            fpa.first();  // a value naming no row finds none, but a closed `fpa` still raises
+        // The VAT status comes from the customer row in view, or, for document types with
+        // recipients, from the document's own customer.
+        const int foros = currentValue(eidhpar, "Paradosh").toInt() <= 0 ? currentValue(pelates, "foros").toInt()
+                                                                         : currentValue(pvlhseis, "_foros").toInt();
+        const double rate = currentValue(fpa, "Fpa").toDouble();
+        field(DataSet, "fpa_").setValue(fpa_pelath(rate, foros));
+    }
+
+    // The unit name follows from `Monada` through its lookup.
+    if (isBlank(field(DataSet, "monada_"))) {
+        const QString sel = settings_.newINI(QStringLiteral("#"), QStringLiteral("main"),
+                                             QStringLiteral("monades_sel"), {}, grid_col::restore);
+        const std::optional<int> aa = recordNumber(sel);
+        if (!aa || !monades.locate(QStringLiteral("Aa"), *aa))
+            monades.first();
+        field(DataSet, "Monada").setValue(currentValue(monades, "Aa"));
+    }
+
+    if (isBlank(field(DataSet, "order")) && isBlank(field(DataSet, "Eidos"))) {
+        old_order_num += 10;
+        field(DataSet, "order").setValue(old_order_num);
+    }
+    if (isBlank(field(DataSet, "Posothta")))
+        field(DataSet, "Posothta").setValue(1.0);
+    if (isBlank(field(DataSet, "Ekptvsh")))
+        field(DataSet, "Ekptvsh").setValue(0.0);
+    if (isBlank(field(DataSet, "Timh")))
+        field(DataSet, "Timh").setValue(0.0);
+}
+
+double ErpDatasets::fpa_pelath(double arxiko, int foros_) {
+    const QString rateField = QStringLiteral("Fpa");
+    if (foros_ == 2) {
+        if (fpa.locate(rateField, 0.0) && field(fpa, "Meivmeno").asInteger() >= 0)
+            return std::nearbyint(field(fpa, "Fpa").asFloat());
+    } else if (foros_ == 1) {
+        if (fpa.locate(rateField, arxiko) && field(fpa, "Meivmeno").asInteger() >= 0)
+            return field(fpa, "meivmeno_").asFloat();
+    }
+    return arxiko;
+}
+
+void ErpDatasets::grammesCalcFields(db::Dataset& DataSet) {
+    const long double posothta = field(DataSet, "Posothta").asFloat();
+    // Physical values per line are not kept in this system: these products come out 0.
+    const struct {
+        const char* total;
+        const char* perLine;
+    } physical[] = {{"ogkos_pos", "ogkos_"}, {"embado_pos", "embado_"}, {"baros_pos", "baros_"}, {"ajia_pos", "ajia_"}};
+    for (const auto& p : physical)
+        field(DataSet, p.total).setValue(static_cast<double>(field(DataSet, p.perLine).asFloat() * posothta));
+
+    const int position = DataSet.recNo();
+    field(DataSet, "aa_").setValue(position >= 1 ? QString::number(position) : QStringLiteral("ΝΓ"));
+
+    const int emf_timvn = currentValue(eidhpar, "Emf_timvn").toInt();
+    if (emf_timvn == 0)
+        return;  // this document type shows no line values
+
+    const long double timh = field(DataSet, "Timh").asFloat();
+    const long double rate = field(DataSet, "fpa_").asFloat();
+    const long double ekptvsh = field(DataSet, "Ekptvsh").asFloat();
+    db::Field& mefpa = field(DataSet, "mefpa_");
+    db::Field& monadameekptvsh = field(DataSet, "monadameekptvsh_");
+    db::Field& synolo = field(DataSet, "synolo_");
+    db::Field& synolomefpa = field(DataSet, "synolomefpa_");
+    db::Field& ajiafpa = field(DataSet, "ajiafpa_");
+
+    mefpa.setValue(static_cast<double>(timh + (rate * timh) / 100));
+    monadameekptvsh.setValue(static_cast<double>(timh - (ekptvsh * timh) / 100));
+    const long double discounted = monadameekptvsh.asFloat();
+    synolo.setValue(static_cast<double>(posothta * discounted));
+    synolomefpa.setValue(static_cast<double>(synolo.asFloat() + (rate * (posothta * discounted)) / 100));
+    ajiafpa.setValue(static_cast<double>(static_cast<long double>(synolomefpa.asFloat()) - synolo.asFloat()));
+
+    if (emf_timvn == 3) {  // only the VAT amount
+        mefpa.setValue(0.0);
+        monadameekptvsh.setValue(0.0);
+        synolo.setValue(0.0);
+        synolomefpa.setValue(ajiafpa.asFloat());
+    }
+}
+
+void ErpDatasets::grammesPosothtaSetText(db::Field& Sender, const QString& Text) {
+    Sender.setValue(CleanTextToFloat(Text));
+}
+
+QString ErpDatasets::grammeskinhseis_GetText(const db::Field& Sender) const {
+    return Sender.asString();
+}
+
+}  // namespace velka::erp

@@ -1,0 +1,75 @@
+// Record numbers, the modification stamp and the display fields of customers, items and
+// document types.
+#include "erp/erp_datasets.h"
+#include "util/text.h"
+
+namespace velka::erp {
+
+namespace {
+
+db::Field& field(db::Dataset& ds, const char* name) {
+    return ds.fieldByName(QString::fromUtf8(name));
+}
+
+}  // namespace
+
+void ErpDatasets::db_inc(db::Dataset& DataSet) {
+    // The name is the dataset object's own (a fixed identifier of ours), so the statement
+    // text is the same for every row of one dataset and is prepared once.
+    const QString sql = QStringLiteral("select gen_id(\"gen_") + DataSet.name() +
+                        QStringLiteral("_id\", 1) as fname from RDB$DATABASE;");
+    telosQ.execute(sql);
+    const QVariant next = telosQ.fieldByName(QStringLiteral("fname")).value();
+    telosQ.close();
+    field(DataSet, "Aa").setValue(next);
+}
+
+void ErpDatasets::pelatesBeforePost(db::Dataset& DataSet) {
+    field(DataSet, "modified").setValue(clock());
+}
+
+QString ErpDatasets::neaepvnymia(const QString& epv, const QString& ono, const QString& epi, bool all_) {
+    const QString person = IsBlank(ono) ? epi : ono + QLatin1Char(' ') + epi;
+    if (IsBlank(epv))
+        return person;
+    if (all_)
+        return epv + QStringLiteral(" - ") + person;
+    return epv;
+}
+
+void ErpDatasets::pelatesCalcFields(db::Dataset& DataSet) {
+    field(DataSet, "epvnymia_nea")
+        .setValue(neaepvnymia(field(DataSet, "Epvnymia").asString(), field(DataSet, "Onoma").asString(),
+                              field(DataSet, "Epiueto").asString(), false));
+}
+
+void ErpDatasets::apouhkhCalcFields(db::Dataset& DataSet) {
+    db::Field& lianikhField = field(DataSet, "Lianikh");
+    const long double fpaT = field(DataSet, "fpaT").asFloat();
+    const long double lianikh = lianikhField.asFloat();
+    const long double timh_s = field(DataSet, "Timh_s").asFloat();
+
+    db::Field& mefpa = field(DataSet, "mefpa_");
+    mefpa.setValue(static_cast<double>(lianikh * (fpaT / 100 + 1)));
+    field(DataSet, "fpa_").setValue(static_cast<double>(mefpa.asFloat() - lianikh));
+    field(DataSet, "mefpa_s").setValue(static_cast<double>(timh_s * (fpaT / 100 + 1)));
+    field(DataSet, "fpap_").setValue(static_cast<double>((fpaT / 100) * timh_s));
+    if (lianikh != 0)
+        field(DataSet, "diafora").setValue(static_cast<double>(100 - (timh_s * 100) / lianikh));
+    if (IsBlank(lianikhField.asString())) {
+        field(DataSet, "kerdos_").setValue(0.0);
+        field(DataSet, "posostokerdous_").setValue(0.0);
+    }
+}
+
+void ErpDatasets::eidhparCalcFields(db::Dataset&) {
+    // `parastatiko_tameio` and `lhjeis_` serve the ERP's own screens; the connector leaves
+    // them empty.
+}
+
+void ErpDatasets::tameiaCalcFields(db::Dataset& DataSet) {
+    field(DataSet, "set_").setValue(field(DataSet, "Aa").asString() + QLatin1Char('|') +
+                                    field(DataSet, "sxetiko").asString());
+}
+
+}  // namespace velka::erp
