@@ -1,0 +1,134 @@
+// Private state of a Dataset, shared by the dataset's source files and by Field, which reads
+// and writes the values of the current row through it. Not part of the layer's interface.
+//
+// Row memory: a row holds only its stored values (one QVariant each). Lookup and calculated
+// values exist once per dataset, for the current row, and are recomputed whenever a row
+// becomes current; that keeps thousands of held rows cheap.
+#pragma once
+
+#include "db/dataset.h"
+
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace velka::db {
+
+using RowValues = std::vector<QVariant>;
+
+// Change of a row not yet written, with cached updates.
+enum class RowStatus : std::uint8_t { unchanged, inserted, modified };
+
+struct DatasetRow {
+    RowValues values;
+    RowStatus status = RowStatus::unchanged;
+    // The values as the database holds them, kept from the first cached edit until applied.
+    std::unique_ptr<RowValues> original;
+};
+
+// One key of the local sort order.
+struct SortKey {
+    int storedIndex;
+    bool descending;
+};
+
+// The statements a post writes with, built once from the field list so that their text (and
+// with it the prepared statement) stays the same for every row.
+struct UpdateStatements {
+    QString table;                // the update table they were built for
+    std::vector<int> written;     // stored indexes of the fields written, in statement order
+    std::vector<int> key;         // stored indexes that identify a row ("Aa", or all comparable)
+    QString insertSql;
+    QString updateSql;
+    QString deleteSql;
+};
+
+// The fields a lookup reads, resolved when the dataset opens.
+struct LookupLink {
+    Field* key = nullptr;        // of this dataset
+    Field* sourceKey = nullptr;  // of the source
+    Field* result = nullptr;     // of the source
+};
+
+struct Dataset::Impl {
+    Dataset& self;
+    explicit Impl(Dataset& owner) : self(owner) {}
+
+    std::vector<Field*> stored;      // stored fields, by Field::index_
+    std::vector<Field*> computed;    // lookup and calculated fields, by Field::index_
+    bool dynamicFields = false;      // fields made from the result columns at open
+
+    std::vector<std::unique_ptr<DatasetRow>> rows;
+    int current = -1;                // index in rows; -1 when there is none
+    bool bof = true;
+    bool eof = true;
+
+    // Edit and insert: the values being changed; the row itself changes only at post.
+    RowValues buffer;
+    int insertReturnTo = -1;         // the row current before append, for cancel
+    bool modified = false;
+
+    RowValues computedValues;        // lookup and calculated values of the current row
+    DatasetState stateBeforeCalc = DatasetState::browse;
+
+    // Open-time facts about the result.
+    std::vector<QString> columnRelation;  // per stored field: the table of its column ("" for expressions)
+    QString inferredTable;                // update table taken from the result when none was set
+
+    std::vector<LookupLink> lookupLinks;  // by Field::index_ of the lookup field
+
+    std::vector<SortKey> sortKeys;
+    std::vector<RowValues> pendingDeletes;  // cached deletes: the database values of each row
+    int pendingChanges = 0;                 // rows with a status other than unchanged
+
+    std::unique_ptr<UpdateStatements> statements;
+    std::vector<ColumnInfo> tableColumns;  // of the update table, read once per table name
+    QString tableColumnsOf;
+    bool opening = false;
+
+    // The connection raises (and shows to its error event); an in-memory dataset throws.
+    [[noreturn]] void fail(const QString& message) const;
+    [[noreturn]] void failClosed() const;
+    void requireActive() const;
+
+    // The stored values of the current row as a field reads them: the edit buffer while
+    // editing or inserting (also while calculating such a row), the current row otherwise.
+    RowValues* currentValues();
+    bool editing() const;  // edit or insert, including a calculation of such a row
+
+    // Reads a stored value, fetching a BLOB on first access and keeping it in the row.
+    const QVariant& storedValue(RowValues& values, int index);
+
+    // Value of any field for a held row (lookups resolved; calculated fields only for the
+    // current row).
+    QVariant fieldValueOfRow(const Field& field, RowValues& values, int depth = 0);
+    QVariant lookupValue(const Field& lookup, RowValues& values, int depth);
+
+    void fetchRows();
+    void recalculate();
+    void moveTo(int index);          // makes a row current and recalculates
+    void checkBrowseMode();          // posts a modified edit, cancels an untouched one
+    void placeRow(int index);        // moves a row to its place in the sort order; returns via current
+    void sortRows();
+    bool rowLess(const DatasetRow& a, const DatasetRow& b) const;
+    void parseIndexFieldNames();
+
+    // Database writes (dataset_update.cpp).
+    const UpdateStatements& updateStatements();
+    QString updateTableName() const;
+    void writeInsert(RowValues& values);
+    void writeUpdate(RowValues& oldValues, RowValues& newValues);
+    void writeDelete(RowValues& oldValues);
+    void applyPending();
+    Params paramsFor(const std::vector<int>& indexes, RowValues& values);
+};
+
+// Value helpers (dataset_values.cpp).
+bool sameValue(const QVariant& a, const QVariant& b);   // both non-null and equal
+int compareValues(const QVariant& a, const QVariant& b);  // NULL sorts first
+bool isBlobRef(const QVariant& value);
+QString quoteIdentifier(const QString& name);
+
+}  // namespace velka::db

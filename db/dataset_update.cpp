@@ -1,0 +1,128 @@
+// Writing posted rows to the update table. The insert, update and delete statements are built
+// from the field list, not from the values, so every row of a dataset sends the same statement
+// text and the connection reuses its prepared statement; values travel only as parameters.
+#include "db/connection.h"
+#include "db/dataset_impl.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace velka::db {
+
+namespace {
+
+int findTableColumn(const std::vector<ColumnInfo>& columns, const QString& name) {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name == name) return int(i);
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+}  // namespace
+
+QString Dataset::Impl::updateTableName() const {
+    return self.updateTable_.isEmpty() ? inferredTable : self.updateTable_;
+}
+
+const UpdateStatements& Dataset::Impl::updateStatements() {
+    const QString table = updateTableName();
+    if (table.isEmpty()) fail(QStringLiteral("%1: The dataset has no update table").arg(self.name_));
+    if (statements && statements->table == table) return *statements;
+
+    if (tableColumnsOf != table) {
+        tableColumns = self.connection_->tableColumns(table);
+        tableColumnsOf = table;
+    }
+    if (tableColumns.empty()) fail(QStringLiteral("%1: Table '%2' not found").arg(self.name_, table));
+
+    auto built = std::make_unique<UpdateStatements>();
+    built->table = table;
+    QStringList names;
+    int aaIndex = -1;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const Field& field = *stored[i];
+        if (field.readOnly) continue;
+        // A column of another table of the statement, or an expression, is not written.
+        const QString& relation = i < columnRelation.size() ? columnRelation[i] : QString();
+        if (!relation.isEmpty() && relation.compare(table, Qt::CaseInsensitive) != 0) continue;
+        const int column = findTableColumn(tableColumns, field.name());
+        if (column < 0) continue;
+        const QString& name = tableColumns[size_t(column)].name;
+        if (name.compare(QLatin1String("Aa"), Qt::CaseInsensitive) == 0) aaIndex = int(built->written.size());
+        built->written.push_back(int(i));
+        names.append(name);
+    }
+    if (built->written.empty())
+        fail(QStringLiteral("%1: No field of the dataset is a column of table '%2'").arg(self.name_, table));
+
+    QStringList quoted, markers, assignments, conditions;
+    for (const QString& name : names) {
+        quoted.append(quoteIdentifier(name));
+        markers.append(QStringLiteral("?"));
+        assignments.append(quoteIdentifier(name) + QStringLiteral("=?"));
+    }
+    if (aaIndex >= 0) {
+        // The record number identifies the row.
+        built->key.push_back(built->written[size_t(aaIndex)]);
+        conditions.append(quoteIdentifier(names[aaIndex]) + QStringLiteral("=?"));
+    } else {
+        // No record number: the row is the one whose stored values are all as they were read.
+        for (size_t k = 0; k < built->written.size(); ++k) {
+            if (stored[size_t(built->written[k])]->dataType() == DataType::blob) continue;
+            built->key.push_back(built->written[k]);
+            conditions.append(quoteIdentifier(names[int(k)]) + QStringLiteral(" is not distinct from ?"));
+        }
+    }
+    const QString target = quoteIdentifier(table);
+    const QString where = conditions.join(QLatin1String(" and "));
+    built->insertSql = QStringLiteral("insert into %1 (%2) values (%3)")
+                           .arg(target, quoted.join(QLatin1Char(',')), markers.join(QLatin1Char(',')));
+    built->updateSql = QStringLiteral("update %1 set %2 where %3").arg(target, assignments.join(QLatin1Char(',')), where);
+    built->deleteSql = QStringLiteral("delete from %1 where %2").arg(target, where);
+    statements = std::move(built);
+    return *statements;
+}
+
+Params Dataset::Impl::paramsFor(const std::vector<int>& indexes, RowValues& values) {
+    Params params;
+    params.reserve(qsizetype(indexes.size()));
+    for (int index : indexes) params.append(storedValue(values, index));
+    return params;
+}
+
+void Dataset::Impl::writeInsert(RowValues& values) {
+    const UpdateStatements& s = updateStatements();
+    self.connection_->execute(s.insertSql, paramsFor(s.written, values));
+}
+
+void Dataset::Impl::writeUpdate(RowValues& oldValues, RowValues& newValues) {
+    const UpdateStatements& s = updateStatements();
+    Params params = paramsFor(s.written, newValues);
+    params.append(paramsFor(s.key, oldValues));
+    // A row that is gone (deleted or renumbered by someone else) must not pass for written.
+    if (self.connection_->execute(s.updateSql, params) == 0)
+        fail(QStringLiteral("%1: Update failed. Found 0 records").arg(self.name_));
+}
+
+void Dataset::Impl::writeDelete(RowValues& oldValues) {
+    const UpdateStatements& s = updateStatements();
+    self.connection_->execute(s.deleteSql, paramsFor(s.key, oldValues));
+}
+
+void Dataset::Impl::applyPending() {
+    Connection& connection = *self.connection_;
+    // One transaction for all changes, unless the caller's transaction already holds them.
+    std::optional<Transaction> transaction;
+    if (!connection.inTransaction()) transaction.emplace(connection);
+    for (RowValues& values : pendingDeletes) writeDelete(values);
+    for (auto& row : rows) {
+        if (row->status == RowStatus::inserted)
+            writeInsert(row->values);
+        else if (row->status == RowStatus::modified)
+            writeUpdate(*row->original, row->values);
+    }
+    if (transaction) transaction->commit();
+}
+
+}  // namespace velka::db
