@@ -45,6 +45,7 @@ struct ColumnInfo {
     DataType type = DataType::text;
     int size = 0;       // characters for text types, 0 otherwise
     bool nullable = true;
+    bool computed = false;  // computed by the database: read-only (tableColumns only)
 };
 
 }  // namespace velka::db

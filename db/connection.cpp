@@ -1,0 +1,560 @@
+#include "db/connection.h"
+
+#include "db/connection_impl.h"
+#include "db/fb_cursor.h"
+#include "db/fb_status.h"
+#include "db/sql_monitor.h"
+
+#include <algorithm>
+
+namespace velka::db {
+
+namespace {
+
+using Firebird::FbException;
+
+// Lowers the risk of a frozen start when a server does not answer.
+constexpr int kConnectTimeoutSeconds = 15;
+
+class Xpb {
+public:
+    Xpb(FbClient& client, Firebird::ThrowStatusWrapper* status, unsigned kind)
+        : status_(status), builder_(client.util()->getXpbBuilder(status, kind, nullptr, 0)) {}
+    ~Xpb() { builder_->dispose(); }
+    Xpb(const Xpb&) = delete;
+    Xpb& operator=(const Xpb&) = delete;
+
+    void tag(unsigned char t) { builder_->insertTag(status_, t); }
+    void integer(unsigned char t, int value) { builder_->insertInt(status_, t, value); }
+    void string(unsigned char t, const QString& value) {
+        const QByteArray bytes = value.toUtf8();
+        builder_->insertBytes(status_, t, bytes.constData(), unsigned(bytes.size()));
+    }
+    unsigned length() { return builder_->getBufferLength(status_); }
+    const unsigned char* buffer() { return builder_->getBuffer(status_); }
+
+private:
+    Firebird::ThrowStatusWrapper* status_;
+    Firebird::IXpbBuilder* builder_;
+};
+
+// The character set texts cross the client in: UTF8 with UseUnicode, else the Charset option.
+QString wireCharset(const ConnectionParams& params) {
+    if (params.useUnicode || params.charset.trimmed().isEmpty()) return QStringLiteral("UTF8");
+    return params.charset.trimmed();
+}
+
+void fillAccount(Xpb& dpb, const ConnectionParams& params) {
+    dpb.string(isc_dpb_user_name, params.user);
+    dpb.string(isc_dpb_password, params.password);
+    if (!params.role.isEmpty()) dpb.string(isc_dpb_sql_role_name, params.role);
+    dpb.string(isc_dpb_lc_ctype, wireCharset(params));
+    if (!params.server.isEmpty()) dpb.integer(isc_dpb_connect_timeout, kConnectTimeoutSeconds);
+}
+
+// A status of its own for the static calls that have no connection.
+struct OwnStatus {
+    explicit OwnStatus(FbClient& client) : raw(client.master()->getStatus()), wrapper(raw) {}
+    ~OwnStatus() { raw->dispose(); }
+    Firebird::IStatus* raw;
+    Firebird::ThrowStatusWrapper wrapper;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// PreparedStatement
+
+bool PreparedStatement::isSelect() const {
+    return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+}
+
+void PreparedStatement::free() {
+    if (input) input->release();
+    if (output) output->release();
+    if (statement) statement->release();
+    input = output = nullptr;
+    statement = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ConnectionParams
+
+QString ConnectionParams::connectString() const {
+    if (server.trimmed().isEmpty()) return database;
+    return server.trimmed() + QLatin1Char('/') + QString::number(port) + QLatin1Char(':') + database;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection::Impl
+
+Connection::Impl::~Impl() {
+    detach(true);
+    if (rawStatus) rawStatus->dispose();
+}
+
+DatabaseError Connection::Impl::translate(const FbException& e, const QString& sql) const {
+    return statusToError(util(), e.getStatus(), sql);
+}
+
+void Connection::Impl::attach() {
+    const ConnectionParams& params = owner.params();
+    if (!client || client->path() != (params.clientLibrary.isEmpty() ? QStringLiteral("libfbclient.so.2")
+                                                                     : params.clientLibrary)) {
+        if (rawStatus) rawStatus->dispose();
+        rawStatus = nullptr;
+        status.reset();
+        client = FbClient::load(params.clientLibrary);
+        rawStatus = client->master()->getStatus();
+        status = std::make_unique<Firebird::ThrowStatusWrapper>(rawStatus);
+    }
+    codec = std::make_unique<TextCodec>(wireCharset(params));
+    try {
+        Xpb dpb(*client, st(), Firebird::IXpbBuilder::DPB);
+        fillAccount(dpb, params);
+        const QByteArray target = params.connectString().toUtf8();
+        attachment = client->provider()->attachDatabase(st(), target.constData(), dpb.length(), dpb.buffer());
+    } catch (const FbException& e) {
+        throw translate(e);
+    }
+}
+
+void Connection::Impl::detach(bool orderly) {
+    while (!cursors.empty()) (*cursors.begin())->finish(orderly);
+    freeStatements();
+    // A dead attachment answers nothing: its interfaces are only released.
+    if (userTransaction) {
+        bool ended = false;
+        if (orderly) {
+            try {
+                userTransaction->rollback(st());
+                ended = true;
+            } catch (const FbException&) {
+            }
+        }
+        if (!ended) userTransaction->release();
+        userTransaction = nullptr;
+    }
+    if (attachment) {
+        bool ended = false;
+        if (orderly) {
+            try {
+                attachment->detach(st());
+                ended = true;
+            } catch (const FbException&) {
+            }
+        }
+        if (!ended) attachment->release();
+        attachment = nullptr;
+    }
+}
+
+Firebird::ITransaction* Connection::Impl::startTransaction(bool readOnly) {
+    Xpb tpb(*client, st(), Firebird::IXpbBuilder::TPB);
+    tpb.tag(readOnly ? isc_tpb_read : isc_tpb_write);
+    tpb.tag(isc_tpb_read_committed);
+    tpb.tag(isc_tpb_rec_version);
+    tpb.tag(isc_tpb_wait);
+    return attachment->startTransaction(st(), tpb.length(), tpb.buffer());
+}
+
+Firebird::ITransaction* Connection::Impl::statementTransaction(bool readOnly) {
+    return userTransaction ? userTransaction : startTransaction(readOnly);
+}
+
+void Connection::Impl::finishOwn(Firebird::ITransaction* transaction, bool commit) {
+    if (!transaction || transaction == userTransaction) return;
+    try {
+        if (commit) transaction->commit(st());
+        else transaction->rollback(st());
+    } catch (const FbException&) {
+        transaction->release();
+    }
+}
+
+PreparedStatement* Connection::Impl::acquire(const QString& sql, Firebird::ITransaction* transaction) {
+    ++useCounter;
+    for (auto& entry : cache) {
+        if (!entry->busy && entry->sql == sql) {
+            entry->busy = true;
+            entry->lastUse = useCounter;
+            return entry.get();
+        }
+    }
+    auto prepared = std::make_unique<PreparedStatement>();
+    prepared->sql = sql;
+    try {
+        const QByteArray text = sql.toUtf8();
+        prepared->statement = attachment->prepare(st(), transaction, unsigned(text.size()), text.constData(),
+                                                  SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        ++prepareCount;
+        prepared->type = prepared->statement->getType(st());
+        prepared->input = prepared->statement->getInputMetadata(st());
+        prepared->output = prepared->statement->getOutputMetadata(st());
+        prepared->outputLayout = layoutOf(st(), prepared->output);
+        prepared->columns = describeColumns(st(), prepared->output, prepared->outputLayout, *codec);
+    } catch (const FbException& e) {
+        prepared->free();
+        throw translate(e, sql);
+    }
+    prepared->busy = true;
+    prepared->lastUse = useCounter;
+    if (prepared->type == isc_info_sql_stmt_ddl) {
+        // A prepared statement keeps its tables in use; DDL must not meet cached ones, and
+        // is not worth keeping itself.
+        freeStatements();
+        prepared->cached = false;
+    }
+    PreparedStatement* result = prepared.get();
+    cache.push_back(std::move(prepared));
+    if (cache.size() > cacheLimit) {
+        auto oldest = cache.end();
+        for (auto it = cache.begin(); it != cache.end(); ++it)
+            if (!(*it)->busy && (oldest == cache.end() || (*it)->lastUse < (*oldest)->lastUse)) oldest = it;
+        if (oldest != cache.end()) {
+            (*oldest)->free();
+            cache.erase(oldest);
+        }
+    }
+    return result;
+}
+
+void Connection::Impl::giveBack(PreparedStatement* statement) {
+    statement->busy = false;
+    if (!statement->cached) {
+        auto it = std::find_if(cache.begin(), cache.end(), [&](const auto& e) { return e.get() == statement; });
+        if (it != cache.end()) {
+            (*it)->free();
+            cache.erase(it);
+        }
+    }
+}
+
+void Connection::Impl::freeStatements() {
+    for (auto it = cache.begin(); it != cache.end();) {
+        if ((*it)->busy) {
+            ++it;
+            continue;
+        }
+        (*it)->free();
+        it = cache.erase(it);
+    }
+}
+
+void Connection::Impl::monitor(const QString& sql, const Params& params) {
+    if (SqlMonitor* m = owner.monitor()) m->statement(sql, params);
+}
+
+int Connection::Impl::executeOnce(const QString& sql, const Params& params) {
+    if (!attachment) throw DatabaseError::layer(QStringLiteral("The connection to the database is not open"));
+    monitor(sql, params);
+    Firebird::ITransaction* transaction = nullptr;
+    PreparedStatement* prepared = nullptr;
+    try {
+        transaction = statementTransaction(false);
+        prepared = acquire(sql, transaction);
+        InputMessage input;
+        input.build(st(), attachment, transaction, prepared->input, params, *codec);
+        int affected = 0;
+        if (prepared->isSelect()) {
+            Firebird::IResultSet* rs =
+                prepared->statement->openCursor(st(), transaction, input.metadata(), input.data(), prepared->output, 0);
+            rs->close(st());
+        } else {
+            MessageBuffer output;
+            output.resize(prepared->outputLayout.length);
+            prepared->statement->execute(st(), transaction, input.metadata(), input.data(),
+                                         prepared->returnsRows() ? prepared->output : nullptr,
+                                         prepared->returnsRows() ? output.data() : nullptr);
+            affected = int(prepared->statement->getAffectedRecords(st()));
+        }
+        giveBack(prepared);
+        finishOwn(transaction, true);
+        return affected;
+    } catch (...) {
+        if (prepared) giveBack(prepared);
+        const bool own = transaction && transaction != userTransaction;
+        if (own) finishOwn(transaction, false);
+        try {
+            throw;
+        } catch (const FbException& e) {
+            throw translate(e, sql);
+        }
+    }
+}
+
+std::unique_ptr<Cursor> Connection::Impl::openCursorOnce(const QString& sql, const Params& params) {
+    if (!attachment) throw DatabaseError::layer(QStringLiteral("The connection to the database is not open"));
+    monitor(sql, params);
+    Firebird::ITransaction* transaction = nullptr;
+    PreparedStatement* prepared = nullptr;
+    Firebird::ITransaction* own = nullptr;
+    try {
+        transaction = statementTransaction(false);
+        if (transaction != userTransaction) own = transaction;
+        prepared = acquire(sql, transaction);
+        InputMessage input;
+        input.build(st(), attachment, transaction, prepared->input, params, *codec);
+        if (prepared->isSelect()) {
+            Firebird::IResultSet* rs =
+                prepared->statement->openCursor(st(), transaction, input.metadata(), input.data(), prepared->output, 0);
+            return std::make_unique<FbCursor>(*this, prepared, rs, own);
+        }
+        // execute procedure / insert ... returning: the one row comes back from the execute.
+        MessageBuffer output;
+        output.resize(prepared->outputLayout.length);
+        prepared->statement->execute(st(), transaction, input.metadata(), input.data(),
+                                     prepared->returnsRows() ? prepared->output : nullptr,
+                                     prepared->returnsRows() ? output.data() : nullptr);
+        std::vector<QVariant> row;
+        for (const FieldLayout& f : prepared->outputLayout.fields) row.push_back(decodeField(f, output.data(), *codec));
+        return std::make_unique<FbCursor>(*this, prepared, nullptr, own, std::move(row));
+    } catch (...) {
+        if (prepared) giveBack(prepared);
+        if (own) finishOwn(own, false);
+        try {
+            throw;
+        } catch (const FbException& e) {
+            throw translate(e, sql);
+        }
+    }
+}
+
+QByteArray Connection::Impl::readBlobOnce(const BlobRef& blob) {
+    if (!attachment) throw DatabaseError::layer(QStringLiteral("The connection to the database is not open"));
+    Firebird::ITransaction* transaction = nullptr;
+    try {
+        transaction = statementTransaction(true);
+        QByteArray bytes = readWholeBlob(st(), attachment, transaction, blob);
+        finishOwn(transaction, true);
+        return bytes;
+    } catch (const FbException& e) {
+        DatabaseError error = translate(e);
+        finishOwn(transaction, false);
+        throw error;
+    }
+}
+
+DatabaseError Connection::Impl::lostError(const DatabaseError& cause, const QString& sql) const {
+    QString message = cause.message();
+    if (!message.toLower().contains(QLatin1String("connection lost")))
+        message = QStringLiteral("Connection lost to the database: ") + message;
+    return DatabaseError(DatabaseError::serverClass, message, sql.isEmpty() ? cause.sql() : sql, cause.errorCode(),
+                         true);
+}
+
+DatabaseError Connection::Impl::lostWithoutRecovery(const DatabaseError& error, const QString& sql) {
+    detach(false);
+    return lostError(error, sql);
+}
+
+void Connection::Impl::recover(const DatabaseError& error, const QString& sql) {
+    // The caller's transaction dies with the attachment: repeating only the last statement of
+    // it would commit half of its work, so that loss is never repeated.
+    const bool hadTransaction = userTransaction != nullptr;
+    detach(false);
+    if (hadTransaction) throw lostError(error, sql);
+    const RetryMode mode = owner.onConnectionLost ? owner.onConnectionLost(owner) : RetryMode::raise;
+    if (mode == RetryMode::raise) throw lostError(error, sql);
+    try {
+        attach();
+    } catch (const DatabaseError& again) {
+        throw lostError(again, sql);
+    }
+    if (mode == RetryMode::reconnect) throw lostError(error, sql);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection
+
+Connection::Connection(ConnectionParams params) : params_(std::move(params)), impl_(std::make_unique<Impl>(*this)) {}
+
+Connection::~Connection() = default;
+
+void Connection::raise(const DatabaseError& error) {
+    if (onError) onError(*this, error);
+    throw error;
+}
+
+void Connection::open() {
+    if (isConnected()) return;
+    try {
+        impl_->attach();
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
+}
+
+void Connection::close() { impl_->detach(true); }
+
+bool Connection::isConnected() const { return impl_->attachment != nullptr; }
+
+int Connection::execute(const QString& sql, const Params& params) {
+    try {
+        return impl_->withRecovery(sql, [&] { return impl_->executeOnce(sql, params); });
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
+}
+
+std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params& params) {
+    try {
+        return impl_->withRecovery(sql, [&] { return impl_->openCursorOnce(sql, params); });
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
+}
+
+QVariant Connection::queryValue(const QString& sql, const Params& params) {
+    std::unique_ptr<Cursor> cursor = openCursor(sql, params);
+    if (!cursor->fetch())
+        raise(DatabaseError(DatabaseError::layerClass, QStringLiteral("The statement returned no row: %1").arg(sql), sql));
+    QVariant value = cursor->columns().empty() ? QVariant() : cursor->value(0);
+    if (cursor->fetch())
+        raise(DatabaseError(DatabaseError::layerClass,
+                            QStringLiteral("The statement returned more than one row: %1").arg(sql), sql));
+    return value;
+}
+
+QByteArray Connection::readBlob(const BlobRef& blob) {
+    try {
+        return impl_->withRecovery(QString(), [&] { return impl_->readBlobOnce(blob); });
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
+}
+
+QString Connection::readMemo(const BlobRef& blob) {
+    const QByteArray bytes = readBlob(blob);
+    return impl_->codec ? impl_->codec->decode(bytes) : QString::fromUtf8(bytes);
+}
+
+void Connection::startTransaction() {
+    try {
+        if (!impl_->attachment) throw DatabaseError::layer(QStringLiteral("The connection to the database is not open"));
+        if (impl_->userTransaction) throw DatabaseError::layer(QStringLiteral("A transaction is already active"));
+        try {
+            impl_->userTransaction = impl_->startTransaction(false);
+        } catch (const FbException& e) {
+            throw impl_->translate(e);
+        }
+    } catch (const DatabaseError& e) {
+        DatabaseError error = e.connectionLost() ? impl_->lostWithoutRecovery(e, QString()) : e;
+        raise(error);
+    }
+}
+
+namespace {
+
+void endCallerTransaction(Connection::Impl& impl, Connection& connection, bool commit) {
+    try {
+        if (!impl.userTransaction) throw DatabaseError::layer(QStringLiteral("No transaction is active"));
+        // Cursors reading in the transaction end with it.
+        std::vector<FbCursor*> inTransaction;
+        for (FbCursor* c : impl.cursors)
+            if (c->usesCallerTransaction()) inTransaction.push_back(c);
+        for (FbCursor* c : inTransaction) c->finish(commit);
+        try {
+            if (commit) impl.userTransaction->commit(impl.st());
+            else impl.userTransaction->rollback(impl.st());
+            impl.userTransaction = nullptr;
+        } catch (const FbException& e) {
+            DatabaseError error = impl.translate(e);
+            if (error.connectionLost()) throw impl.lostWithoutRecovery(error, QString());
+            if (!commit) {
+                // A rollback that fails leaves nothing to keep.
+                impl.userTransaction->release();
+                impl.userTransaction = nullptr;
+            }
+            throw error;
+        }
+    } catch (const DatabaseError& e) {
+        connection.raise(e);
+    }
+}
+
+}  // namespace
+
+void Connection::commit() { endCallerTransaction(*impl_, *this, true); }
+void Connection::rollback() { endCallerTransaction(*impl_, *this, false); }
+bool Connection::inTransaction() const { return impl_->userTransaction != nullptr; }
+
+std::vector<ColumnInfo> Connection::tableColumns(const QString& table) {
+    static const QString sql = QStringLiteral(
+        "select trim(rf.rdb$field_name), f.rdb$field_type, f.rdb$field_sub_type, f.rdb$field_scale, "
+        "f.rdb$character_length, coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0), "
+        "iif(f.rdb$computed_blr is null, 0, 1) "
+        "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+        "where rf.rdb$relation_name = ? order by rf.rdb$field_position");
+    std::vector<ColumnInfo> columns;
+    std::unique_ptr<Cursor> cursor = openCursor(sql, {table});
+    while (cursor->fetch()) {
+        ColumnInfo c;
+        c.name = cursor->value(0).toString();
+        c.relation = table;
+        const int type = cursor->value(1).toInt();
+        const int subType = cursor->value(2).toInt();
+        const int scale = cursor->value(3).toInt();
+        switch (type) {
+        case 7: c.type = scale < 0 ? DataType::floating : DataType::smallint; break;
+        case 8: c.type = scale < 0 ? DataType::floating : DataType::integer; break;
+        case 16: c.type = scale < 0 ? DataType::floating : DataType::bigint; break;
+        case 10:
+        case 11:
+        case 27: c.type = DataType::floating; break;
+        case 23: c.type = DataType::boolean; break;
+        case 12: c.type = DataType::date; break;
+        case 13: c.type = DataType::time; break;
+        case 35: c.type = DataType::dateTime; break;
+        case 14: c.type = DataType::fixedText; break;
+        case 37: c.type = DataType::text; break;
+        case 261: c.type = subType == 1 ? DataType::memo : DataType::blob; break;
+        default: c.type = DataType::blob; break;
+        }
+        if (c.type == DataType::text || c.type == DataType::fixedText) c.size = cursor->value(4).toInt();
+        c.nullable = cursor->value(5).toInt() == 0;
+        c.computed = cursor->value(6).toInt() != 0;
+        columns.push_back(c);
+    }
+    return columns;
+}
+
+void Connection::createDatabase(const ConnectionParams& params, int pageSize) {
+    std::shared_ptr<FbClient> client = FbClient::load(params.clientLibrary);
+    OwnStatus status(*client);
+    try {
+        Xpb dpb(*client, &status.wrapper, Firebird::IXpbBuilder::DPB);
+        fillAccount(dpb, params);
+        dpb.integer(isc_dpb_page_size, pageSize);
+        dpb.string(isc_dpb_set_db_charset, QStringLiteral("UTF8"));
+        dpb.integer(isc_dpb_sql_dialect, 3);
+        const QByteArray target = params.connectString().toUtf8();
+        Firebird::IAttachment* attachment =
+            client->provider()->createDatabase(&status.wrapper, target.constData(), dpb.length(), dpb.buffer());
+        attachment->detach(&status.wrapper);
+    } catch (const FbException& e) {
+        throw statusToError(client->util(), e.getStatus());
+    }
+}
+
+void Connection::dropDatabase(const ConnectionParams& params) {
+    std::shared_ptr<FbClient> client = FbClient::load(params.clientLibrary);
+    OwnStatus status(*client);
+    try {
+        Xpb dpb(*client, &status.wrapper, Firebird::IXpbBuilder::DPB);
+        fillAccount(dpb, params);
+        const QByteArray target = params.connectString().toUtf8();
+        Firebird::IAttachment* attachment =
+            client->provider()->attachDatabase(&status.wrapper, target.constData(), dpb.length(), dpb.buffer());
+        try {
+            attachment->dropDatabase(&status.wrapper);
+        } catch (...) {
+            attachment->release();
+            throw;
+        }
+    } catch (const FbException& e) {
+        throw statusToError(client->util(), e.getStatus());
+    }
+}
+
+}  // namespace velka::db

@@ -1,0 +1,327 @@
+#include "db/fb_message.h"
+
+#include "db/database_error.h"
+#include "db/text_codec.h"
+#include "db/value_convert.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cmath>
+#include <cstring>
+
+namespace velka::db {
+
+namespace {
+
+const QDate kFirebirdDayZero(1858, 11, 17);
+constexpr unsigned kCharsetNone = 0;
+constexpr unsigned kCharsetOctets = 1;
+constexpr int kMaxVarchar = 32765;
+
+template <class T>
+T load(const unsigned char* p) {
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+template <class T>
+void store(unsigned char* p, T value) {
+    std::memcpy(p, &value, sizeof value);
+}
+
+double scaled(qint64 raw, int scale) { return scale == 0 ? double(raw) : double(raw) / std::pow(10.0, -scale); }
+
+QDate toDate(ISC_DATE days) { return kFirebirdDayZero.addDays(days); }
+QTime toTime(ISC_TIME units) { return QTime(0, 0).addMSecs(int(units / 10)); }
+ISC_DATE fromDate(const QDate& date) { return ISC_DATE(kFirebirdDayZero.daysTo(date)); }
+ISC_TIME fromTime(const QTime& time) { return ISC_TIME(time.msecsSinceStartOfDay()) * 10; }
+
+DataType typeOf(const FieldLayout& f) {
+    switch (f.type) {
+    case SQL_SHORT: return f.scale < 0 ? DataType::floating : DataType::smallint;
+    case SQL_LONG: return f.scale < 0 ? DataType::floating : DataType::integer;
+    case SQL_INT64: return f.scale < 0 ? DataType::floating : DataType::bigint;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return DataType::floating;
+    case SQL_BOOLEAN: return DataType::boolean;
+    case SQL_TYPE_DATE: return DataType::date;
+    case SQL_TYPE_TIME: return DataType::time;
+    case SQL_TIMESTAMP: return DataType::dateTime;
+    case SQL_TEXT: return DataType::fixedText;
+    case SQL_VARYING: return DataType::text;
+    case SQL_BLOB: return f.subType == 1 ? DataType::memo : DataType::blob;
+    default: return DataType::blob;
+    }
+}
+
+int bytesPerChar(unsigned charset, const TextCodec& codec) {
+    switch (charset) {
+    case kCharsetNone:
+    case kCharsetOctets: return 1;
+    case 3: return 3;  // UNICODE_FSS
+    case 4: return 4;  // UTF8
+    default: return codec.maxBytesPerChar();
+    }
+}
+
+QByteArray writeBlob(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment,
+                     Firebird::ITransaction* transaction, const QByteArray& bytes, ISC_QUAD* id) {
+    Firebird::IBlob* blob = attachment->createBlob(status, transaction, id, 0, nullptr);
+    try {
+        for (qsizetype at = 0; at < bytes.size();) {
+            const unsigned chunk = unsigned(std::min<qsizetype>(bytes.size() - at, 32768));
+            blob->putSegment(status, chunk, bytes.constData() + at);
+            at += chunk;
+        }
+        blob->close(status);
+    } catch (...) {
+        blob->release();
+        throw;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+MessageLayout layoutOf(Firebird::ThrowStatusWrapper* status, Firebird::IMessageMetadata* metadata) {
+    MessageLayout layout;
+    if (!metadata) return layout;
+    const unsigned count = metadata->getCount(status);
+    layout.fields.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        FieldLayout f;
+        f.type = metadata->getType(status, i) & ~1u;
+        f.subType = metadata->getSubType(status, i);
+        f.scale = metadata->getScale(status, i);
+        f.length = metadata->getLength(status, i);
+        f.charset = metadata->getCharSet(status, i);
+        f.offset = metadata->getOffset(status, i);
+        f.nullOffset = metadata->getNullOffset(status, i);
+        layout.fields.push_back(f);
+    }
+    layout.length = metadata->getMessageLength(status);
+    return layout;
+}
+
+std::vector<ColumnInfo> describeColumns(Firebird::ThrowStatusWrapper* status, Firebird::IMessageMetadata* metadata,
+                                        const MessageLayout& layout, const TextCodec& codec) {
+    std::vector<ColumnInfo> columns;
+    for (unsigned i = 0; i < layout.fields.size(); ++i) {
+        const FieldLayout& f = layout.fields[i];
+        ColumnInfo c;
+        c.name = QString::fromUtf8(metadata->getAlias(status, i));
+        if (c.name.isEmpty()) c.name = QString::fromUtf8(metadata->getField(status, i));
+        c.relation = QString::fromUtf8(metadata->getRelation(status, i));
+        c.type = typeOf(f);
+        if (f.type == SQL_TEXT || f.type == SQL_VARYING) c.size = int(f.length) / bytesPerChar(f.charset, codec);
+        c.nullable = metadata->isNullable(status, i);
+        columns.push_back(c);
+    }
+    return columns;
+}
+
+QVariant decodeField(const FieldLayout& f, const unsigned char* buffer, const TextCodec& codec) {
+    if (load<short>(buffer + f.nullOffset) != 0) return {};
+    const unsigned char* p = buffer + f.offset;
+    switch (f.type) {
+    case SQL_SHORT: return f.scale < 0 ? QVariant(scaled(load<ISC_SHORT>(p), f.scale)) : QVariant(int(load<ISC_SHORT>(p)));
+    case SQL_LONG: return f.scale < 0 ? QVariant(scaled(load<ISC_LONG>(p), f.scale)) : QVariant(int(load<ISC_LONG>(p)));
+    case SQL_INT64:
+        return f.scale < 0 ? QVariant(scaled(load<ISC_INT64>(p), f.scale)) : QVariant(qint64(load<ISC_INT64>(p)));
+    case SQL_FLOAT: return double(load<float>(p));
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return load<double>(p);
+    case SQL_BOOLEAN: return load<FB_BOOLEAN>(p) != 0;
+    case SQL_TYPE_DATE: return toDate(load<ISC_DATE>(p));
+    case SQL_TYPE_TIME: return toTime(load<ISC_TIME>(p));
+    case SQL_TIMESTAMP: {
+        const ISC_TIMESTAMP ts = load<ISC_TIMESTAMP>(p);
+        return QDateTime(toDate(ts.timestamp_date), toTime(ts.timestamp_time));
+    }
+    case SQL_TEXT: {
+        QByteArray bytes(reinterpret_cast<const char*>(p), f.length);
+        if (f.charset == kCharsetOctets) return bytes;
+        QString text = codec.decode(bytes);
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1] == QLatin1Char(' ')) --end;
+        text.truncate(end);
+        return text;
+    }
+    case SQL_VARYING: {
+        const unsigned short length = load<unsigned short>(p);
+        QByteArray bytes(reinterpret_cast<const char*>(p + 2), length);
+        if (f.charset == kCharsetOctets) return bytes;
+        return codec.decode(bytes);
+    }
+    case SQL_BLOB:
+    case SQL_ARRAY: {
+        const ISC_QUAD quad = load<ISC_QUAD>(p);
+        return QVariant::fromValue(BlobRef{std::uint32_t(quad.gds_quad_high), std::uint32_t(quad.gds_quad_low)});
+    }
+    default:
+        throw DatabaseError::layer(QStringLiteral("Column type %1 is not supported").arg(f.type));
+    }
+}
+
+InputMessage::~InputMessage() {
+    if (metadata_) metadata_->release();
+}
+
+void InputMessage::build(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment,
+                         Firebird::ITransaction* transaction, Firebird::IMessageMetadata* parameters,
+                         const Params& values, const TextCodec& codec) {
+    const unsigned count = parameters ? parameters->getCount(status) : 0;
+    if (count != unsigned(values.size()))
+        throw DatabaseError::layer(QStringLiteral("The statement has %1 parameters but %2 values were given")
+                                       .arg(count)
+                                       .arg(values.size()));
+    if (count == 0) return;
+
+    // First pass: the format that fits each value; texts and BLOB contents prepared here.
+    struct Prepared {
+        QByteArray bytes;
+        ISC_QUAD blobId{};
+    };
+    std::vector<Prepared> prepared(count);
+    const MessageLayout original = layoutOf(status, parameters);
+    Firebird::IMetadataBuilder* builder = parameters->getBuilder(status);
+    try {
+        for (unsigned i = 0; i < count; ++i) {
+            const QVariant& v = values[int(i)];
+            const FieldLayout& p = original.fields[i];
+            if (!v.isValid() || v.isNull()) continue;  // keeps the parameter's own format
+            const int id = v.typeId();
+            auto setType = [&](unsigned type, unsigned length, int scale = 0, int subType = 0) {
+                builder->setType(status, i, type + 1);
+                builder->setLength(status, i, length);
+                builder->setScale(status, i, scale);
+                builder->setSubType(status, i, subType);
+            };
+            if (p.type == SQL_BLOB) {
+                QByteArray bytes;
+                if (id == qMetaTypeId<BlobRef>()) {
+                    const BlobRef ref = v.value<BlobRef>();
+                    prepared[i].blobId.gds_quad_high = ISC_LONG(ref.high);
+                    prepared[i].blobId.gds_quad_low = ISC_ULONG(ref.low);
+                    continue;
+                }
+                if (id == QMetaType::QByteArray) bytes = v.toByteArray();
+                else if (id == QMetaType::QString) bytes = codec.encode(v.toString());
+                else bytes = codec.encode(valueToString(v, DataType::memo));
+                writeBlob(status, attachment, transaction, bytes, &prepared[i].blobId);
+                continue;
+            }
+            if (id == qMetaTypeId<BlobRef>())
+                throw DatabaseError::layer(QStringLiteral("A BLOB value was given for parameter %1, which is not a BLOB").arg(i + 1));
+            switch (id) {
+            case QMetaType::Bool: setType(SQL_BOOLEAN, 1); break;
+            case QMetaType::Int:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar: setType(SQL_LONG, 4); break;
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULong:
+            case QMetaType::ULongLong: setType(SQL_INT64, 8); break;
+            case QMetaType::Double:
+            case QMetaType::Float: setType(SQL_DOUBLE, 8); break;
+            case QMetaType::QDate: setType(SQL_TYPE_DATE, 4); break;
+            case QMetaType::QTime: setType(SQL_TYPE_TIME, 4); break;
+            case QMetaType::QDateTime: setType(SQL_TIMESTAMP, 8); break;
+            case QMetaType::QByteArray:
+                prepared[i].bytes = v.toByteArray();
+                setType(SQL_VARYING, unsigned(std::max<qsizetype>(prepared[i].bytes.size(), 1)));
+                builder->setCharSet(status, i, kCharsetOctets);
+                break;
+            default: {
+                // Texts (and anything else, by its text) go in the connection character set.
+                const QString text = id == QMetaType::QString ? v.toString() : valueToString(v, DataType::text);
+                prepared[i].bytes = codec.encode(text);
+                setType(SQL_VARYING, unsigned(std::max<qsizetype>(prepared[i].bytes.size(), 1)));
+                if (p.type != SQL_TEXT && p.type != SQL_VARYING) builder->setCharSet(status, i, kCharsetNone);
+                break;
+            }
+            }
+            if (prepared[i].bytes.size() > kMaxVarchar)
+                throw DatabaseError::layer(QStringLiteral("The text of parameter %1 is too long (%2 bytes)")
+                                               .arg(i + 1)
+                                               .arg(prepared[i].bytes.size()));
+        }
+        metadata_ = builder->getMetadata(status);
+        builder->release();
+    } catch (...) {
+        builder->release();
+        throw;
+    }
+
+    // Second pass: the values into the buffer.
+    const MessageLayout layout = layoutOf(status, metadata_);
+    buffer_.resize(layout.length);
+    unsigned char* buffer = buffer_.data();
+    for (unsigned i = 0; i < count; ++i) {
+        const QVariant& v = values[int(i)];
+        const FieldLayout& f = layout.fields[i];
+        unsigned char* p = buffer + f.offset;
+        if (!v.isValid() || v.isNull()) {
+            store<short>(buffer + f.nullOffset, -1);
+            continue;
+        }
+        store<short>(buffer + f.nullOffset, 0);
+        switch (f.type) {
+        case SQL_BLOB: store(p, prepared[i].blobId); break;
+        case SQL_BOOLEAN: store<FB_BOOLEAN>(p, v.toBool() ? FB_TRUE : FB_FALSE); break;
+        case SQL_LONG: store<ISC_LONG>(p, ISC_LONG(v.toInt())); break;
+        case SQL_INT64: store<ISC_INT64>(p, ISC_INT64(v.toLongLong())); break;
+        case SQL_DOUBLE: store<double>(p, v.toDouble()); break;
+        case SQL_TYPE_DATE: store<ISC_DATE>(p, fromDate(v.toDate())); break;
+        case SQL_TYPE_TIME: store<ISC_TIME>(p, fromTime(v.toTime())); break;
+        case SQL_TIMESTAMP: {
+            const QDateTime dt = v.toDateTime();
+            ISC_TIMESTAMP ts;
+            ts.timestamp_date = fromDate(dt.date());
+            ts.timestamp_time = fromTime(dt.time());
+            store(p, ts);
+            break;
+        }
+        case SQL_VARYING: {
+            const QByteArray& bytes = prepared[i].bytes;
+            store<unsigned short>(p, static_cast<unsigned short>(bytes.size()));
+            std::memcpy(p + 2, bytes.constData(), size_t(bytes.size()));
+            break;
+        }
+        default:
+            throw DatabaseError::layer(QStringLiteral("Parameter %1 has an unsupported type").arg(i + 1));
+        }
+    }
+}
+
+QByteArray readWholeBlob(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment,
+                         Firebird::ITransaction* transaction, const BlobRef& ref) {
+    ISC_QUAD id;
+    id.gds_quad_high = ISC_LONG(ref.high);
+    id.gds_quad_low = ISC_ULONG(ref.low);
+    Firebird::IBlob* blob = attachment->openBlob(status, transaction, &id, 0, nullptr);
+    QByteArray bytes;
+    try {
+        char chunk[32768];
+        for (;;) {
+            unsigned got = 0;
+            const int result = blob->getSegment(status, sizeof chunk, chunk, &got);
+            if (result == Firebird::IStatus::RESULT_NO_DATA) break;
+            bytes.append(chunk, got);
+        }
+        blob->close(status);
+    } catch (...) {
+        blob->release();
+        throw;
+    }
+    return bytes;
+}
+
+}  // namespace velka::db

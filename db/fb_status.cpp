@@ -1,0 +1,45 @@
+#include "db/fb_status.h"
+
+#include <firebird/Interface.h>
+
+#include <vector>
+
+namespace velka::db {
+
+bool isConnectionLostCode(long code) {
+    switch (code) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_lost_db_connection:
+    case isc_att_shutdown:
+    case isc_shutdown:
+    case isc_conn_lost:
+    case isc_bad_db_handle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+DatabaseError statusToError(Firebird::IUtil* util, const Firebird::IStatus* status, const QString& sql) {
+    const intptr_t* vector = status->getErrors();
+    long firstCode = 0;
+    bool lost = false;
+    for (int i = 0; vector[i] != isc_arg_end;) {
+        const intptr_t kind = vector[i];
+        if (kind == isc_arg_gds) {
+            const long code = long(vector[i + 1]);
+            if (firstCode == 0) firstCode = code;
+            lost = lost || isConnectionLostCode(code);
+        }
+        i += kind == isc_arg_cstring ? 3 : 2;
+    }
+    std::vector<char> buffer(4096);
+    util->formatStatus(buffer.data(), unsigned(buffer.size()), const_cast<Firebird::IStatus*>(status));
+    QString message = QString::fromUtf8(buffer.data()).trimmed();
+    if (message.isEmpty()) message = QStringLiteral("Unknown Firebird error %1").arg(firstCode);
+    return DatabaseError(DatabaseError::serverClass, message, sql, firstCode, lost);
+}
+
+}  // namespace velka::db
