@@ -78,7 +78,8 @@ void TLogDisk::Close() {
     SaveFile();
     closed_ = true;
     // Without a file name there is no log folder; pruning would list the file system root.
-    if (FMaxLogFiles > 0 && !FLogFileName.isEmpty()) deleteOldestLogFiles(folderOf(FLogFileName), FMaxLogFiles);
+    if (FMaxLogFiles > 0 && !FLogFileName.isEmpty())
+        deleteOldestLogFiles(folderOf(FLogFileName), FMaxLogFiles);
 }
 
 void TLogDisk::AddLine(const QString& AStr) {

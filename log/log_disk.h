@@ -4,9 +4,10 @@
 // and an instance number; a daily file is read back so a day's entries survive restarts.
 //
 // Errors: Log, Loaded, SaveToDisk and Close raise velka::FileError (path and cause) when the
-// folder cannot be created or the file cannot be read or written; the lines stay in memory and
-// are written again at the next save. The destructor never raises: it closes the log when the
-// owner has not called Close, and reports a failure only as a warning.
+// folder cannot be created or the file cannot be written; the lines stay in memory and are
+// written again at the next save. Loaded raises velka::FileOpenError when a daily file cannot be
+// read back. The destructor never raises: it closes the log when the owner has not called Close,
+// and reports a failure only as a warning.
 #pragma once
 
 #include <QString>
@@ -20,7 +21,7 @@
 namespace velka {
 
 class TLogDisk {
-public:
+  public:
     using TOnAddStringEvent = std::function<void(const QString& AStr)>;
     using TNotifyEvent = std::function<void(TLogDisk& Sender)>;
 
@@ -75,7 +76,7 @@ public:
     // Folder of the last file saved or attempted, with a trailing "/"; empty before the first save.
     const QString& LogPath() const { return FLogPath; }
 
-private:
+  private:
     void AddLine(const QString& AStr);
     void SaveFile();
     void WriteHeader();

@@ -2,11 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSysInfo>
-#include <pwd.h>
-#include <unistd.h>
 
-#include <vector>
+#include "util/system_environment.h"
 
 namespace velka {
 namespace {
@@ -14,34 +11,22 @@ namespace {
 // Names longer than this are cut, as the system calls of the original platform did.
 constexpr qsizetype kMaxNameLength = 260;
 
-QString programFile() {
-    if (QCoreApplication::instance() != nullptr) return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-}
-
-QString loginName() {
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-        return QString::fromLocal8Bit(found->pw_name).left(kMaxNameLength);
-    return qEnvironmentVariable("USER").left(kMaxNameLength);
-}
-
 }  // namespace
 
 LogEnvironment LogEnvironment::system() {
+    // The machine's answers come from the process-wide system environment, read at each call,
+    // so whatever pins that one pins the log too.
     LogEnvironment env;
     env.now = [] { return QDateTime::currentDateTime(); };
     env.variable = [](const char* name) { return qEnvironmentVariable(name); };
-    env.programFilePath = [] { return programFile(); };
+    env.programFilePath = [] { return systemEnvironment().programFilePath(); };
     env.applicationTitle = [] {
         // Without a title of its own, an application is titled by its program file.
         const QString name = QCoreApplication::applicationName();
-        return name.isEmpty() ? QFileInfo(programFile()).completeBaseName() : name;
+        return name.isEmpty() ? QFileInfo(systemEnvironment().programFilePath()).completeBaseName() : name;
     };
-    env.userName = [] { return loginName(); };
-    env.computerName = [] { return QSysInfo::machineHostName().left(kMaxNameLength); };
+    env.userName = [] { return systemEnvironment().loginName().left(kMaxNameLength); };
+    env.computerName = [] { return systemEnvironment().hostName().left(kMaxNameLength); };
     return env;
 }
 

@@ -11,9 +11,9 @@
 namespace velka {
 
 struct LogEnvironment {
-    std::function<QDateTime()> now;                       // current local date and time
-    std::function<QString(const char* name)> variable;   // environment variable, empty when unset
-    std::function<QString()> programFilePath;             // full path of the running program file
+    std::function<QDateTime()> now;                     // current local date and time
+    std::function<QString(const char* name)> variable;  // environment variable, empty when unset
+    std::function<QString()> programFilePath;           // full path of the running program file
     std::function<QString()> applicationTitle;
     std::function<QString()> userName;      // login name of the process's user
     std::function<QString()> computerName;  // host name

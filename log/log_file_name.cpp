@@ -62,7 +62,8 @@ QString logFileName(TFileNameFormat format, const QDateTime& now, int instance,
         case TFileNameFormat::ffAppNameDateFormat:
             return date + QLatin1Char('_') + replaceExtension(programFileName, ending);
         case TFileNameFormat::ffAppTitleFormat: {
-            QString name = date + QLatin1Char('_') + replaceExtension(applicationTitle + QLatin1Char('_'), ending);
+            QString name =
+                date + QLatin1Char('_') + replaceExtension(applicationTitle + QLatin1Char('_'), ending);
             name.replace(kSeparator, QLatin1Char('_'));
             name.remove(QStringLiteral("OKTI"));
             name.remove(QLatin1Char(' '));

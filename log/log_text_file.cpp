@@ -45,10 +45,12 @@ void createLogFolder(const QString& folder) {
 LogFileText readLogFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Cannot read the log file \"%1\": %2").arg(path, file.errorString()));
+        throw FileOpenError(
+            QStringLiteral("Cannot read the log file \"%1\": %2").arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Cannot read the log file \"%1\": %2").arg(path, file.errorString()));
+        throw FileOpenError(
+            QStringLiteral("Cannot read the log file \"%1\": %2").arg(path, file.errorString()));
 
     // Only a byte-order mark changes the encoding; the decoder drops the mark itself.
     LogFileText result;

@@ -1,6 +1,7 @@
 // The disk log's file on disk: read whole into lines, written whole from lines, and the
 // folder listing used to delete old logs. The file is never held open between calls.
-// readLogFile and writeLogFile raise velka::FileError naming the path and the cause.
+// readLogFile raises velka::FileOpenError, createLogFolder and writeLogFile velka::FileError,
+// each naming the path and the cause.
 #pragma once
 
 #include <QString>

@@ -1,10 +1,11 @@
 // A log folder that cannot be created, a log file that cannot be replaced: the caller gets a
 // FileError naming the path and the cause, and the lines stay in memory for the next save.
-#include <QFileInfo>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <QFileInfo>
 
 #include "log_test_environment.h"
 #include "util/errors.h"
@@ -61,7 +62,7 @@ TEST_F(LogDiskErrors, FileThatCannotBeReplacedRaisesAndIsWrittenAtTheNextSave) {
 // Makes a file read-only for this process: by its permissions, or, for a user who may write any
 // file, by the immutable attribute (the nearest thing to a file locked by another process).
 class ReadOnlyFile {
-public:
+  public:
     explicit ReadOnlyFile(const QString& path) : path_(QFile::encodeName(path)) {
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         if (writable()) setImmutable(true);
@@ -69,7 +70,7 @@ public:
     ~ReadOnlyFile() { setImmutable(false); }
     bool writable() const { return access(path_.constData(), W_OK) == 0; }
 
-private:
+  private:
     void setImmutable(bool on) {
         const int fd = open(path_.constData(), O_RDONLY);
         if (fd < 0) return;
@@ -96,6 +97,23 @@ TEST_F(LogDiskErrors, ReadOnlyFileIsLeftAsItWas) {
     EXPECT_NE(message.find(path.toStdString()), std::string::npos) << message;
     EXPECT_EQ(readFileBytes(path), "09:00:00:000|earlier\r\n");
     EXPECT_EQ(log->LogLines(), QStringList({"09:00:00:000|earlier", "13:05:09:042|refused"}));
+}
+
+TEST_F(LogDiskErrors, DailyFileThatCannotBeReadRaisesAtLoaded) {
+    // Reading a process's own memory file from its start fails with an I/O error, for any user.
+    QDir().mkpath(logFolder());
+    const QString path = logFolder() + QStringLiteral("2024_01_15.log");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), path));
+    auto log = newLog();
+    log->setFileNameFormat(TFileNameFormat::ffDateFormat);
+    try {
+        log->Loaded();
+        ADD_FAILURE() << "no FileOpenError raised";
+    } catch (const FileOpenError& e) {
+        EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos) << e.what();
+        EXPECT_EQ(e.className(), QStringLiteral("EFOpenError"));
+    }
+    QFile::remove(path);
 }
 
 TEST_F(LogDiskErrors, FailedCloseRaisesAndCanBeRepeatedWithOneFooter) {

@@ -51,8 +51,8 @@ TEST_F(LogDisk, DailyFileOfTheFirstRunningCopyHoldsEachEntryAtOnce) {
     EXPECT_EQ(readFileBytes(log->LogFileName()), "13:05:09:042||Exception|boom|3171\r\n");
     now = now.addMSecs(1000);
     log->Log(QStringLiteral("maria|Σφάλμα|Η βάση δεν βρέθηκε|3171"));
-    EXPECT_EQ(readFileBytes(log->LogFileName()),
-              crlf({"13:05:09:042||Exception|boom|3171", "13:05:10:042|maria|Σφάλμα|Η βάση δεν βρέθηκε|3171"}));
+    EXPECT_EQ(readFileBytes(log->LogFileName()), crlf({"13:05:09:042||Exception|boom|3171",
+                                                       "13:05:10:042|maria|Σφάλμα|Η βάση δεν βρέθηκε|3171"}));
 }
 
 TEST_F(LogDisk, EntriesAreCleanedToOneLine) {
@@ -62,7 +62,8 @@ TEST_F(LogDisk, EntriesAreCleanedToOneLine) {
         {"  \t\x01 padded \x1f\r\n", "padded"},
         {"", ""},
         {"\r\n", ""},
-        {QString::fromUtf8("\u00a0keeps no-break spaces\u00a0"), QString::fromUtf8("\u00a0keeps no-break spaces\u00a0")},
+        {QString::fromUtf8("\u00a0keeps no-break spaces\u00a0"),
+         QString::fromUtf8("\u00a0keeps no-break spaces\u00a0")},
     };
     for (const auto& [input, expected] : cases) {
         QStringList seen;  // outlives the log, whose destructor may still call its handlers
@@ -73,7 +74,8 @@ TEST_F(LogDisk, EntriesAreCleanedToOneLine) {
         log->Log(input);
         log->setLogWithTime(false);
         log->Log(input);
-        EXPECT_EQ(log->LogLines(), QStringList({"13:05:09:042|" + expected, expected})) << input.toStdString();
+        EXPECT_EQ(log->LogLines(), QStringList({"13:05:09:042|" + expected, expected}))
+            << input.toStdString();
         EXPECT_EQ(seen, QStringList({expected, expected}));
     }
 }
@@ -129,9 +131,9 @@ TEST_F(LogDisk, NewFileStartsWithTheHeaderAndEndsWithTheFooter) {
     log->Log(QStringLiteral("started"));
     const QString path = log->LogFileName();
     log->Close();
-    EXPECT_EQ(readFileBytes(path), crlf({"Application:velkaconnector.exe", "Path:" + scratch.file("bin/"),
-                                         "UserName:maria", "ComputerName:POS-01", kDashes,
-                                         "13:05:09:042|started", kDashes}));
+    EXPECT_EQ(readFileBytes(path),
+              crlf({"Application:velkaconnector.exe", "Path:" + scratch.file("bin/"), "UserName:maria",
+                    "ComputerName:POS-01", kDashes, "13:05:09:042|started", kDashes}));
 }
 
 TEST_F(LogDisk, WithoutContinuousWriteEntriesReachTheFileAtClose) {
@@ -179,7 +181,8 @@ TEST_F(LogDisk, ProgramSchemesSwitchPruningOffUntilSetAgain) {
 
 TEST_F(LogDisk, CloseDeletesTheOldestLogFilesBeyondTheMaximum) {
     QDir().mkpath(logFolder() + "2024_01_01.log");  // a folder, never counted
-    for (const char* name : {"2024_01_11.log", "2024_01_12.log", "2024_01_13.log", "2024_01_14.log", "notes.txt"})
+    for (const char* name :
+         {"2024_01_11.log", "2024_01_12.log", "2024_01_13.log", "2024_01_14.log", "notes.txt"})
         writeFileBytes(logFolder() + name, "x\r\n");
     auto log = newDailyLog();
     log->setMaxLogFiles(3);

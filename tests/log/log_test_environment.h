@@ -14,7 +14,7 @@
 namespace velka::test {
 
 class LogDiskFixture : public testing::Test {
-protected:
+  protected:
     LogEnvironment environment() {
         LogEnvironment env;
         env.now = [this] { return now; };
