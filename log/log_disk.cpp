@@ -51,16 +51,19 @@ void TLogDisk::setFileSavePath(TFileSavePath value) {
 void TLogDisk::Loaded() {
     const QString program = env_.programFilePath();
     const QString title = env_.applicationTitle();
-    FLogFileName = logFolder(FFileSavePath, appDataFolder(env_), title, folderOf(program)) +
-                   logFileName(FFileNameFormat, env_.now(), Finstance, fileNameOf(program), title);
+    const QString fileName = logFolder(FFileSavePath, appDataFolder(env_), title, folderOf(program)) +
+                             logFileName(FFileNameFormat, env_.now(), Finstance, fileNameOf(program), title);
 
-    if (isDailyFormat(FFileNameFormat) && QFileInfo(FLogFileName).isFile()) {
-        // The day's earlier entries, possibly from other runs, come first.
-        LogFileText text = readLogFile(FLogFileName);
+    if (isDailyFormat(FFileNameFormat) && QFileInfo(fileName).isFile()) {
+        // The day's earlier entries, possibly from other runs, come first. The name is taken only
+        // once they are read: a later save must never overwrite a day's file it could not read.
+        LogFileText text = readLogFile(fileName);
+        FLogFileName = fileName;
         FTSLog = std::move(text.lines);
         encoding_ = text.encoding;
         return;
     }
+    FLogFileName = fileName;
     // The list is kept: lines logged so far go into the file under its new name.
     WriteHeader();
     SaveFile();

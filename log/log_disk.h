@@ -6,7 +6,8 @@
 // Errors: Log, Loaded, SaveToDisk and Close raise velka::FileError (path and cause) when the
 // folder cannot be created or the file cannot be written; the lines stay in memory and are
 // written again at the next save. Loaded raises velka::FileOpenError when a daily file cannot be
-// read back. The destructor never raises: it closes the log when the owner has not called Close,
+// read back, and then keeps its former file name, so that no save overwrites the unread day's
+// entries. The destructor never raises: it closes the log when the owner has not called Close,
 // and reports a failure only as a warning.
 #pragma once
 

@@ -99,7 +99,7 @@ TEST_F(LogDiskErrors, ReadOnlyFileIsLeftAsItWas) {
     EXPECT_EQ(log->LogLines(), QStringList({"09:00:00:000|earlier", "13:05:09:042|refused"}));
 }
 
-TEST_F(LogDiskErrors, DailyFileThatCannotBeReadRaisesAtLoaded) {
+TEST_F(LogDiskErrors, DailyFileThatCannotBeReadRaisesAndIsNeverOverwritten) {
     // Reading a process's own memory file from its start fails with an I/O error, for any user.
     QDir().mkpath(logFolder());
     const QString path = logFolder() + QStringLiteral("2024_01_15.log");
@@ -113,6 +113,11 @@ TEST_F(LogDiskErrors, DailyFileThatCannotBeReadRaisesAtLoaded) {
         EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos) << e.what();
         EXPECT_EQ(e.className(), QStringLiteral("EFOpenError"));
     }
+    // The unread file keeps its place: later entries go nowhere rather than over it.
+    log->setActive(true);
+    log->Log(QStringLiteral("after the failure"));
+    EXPECT_TRUE(log->LogFileName().isEmpty());
+    EXPECT_EQ(QFileInfo(path).symLinkTarget(), QStringLiteral("/proc/self/mem"));
     QFile::remove(path);
 }
 
