@@ -69,10 +69,17 @@ bool PreparedStatement::isSelect() const {
     return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
 }
 
-void PreparedStatement::free() {
+void PreparedStatement::free(Firebird::ThrowStatusWrapper* status) {
     if (input) input->release();
     if (output) output->release();
-    if (statement) statement->release();
+    if (statement) {
+        // free() ends the statement on the server at once (its tables are no longer in use).
+        try {
+            statement->free(status);
+        } catch (const FbException&) {
+            statement->release();
+        }
+    }
     input = output = nullptr;
     statement = nullptr;
 }
@@ -123,17 +130,18 @@ void Connection::Impl::detach(bool orderly) {
     while (!cursors.empty()) (*cursors.begin())->finish(orderly);
     freeStatements();
     // A dead attachment answers nothing: its interfaces are only released.
-    if (userTransaction) {
+    for (Firebird::ITransaction** t : {&readTransaction, &userTransaction}) {
+        if (!*t) continue;
         bool ended = false;
         if (orderly) {
             try {
-                userTransaction->rollback(st());
+                (*t)->rollback(st());
                 ended = true;
             } catch (const FbException&) {
             }
         }
-        if (!ended) userTransaction->release();
-        userTransaction = nullptr;
+        if (!ended) (*t)->release();
+        *t = nullptr;
     }
     if (attachment) {
         bool ended = false;
@@ -158,12 +166,17 @@ Firebird::ITransaction* Connection::Impl::startTransaction(bool readOnly) {
     return attachment->startTransaction(st(), tpb.length(), tpb.buffer());
 }
 
+Firebird::ITransaction* Connection::Impl::readingTransaction() {
+    if (!readTransaction) readTransaction = startTransaction(true);
+    return readTransaction;
+}
+
 Firebird::ITransaction* Connection::Impl::statementTransaction(bool readOnly) {
     return userTransaction ? userTransaction : startTransaction(readOnly);
 }
 
 void Connection::Impl::finishOwn(Firebird::ITransaction* transaction, bool commit) {
-    if (!transaction || transaction == userTransaction) return;
+    if (!transaction || transaction == userTransaction || transaction == readTransaction) return;
     try {
         if (commit) transaction->commit(st());
         else transaction->rollback(st());
@@ -194,7 +207,7 @@ PreparedStatement* Connection::Impl::acquire(const QString& sql, Firebird::ITran
         prepared->outputLayout = layoutOf(st(), prepared->output);
         prepared->columns = describeColumns(st(), prepared->output, prepared->outputLayout, *codec);
     } catch (const FbException& e) {
-        prepared->free();
+        prepared->free(st());
         throw translate(e, sql);
     }
     prepared->busy = true;
@@ -204,6 +217,15 @@ PreparedStatement* Connection::Impl::acquire(const QString& sql, Firebird::ITran
         // is not worth keeping itself.
         freeStatements();
         prepared->cached = false;
+        // The read transaction keeps the tables it read in use too; end it unless a cursor
+        // still reads in it (a BLOB fetched before cannot be read after this).
+        const bool reading = std::any_of(cursors.begin(), cursors.end(),
+                                         [](FbCursor* c) { return !c->usesCallerTransaction(); });
+        if (readTransaction && !reading && transaction != readTransaction) {
+            Firebird::ITransaction* ending = readTransaction;
+            readTransaction = nullptr;
+            finishOwn(ending, true);
+        }
     }
     PreparedStatement* result = prepared.get();
     cache.push_back(std::move(prepared));
@@ -212,7 +234,7 @@ PreparedStatement* Connection::Impl::acquire(const QString& sql, Firebird::ITran
         for (auto it = cache.begin(); it != cache.end(); ++it)
             if (!(*it)->busy && (oldest == cache.end() || (*it)->lastUse < (*oldest)->lastUse)) oldest = it;
         if (oldest != cache.end()) {
-            (*oldest)->free();
+            (*oldest)->free(st());
             cache.erase(oldest);
         }
     }
@@ -224,7 +246,7 @@ void Connection::Impl::giveBack(PreparedStatement* statement) {
     if (!statement->cached) {
         auto it = std::find_if(cache.begin(), cache.end(), [&](const auto& e) { return e.get() == statement; });
         if (it != cache.end()) {
-            (*it)->free();
+            (*it)->free(st());
             cache.erase(it);
         }
     }
@@ -236,7 +258,7 @@ void Connection::Impl::freeStatements() {
             ++it;
             continue;
         }
-        (*it)->free();
+        (*it)->free(st());
         it = cache.erase(it);
     }
 }
@@ -269,7 +291,18 @@ int Connection::Impl::executeOnce(const QString& sql, const Params& params) {
             affected = int(prepared->statement->getAffectedRecords(st()));
         }
         giveBack(prepared);
-        finishOwn(transaction, true);
+        prepared = nullptr;
+        if (transaction != userTransaction) {
+            // The commit is where deferred work (DDL, checks) fails: its error is the statement's.
+            Firebird::ITransaction* committing = transaction;
+            transaction = nullptr;
+            try {
+                committing->commit(st());
+            } catch (const FbException&) {
+                finishOwn(committing, false);
+                throw;
+            }
+        }
         return affected;
     } catch (...) {
         if (prepared) giveBack(prepared);
@@ -290,15 +323,16 @@ std::unique_ptr<Cursor> Connection::Impl::openCursorOnce(const QString& sql, con
     PreparedStatement* prepared = nullptr;
     Firebird::ITransaction* own = nullptr;
     try {
-        transaction = statementTransaction(false);
-        if (transaction != userTransaction) own = transaction;
+        const bool inCaller = userTransaction != nullptr;
+        transaction = inCaller ? userTransaction : readingTransaction();
         prepared = acquire(sql, transaction);
+        if (!prepared->isSelect() && !inCaller) transaction = own = startTransaction(false);
         InputMessage input;
         input.build(st(), attachment, transaction, prepared->input, params, *codec);
         if (prepared->isSelect()) {
             Firebird::IResultSet* rs =
                 prepared->statement->openCursor(st(), transaction, input.metadata(), input.data(), prepared->output, 0);
-            return std::make_unique<FbCursor>(*this, prepared, rs, own);
+            return std::make_unique<FbCursor>(*this, prepared, rs, own, inCaller);
         }
         // execute procedure / insert ... returning: the one row comes back from the execute.
         MessageBuffer output;
@@ -308,7 +342,17 @@ std::unique_ptr<Cursor> Connection::Impl::openCursorOnce(const QString& sql, con
                                      prepared->returnsRows() ? output.data() : nullptr);
         std::vector<QVariant> row;
         for (const FieldLayout& f : prepared->outputLayout.fields) row.push_back(decodeField(f, output.data(), *codec));
-        return std::make_unique<FbCursor>(*this, prepared, nullptr, own, std::move(row));
+        if (own) {
+            Firebird::ITransaction* committing = own;
+            own = nullptr;
+            try {
+                committing->commit(st());
+            } catch (const FbException&) {
+                finishOwn(committing, false);
+                throw;
+            }
+        }
+        return std::make_unique<FbCursor>(*this, prepared, nullptr, nullptr, inCaller, std::move(row));
     } catch (...) {
         if (prepared) giveBack(prepared);
         if (own) finishOwn(own, false);
@@ -322,16 +366,19 @@ std::unique_ptr<Cursor> Connection::Impl::openCursorOnce(const QString& sql, con
 
 QByteArray Connection::Impl::readBlobOnce(const BlobRef& blob) {
     if (!attachment) throw DatabaseError::layer(QStringLiteral("The connection to the database is not open"));
-    Firebird::ITransaction* transaction = nullptr;
+    // The BLOB was fetched either by a select of the read transaction or inside the caller's
+    // transaction; only that one may read it.
     try {
-        transaction = statementTransaction(true);
-        QByteArray bytes = readWholeBlob(st(), attachment, transaction, blob);
-        finishOwn(transaction, true);
-        return bytes;
+        Firebird::ITransaction* first = readingTransaction();
+        try {
+            return readWholeBlob(st(), attachment, first, blob);
+        } catch (const FbException& e) {
+            if (!userTransaction) throw;
+            if (statusToError(util(), e.getStatus()).connectionLost()) throw;
+        }
+        return readWholeBlob(st(), attachment, userTransaction, blob);
     } catch (const FbException& e) {
-        DatabaseError error = translate(e);
-        finishOwn(transaction, false);
-        throw error;
+        throw translate(e);
     }
 }
 

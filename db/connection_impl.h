@@ -31,7 +31,7 @@ struct PreparedStatement {
 
     bool returnsRows() const { return !columns.empty(); }
     bool isSelect() const;
-    void free();  // releases the interfaces (quietly)
+    void free(Firebird::ThrowStatusWrapper* status);  // frees it on the server (quietly)
 };
 
 struct Connection::Impl {
@@ -44,6 +44,10 @@ struct Connection::Impl {
     std::unique_ptr<Firebird::ThrowStatusWrapper> status;
     Firebird::IAttachment* attachment = nullptr;
     Firebird::ITransaction* userTransaction = nullptr;
+    // The read-only transaction that selects outside the caller's transaction read in. It stays
+    // open while the connection is: the server lets a transaction read only the BLOBs it
+    // fetched, and BLOBs are read on demand, long after their rows were fetched.
+    Firebird::ITransaction* readTransaction = nullptr;
     std::unique_ptr<TextCodec> codec;
     std::vector<std::unique_ptr<PreparedStatement>> cache;
     std::set<FbCursor*> cursors;
@@ -64,6 +68,7 @@ struct Connection::Impl {
     void detach(bool orderly);
 
     Firebird::ITransaction* startTransaction(bool readOnly);
+    Firebird::ITransaction* readingTransaction();
     // Transaction for one statement: the caller's, or a new one that `finishOwn` ends.
     Firebird::ITransaction* statementTransaction(bool readOnly);
     void finishOwn(Firebird::ITransaction* transaction, bool commit);

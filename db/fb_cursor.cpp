@@ -5,11 +5,13 @@
 namespace velka::db {
 
 FbCursor::FbCursor(Connection::Impl& connection, PreparedStatement* statement, Firebird::IResultSet* resultSet,
-                   Firebird::ITransaction* ownTransaction, std::vector<QVariant> singleRow)
+                   Firebird::ITransaction* ownTransaction, bool inCallerTransaction,
+                   std::vector<QVariant> singleRow)
     : connection_(&connection),
       statement_(statement),
       resultSet_(resultSet),
       ownTransaction_(ownTransaction),
+      inCallerTransaction_(inCallerTransaction),
       columns_(statement->columns),
       layout_(statement->outputLayout),
       singleRow_(std::move(singleRow)),
