@@ -1,0 +1,83 @@
+#include "cli/terminal_ui.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <unistd.h>
+
+namespace velka::cli {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+void writeLine(std::FILE* out, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
+    std::fflush(out);
+}
+
+}  // namespace
+
+TerminalUi::TerminalUi(std::FILE* out) : out_(out), terminal_(isatty(fileno(out)) != 0) {}
+
+void TerminalUi::showWaitPanel(const QString& caption, int max, int position) {
+    Q_UNUSED(caption);
+    max_ = max;
+    position_ = position;
+    visible_ = true;
+    draw(true);
+}
+
+void TerminalUi::advanceWaitPanel() {
+    ++position_;
+    draw(position_ == max_);
+}
+
+void TerminalUi::hideWaitPanel() {
+    if (visible_ && terminal_ && max_ > 0) writeLine(out_, u"\n"_s);
+    visible_ = false;
+    max_ = 0;
+}
+
+void TerminalUi::processEvents() { QCoreApplication::processEvents(); }
+
+// A bar redrawn in place on a terminal at most ten times a second; otherwise a line at the
+// start of each table and at every tenth of it.
+void TerminalUi::draw(bool force) {
+    if (!visible_ || max_ <= 0) return;
+    const int shown = std::min(position_, max_);
+    if (terminal_) {
+        if (!force && lastDraw_.isValid() && lastDraw_.elapsed() < 100) return;
+        lastDraw_.start();
+        constexpr int width = 40;
+        const int filled = static_cast<int>(static_cast<qint64>(shown) * width / max_);
+        writeLine(out_, u"\r%1 [%2%3] %4/%5"_s.arg(step_.leftJustified(18))
+                            .arg(QString(filled, u'#'))
+                            .arg(QString(width - filled, u'.'))
+                            .arg(shown)
+                            .arg(max_));
+    } else {
+        const int tenth = std::max(1, max_ / 10);
+        if (shown == 0 || shown == max_ || shown % tenth == 0)
+            writeLine(out_, u"%1: %2 of %3\n"_s.arg(step_).arg(shown).arg(max_));
+    }
+}
+
+void TerminalUi::message(Icon icon, const QString& text) {
+    const QString label = icon == Icon::error ? u"error"_s : icon == Icon::warning ? u"warning"_s : u"note"_s;
+    QString body = text;
+    body.replace(u'\r', u'\n');
+    writeLine(stderr, label + u": "_s + body + u"\n"_s);
+}
+
+Ui::Answer TerminalUi::question(const QString& text, Answer defaultAnswer) {
+    const bool yesDefault = defaultAnswer == Answer::yes;
+    if (!isatty(STDIN_FILENO)) return defaultAnswer;
+    writeLine(stderr, text + (yesDefault ? u" [Y/n] "_s : u" [y/N] "_s));
+    QTextStream in(stdin);
+    const QString reply = in.readLine().trimmed().toLower();
+    if (reply.isEmpty()) return defaultAnswer;
+    return reply.startsWith(u'y') ? Answer::yes : Answer::no;
+}
+
+}  // namespace velka::cli
