@@ -1,0 +1,17 @@
+# Writes OUTPUT: a C++ source holding the scripts POS_SQL and ERP_SQL as raw string literals
+# (UTF-8), so the library carries them. Run at build time whenever a script changes.
+file(READ "${POS_SQL}" pos_sql)
+file(READ "${ERP_SQL}" erp_sql)
+foreach(text IN ITEMS "${pos_sql}" "${erp_sql}")
+  string(FIND "${text}" ")velka_sql\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "A script contains the raw-string delimiter )velka_sql\"")
+  endif()
+endforeach()
+set(content "// Generated from schema/pos.sql and schema/erp.sql by schema/embed_sql.cmake; do not edit.\n")
+string(APPEND content "#include \"schema/embedded_scripts.h\"\n\n")
+string(APPEND content "namespace velka::schema::embedded {\n\n")
+string(APPEND content "const char posSql[] = R\"velka_sql(${pos_sql})velka_sql\";\n\n")
+string(APPEND content "const char erpSql[] = R\"velka_sql(${erp_sql})velka_sql\";\n\n")
+string(APPEND content "}  // namespace velka::schema::embedded\n")
+file(WRITE "${OUTPUT}" "${content}")
