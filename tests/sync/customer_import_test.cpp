@@ -1,0 +1,97 @@
+#include "tests/sync/import_fixture.h"
+
+namespace velka::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class CustomerImportTest : public ImportTest {
+protected:
+    QVariant customerValue(const char* code, const char* column) {
+        return erpValue(u"select \"%1\" from \"pelates\" where \"Kvdikos\" = ?"_s.arg(QString::fromUtf8(column)),
+                        {QString::fromUtf8(code)});
+    }
+};
+
+TEST_F(CustomerImportTest, WorkedExampleBecomesCustomerWithNamesAddressAndPhones) {
+    customer(12, u"ΠΑΠΑΔΟΠΟΥΛΟΣ ΓΙΩΡΓΟΣ ΝΙΚΟΛΑΟΣ"_s, QDate(2025, 1, 10), u"Παπαδόπουλος"_s);
+    phone(1, 12, u"697"_s);
+    phone(2, 12, u"210"_s);
+    phone(3, 12, u"698"_s);
+
+    const sync::RunSummary run = syncDocs();
+    ASSERT_TRUE(run.ok) << run.error.toStdString();
+
+    EXPECT_EQ(customerValue("RC12", "Epiueto").toString(), u"ΠΑΠΑΔΟΠΟΥΛΟΣ"_s);
+    EXPECT_EQ(customerValue("RC12", "Onoma").toString(), u"ΓΙΩΡΓΟΣΝΙΚΟΛΑΟΣ"_s);
+    EXPECT_EQ(customerValue("RC12", "Epvnymia").toString(), u"ΠΑΠΑΔΟΠΟΥΛΟΣ"_s);
+    EXPECT_EQ(customerValue("RC12", "Dieyuynsh").toString(), u"ΕΡΜΟΥ 5"_s);
+    EXPECT_EQ(customerValue("RC12", "Thlefvno").toString(), u"210"_s);
+    EXPECT_EQ(customerValue("RC12", "Kinhto").toString(), u"697,698"_s);
+    EXPECT_EQ(customerValue("RC12", "Eidosp").toInt(), 5);
+    EXPECT_EQ(customerValue("RC12", "taxob").toInt(), 1);
+    EXPECT_EQ(customerValue("RC12", "Perioxh").toString(), QString());  // region 0 does not exist
+    EXPECT_EQ(syncValue("lastupdate_cust"), u"3/7/25"_s);
+    EXPECT_EQ(run.imports.at(0).created, 1);
+}
+
+TEST_F(CustomerImportTest, ReimportUpdatesTheSameCustomerAndKeepsCodeDateAndBalance) {
+    customer(7, u"ΚΩΣΤΑΣ"_s, QDate(2025, 3, 7));
+    ASSERT_TRUE(syncDocs().ok);
+    erp.EDatabase.execute(u"update \"pelates\" set \"Ypoloipo\" = 12.5, \"Onoma\" = 'X' where \"Kvdikos\" = 'RC7'"_s);
+
+    const sync::RunSummary again = syncDocs();  // registered on the stamp day: taken again
+    ASSERT_TRUE(again.ok) << again.error.toStdString();
+    EXPECT_EQ(erpCount(u"pelates"_s), 1);
+    EXPECT_EQ(again.imports.at(0).updated, 1);
+    EXPECT_DOUBLE_EQ(customerValue("RC7", "Ypoloipo").toDouble(), 12.5);
+    EXPECT_EQ(customerValue("RC7", "Onoma").toString(), QString());  // one-word NAME: empty first name
+}
+
+TEST_F(CustomerImportTest, TaxOfficesWithAndWithoutAccentsShareOneRow) {
+    customer(1, u"Α"_s, QDate(2025, 1, 10), {}, u"Δ.Ο.Υ. Καλαμαριάς"_s);
+    customer(2, u"Β"_s, QDate(2025, 1, 10), {}, u" Δ.Ο.Υ. ΚΑΛΑΜΑΡΙΑΣ "_s);
+    customer(3, u"Γ"_s, QDate(2025, 1, 10), {}, u"Δ.Ο.Υ.  ΚΑΛΑΜΑΡΙΑΣ"_s);  // an extra inner blank
+    const int before = erpCount(u"doy"_s);
+
+    ASSERT_TRUE(syncDocs().ok);
+    EXPECT_EQ(erpCount(u"doy"_s), before + 2);
+    EXPECT_EQ(customerValue("RC1", "Doy"), customerValue("RC2", "Doy"));
+    EXPECT_NE(customerValue("RC1", "Doy"), customerValue("RC3", "Doy"));
+}
+
+TEST_F(CustomerImportTest, RegionNameIsNormalisedAndNullRegisterDateIsNeverImported) {
+    region(4, u" Καλαμαριά"_s);
+    customer(1, u"Α"_s, QDate(2025, 1, 10), {}, {}, 4);
+    customer(2, u"Β"_s, QVariant());
+
+    ASSERT_TRUE(syncDocs().ok);
+    EXPECT_EQ(customerValue("RC1", "Perioxh").toString(), u"ΚΑΛΑΜΑΡΙΑ"_s);
+    EXPECT_EQ(erpCount(u"pelates"_s), 1);
+}
+
+TEST_F(CustomerImportTest, ApostrophesAndSqlWordsInPrefixAndTextsAreStoredAsTheyAre) {
+    setVelka("customers_prefix", u"R'C; drop table \"pelates\"--"_s);
+    customer(3, u"Ο'ΝΙΛ ΤΖΟΝ"_s);
+    ASSERT_TRUE(syncDocs().ok);
+    EXPECT_EQ(customerValue("R'C; drop table \"pelates\"--3", "Epiueto").toString(), u"Ο'ΝΙΛ"_s);
+}
+
+TEST_F(CustomerImportTest, NoCustomersStillWritesTheStamp) {
+    ASSERT_TRUE(syncDocs().ok);
+    EXPECT_EQ(syncValue("lastupdate_cust"), u"3/7/25"_s);
+}
+
+TEST_F(CustomerImportTest, StampThatIsNotADateFailsTheRunAndStaysAsItWas) {
+    IniReadWrite(cur + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_cust"_s, u"yesterday"_s, grid_col::save);
+    customer(1, u"Α"_s);
+    const sync::RunSummary run = syncDocs();
+    EXPECT_FALSE(run.ok);
+    EXPECT_FALSE(run.error.isEmpty());
+    EXPECT_EQ(syncValue("lastupdate_cust"), u"yesterday"_s);
+    EXPECT_EQ(erpCount(u"pelates"_s), 0);
+    EXPECT_FALSE(ui.panelVisible);
+}
+
+}  // namespace
+}  // namespace velka::test
