@@ -1,0 +1,247 @@
+#include "erp/settings_store.h"
+
+#include "db/database_error.h"
+#include "util/ini_file.h"
+#include "util/text.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace velka::erp {
+namespace {
+
+const QString kSep = QStringLiteral("/");
+const QString kEscapedBreak = QStringLiteral("\\+");
+
+QString lastElement(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// The path without its last element and without a trailing separator.
+QString folderPart(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+// Line breaks cannot stand in an INI value: CR LF and then a lone CR become "\+".
+QString escapeBreaks(QString value) {
+    value.replace(QStringLiteral("\r\n"), kEscapedBreak);
+    value.replace(QLatin1Char('\r'), kEscapedBreak);
+    return value;
+}
+
+QString unescapeBreaks(QString value) { return value.replace(kEscapedBreak, QStringLiteral("\r")); }
+
+// A column read as text: NULL reads as empty text.
+QString asText(const QVariant& value) {
+    const QString text = value.isValid() ? value.toString() : QString();
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+void replaceFirst(QString& text, const QString& what, const QString& with) {
+    const qsizetype at = text.indexOf(what);
+    if (at >= 0) text.replace(at, what.size(), with);
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(db::Connection& connection, Scope scope)
+    : settings(&connection, QStringLiteral("settings")), connection_(connection), scope_(std::move(scope)) {
+    settings.setSql(QStringLiteral("select * from \"settings\""));
+    settings.setUpdateTable(QStringLiteral("settings"));
+    settings.setCachedUpdates(true);
+    settingsaa = &settings.addField(QStringLiteral("Aa"), db::DataType::integer);
+    settingspc = &settings.addField(QStringLiteral("pc"), db::DataType::text, 1000);
+    settingsinitext = &settings.addField(QStringLiteral("initext"), db::DataType::memo);
+    settingsroot = &settings.addField(QStringLiteral("root"), db::DataType::text, 1000);
+    settingskey = &settings.addField(QStringLiteral("key"), db::DataType::text, 1000);
+    settingsuser = &settings.addField(QStringLiteral("user"), db::DataType::integer);
+}
+
+QString SettingsStore::newINI(const QString& filename_, const QString& root_, const QString& key_,
+                              const QString& value_, grid_col action_) {
+    return *scope_.fileini ? fileNewINI(filename_, root_, key_, value_, action_)
+                           : rowNewINI(filename_, root_, key_, value_, action_);
+}
+
+QString SettingsStore::iniFileFor(const QString& filename_) {
+    QString file = filename_ == QLatin1String("#") ? *scope_.tempcur + QStringLiteral("settings.ini") : filename_;
+    const QString& profile = scope_.profile;
+    if (profile == QLatin1String("_nw")) return file + profile;
+    if (IsBlank(profile)) return file;
+
+    // A named profile keeps its files in a folder of its own under "personal/".
+    const QString userFolder = kSep + scope_.userName + kSep;
+    if (file.contains(userFolder)) {
+        replaceFirst(file, userFolder, kSep + profile + kSep);
+    } else {
+        const QString profileFolder = profile.endsWith(kSep) ? profile : profile + kSep;
+        file = folderPart(file) + kSep + profileFolder + profile + lastElement(file);
+    }
+    if (!file.contains(QStringLiteral("/personal/")))
+        replaceFirst(file, kSep + profile + kSep, QStringLiteral("/personal/") + profile + kSep);
+
+    const QString folder = folderPart(file);
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        // A failure shows up as the error of the INI file's write.
+        if (!scope_.createDirForEveryone(folder)) QDir().mkdir(folder);
+    }
+    return file;
+}
+
+QString SettingsStore::fileNewINI(const QString& filename_, const QString& root_, const QString& key_,
+                                  const QString& value_, grid_col action_) {
+    const QString file = iniFileFor(filename_);
+    return unescapeBreaks(IniReadWrite(file, root_, key_, escapeBreaks(value_), action_));
+}
+
+QString SettingsStore::rowNameFor(const QString& filename_) const {
+    QString name;
+    if (filename_ == QLatin1String("#"))
+        name = scope_.userName + QLatin1Char('.');
+    else if (filename_.contains(QLatin1String("personal")))
+        name = scope_.userName + QLatin1Char('.') + lastElement(filename_);
+    else
+        name = lastElement(filename_);
+    if (!IsBlank(scope_.profile)) name += scope_.profile;
+    return name;
+}
+
+QString SettingsStore::rowNewINI(const QString& filename_, const QString& root_, const QString& key_,
+                                 const QString& value_, grid_col action_) {
+    const QString name = rowNameFor(filename_).toLower();
+    const QString root = root_.toLower();
+    const QString key = key_.toLower();
+    if (!settings.isActive()) settings.open();
+
+    // The first row the dataset holds for this file, section and key is the one that counts.
+    bool found = false;
+    for (settings.first(); !settings.eof(); settings.next()) {
+        if (settingspc->asString().toLower() == name && settingsroot->asString().toLower() == root &&
+            settingskey->asString().toLower() == key) {
+            found = true;
+            break;
+        }
+    }
+
+    if (action_ == grid_col::restore) return found ? settingsinitext->asString() : value_;
+
+    if (found) {
+        settings.edit();
+        settingsinitext->setValue(value_);
+        settings.post();
+        const qint32 aa = settingsaa->asInteger();
+        if (!appended_.contains(aa)) edited_.insert(aa);
+    } else {
+        // The number is taken now so that later edits in this run and the write-back at
+        // shutdown name this very row.
+        const qint32 aa = connection_
+                              .queryValue(QStringLiteral("select gen_id(\"gen_settings_id\", 1) from rdb$database"))
+                              .toInt();
+        settings.append();
+        settingsaa->setValue(aa);
+        settingsinitext->setValue(value_);
+        settingspc->setValue(name);
+        settingsroot->setValue(root);
+        settingskey->setValue(key);
+        if (*scope_.user_aa >= 0) settingsuser->setValue(*scope_.user_aa);
+        settings.post();
+        appended_.insert(aa);
+    }
+    return {};
+}
+
+void SettingsStore::loadRows() {
+    // The user name travels as a parameter: a name with an apostrophe loads like any other.
+    settings.close();
+    settings.setSql(QStringLiteral("select * from \"settings\"\n"
+                                   "where lower(\"settings\".\"pc\") like 'settings.ini%'\n"
+                                   "or (\"settings\".\"pc\") like ?\n"
+                                   "or  lower(\"settings\".\"pc\") like 'bridge.ini%'"),
+                    {scope_.userName.toLower() + QStringLiteral(".%")});
+    settings.open();
+    appended_.clear();
+    edited_.clear();
+}
+
+void SettingsStore::flush() {
+    if (*scope_.fileini || !settings.isActive()) return;
+    if (appended_.isEmpty() && edited_.isEmpty()) return;
+    try {
+        writeChanges(false);
+    } catch (const std::exception&) {
+        // Duplicate rows (two workstations appending the same key) are folded once; the
+        // changes then go to the one row of each key.
+        delete_settings_doubles();
+        writeChanges(true);
+    }
+    appended_.clear();
+    edited_.clear();
+}
+
+void SettingsStore::writeChanges(bool byKey) {
+    db::Transaction transaction(connection_);
+    for (settings.first(); !settings.eof(); settings.next()) {
+        const qint32 aa = settingsaa->asInteger();
+        const bool appended = appended_.contains(aa);
+        if (!appended && !edited_.contains(aa)) continue;
+        const QVariant user = settingsuser->value();
+        const QString value = settingsinitext->asString();
+        int written = 0;
+        if (appended && !byKey) {
+            written = connection_.execute(
+                QStringLiteral("insert into \"settings\" (\"Aa\", \"pc\", \"root\", \"key\", \"initext\", \"user\") "
+                               "values (?, ?, ?, ?, ?, ?)"),
+                {aa, settingspc->asString(), settingsroot->asString(), settingskey->asString(), value, user});
+        } else if (!byKey) {
+            written = connection_.execute(
+                QStringLiteral("update \"settings\" set \"initext\" = ? where \"Aa\" = ?"), {value, aa});
+            if (written != 1)
+                throw db::DatabaseError::layer(
+                    QStringLiteral("The settings row %1 no longer exists; it cannot be updated.").arg(aa));
+        } else {
+            // After the fold each file, section and key has at most one row.
+            written = connection_.execute(
+                QStringLiteral("update \"settings\" set \"initext\" = ? "
+                               "where \"pc\" = ? and \"root\" = ? and \"key\" = ?"),
+                {value, settingspc->asString(), settingsroot->asString(), settingskey->asString()});
+            if (written == 0)
+                connection_.execute(
+                    QStringLiteral("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\", \"user\") "
+                                   "values (?, ?, ?, ?, ?)"),
+                    {settingspc->asString(), settingsroot->asString(), settingskey->asString(), value, user});
+        }
+    }
+    transaction.commit();
+}
+
+void SettingsStore::delete_settings_doubles() {
+    struct Group {
+        QVariant pc, root, key, initext, user;
+    };
+    std::vector<Group> groups;
+    {
+        auto cursor = connection_.openCursor(
+            QStringLiteral("select \"pc\", \"root\", \"key\", \"initext\", \"user\", count(*) as CC "
+                           "from \"settings\" group by \"pc\", \"root\", \"key\", \"initext\", \"user\" "
+                           "order by 6 desc"));
+        while (cursor->fetch()) {
+            QVariant initext = cursor->value(3);
+            if (initext.userType() == qMetaTypeId<db::BlobRef>())
+                initext = connection_.readMemo(initext.value<db::BlobRef>());
+            groups.push_back({asText(cursor->value(0)), asText(cursor->value(1)), asText(cursor->value(2)),
+                              asText(initext), cursor->value(4)});
+        }
+    }
+    // All or nothing: a failure half way must not leave keys deleted and not re-inserted.
+    db::Transaction transaction(connection_);
+    for (const Group& g : groups) {
+        connection_.execute(QStringLiteral("delete from \"settings\" where \"settings\".\"pc\"=? and "
+                                           "\"settings\".\"root\"=? and \"settings\".\"key\"=?"),
+                            {g.pc, g.root, g.key});
+        connection_.execute(QStringLiteral("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\", "
+                                           "\"user\")values (?,?,?,?,?)"),
+                            {g.pc, g.root, g.key, g.initext, g.user});
+    }
+    transaction.commit();
+}
+
+}  // namespace velka::erp

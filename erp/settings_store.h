@@ -1,0 +1,83 @@
+// The settings store: one value per file name, section and key, kept either in INI files under
+// the program folder (file back end) or in rows of the ERP table "settings" (database back
+// end), which are loaded once after the connection opens, changed in memory during the run and
+// written back once at shutdown.
+//
+// The store reads the data module's fields through `Scope` on every call, so a change of
+// `fileini` switches every following call. It owns the dataset `settings`; the connection is
+// the data module's. Errors of the INI files (velka::FileError) and of the database
+// (db::DatabaseError) reach the caller unchanged.
+#pragma once
+
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "util/grid_col.h"
+
+#include <QSet>
+#include <QString>
+#include <functional>
+
+namespace velka::erp {
+
+class SettingsStore {
+public:
+    // Views of the data module's fields; they must outlive the store.
+    struct Scope {
+        const bool* fileini;        // true: file back end
+        const QString* cur;         // program folder, ends with "/"
+        const QString* tempcur;     // per-user folder, ends with "/"
+        const qint32* user_aa;      // signed-in ERP user, -1 when none
+        QString userName;           // login name of the process's user
+        QString profile;            // argument 7 of the command line; blank: no profile
+        std::function<bool(const QString&)> createDirForEveryone;
+    };
+
+    SettingsStore(db::Connection& connection, Scope scope);
+
+    // `restore`: the stored value or `value_` (file back end: a missing or empty value is
+    // written with the default); `save`: writes `value_` and returns empty text.
+    QString newINI(const QString& filename_, const QString& root_, const QString& key_,
+                   const QString& value_, grid_col action_);
+
+    // Loads the rows of the shared "settings.ini", of this user's files and of "bridge.ini".
+    // Requires: the connection is open.
+    void loadRows();
+
+    // Writes the rows changed during the run back to the table in one transaction; when that
+    // fails, folds duplicate rows with delete_settings_doubles and writes once more, each
+    // change then landing on the one row of its file, section and key. Does nothing with the
+    // file back end or when the rows were never loaded. Errors of the second attempt propagate.
+    void flush();
+
+    // Rewrites "settings" so that each file name, section and key has exactly one row: the
+    // value and user of the last of its groups, groups ordered by their row count descending.
+    // Runs in one transaction: a failure leaves the table as it was.
+    void delete_settings_doubles();
+
+    // The file the file back end uses for `filename_`, and the row file name of the database
+    // back end (exposed for tests and for the screens that show them).
+    QString iniFileFor(const QString& filename_);
+    QString rowNameFor(const QString& filename_) const;
+
+    db::Dataset settings;
+    db::Field* settingsaa = nullptr;   // row identity, from the generator "gen_settings_id"
+    db::Field* settingspc = nullptr;
+    db::Field* settingsinitext = nullptr;
+    db::Field* settingsroot = nullptr;
+    db::Field* settingskey = nullptr;
+    db::Field* settingsuser = nullptr;
+
+private:
+    QString fileNewINI(const QString& filename_, const QString& root_, const QString& key_,
+                       const QString& value_, grid_col action_);
+    QString rowNewINI(const QString& filename_, const QString& root_, const QString& key_,
+                      const QString& value_, grid_col action_);
+    void writeChanges(bool byKey);
+
+    db::Connection& connection_;
+    Scope scope_;
+    QSet<qint32> appended_;  // "Aa" of rows appended during the run
+    QSet<qint32> edited_;    // "Aa" of loaded rows whose value changed
+};
+
+}  // namespace velka::erp

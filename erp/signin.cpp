@@ -1,0 +1,82 @@
+// Start-up steps 22, 25 and 26: the ERP users and rights, and the check of the ERP user
+// remembered for this login.
+#include "erp/dbs.h"
+#include "util/ini_file.h"
+#include "util/scramble_text.h"
+
+namespace velka::erp {
+
+void Tdbs::defineUserDatasets() {
+    using db::DataType;
+    // The users with the customer record each one is linked to.
+    xrhstes.setSql(QStringLiteral(
+        "select \"xrhstes\".*, \"pelates\".\"Kvdikos\" as \"pelaths_kvdikos\", "
+        "\"pelates\".\"Epvnymia\" as \"pelaths_epvnymia\"\n"
+        "from \"xrhstes\" left join \"pelates\" on \"pelates\".\"Aa\" = \"xrhstes\".\"Pelaths\""));
+    xrhstes.setUpdateTable(QStringLiteral("xrhstes"));
+    xrhstes.addField(QStringLiteral("Aa"), DataType::integer);
+    xrhstes.addField(QStringLiteral("Onoma"), DataType::text, 1000, QStringLiteral("Όνομα"));
+    xrhstes.addField(QStringLiteral("Kvdikos"), DataType::text, 1000, QStringLiteral("Κωδικός"));
+    xrhstes.addField(QStringLiteral("Dikaivmata"), DataType::integer, 0, QStringLiteral("Δικαιώματα"));
+    xrhstes.addField(QStringLiteral("Pelaths"), DataType::integer);
+    xrhstes.addField(QStringLiteral("Email"), DataType::text, 1000, QStringLiteral("Email"));
+    xrhstes.addField(QStringLiteral("pelaths_kvdikos"), DataType::text, 1000).readOnly = true;
+    xrhstes.addField(QStringLiteral("pelaths_epvnymia"), DataType::text, 1000).readOnly = true;
+
+    dikaivmata.setTableName(QStringLiteral("dikaivmata"));
+    dikaivmata.addField(QStringLiteral("Aa"), DataType::integer);
+    dikaivmata.addField(QStringLiteral("Titlos"), DataType::text, 1000, QStringLiteral("Τίτλος"));
+}
+
+void Tdbs::openUsersAndRights() {
+    for (db::Dataset* dataset : {&xrhstes, &dikaivmata}) {
+        try {
+            dataset->open();
+        } catch (const velka::Error& e) {
+            exception_check(e.className(), e.message());
+        } catch (const std::exception& e) {
+            exception_check(QStringLiteral("Exception"), QString::fromLocal8Bit(e.what()));
+        }
+    }
+}
+
+void Tdbs::signIn() {
+    user_aa = -1;
+    const bool anyUser = xrhstes.isActive() && xrhstes.recordCount() > 0;
+    if (anyUser) {
+        const QString prv = prvFile();
+        const QString key = context_.userName;
+        user_ = ScrambleText(IniReadWrite(prv, QStringLiteral("Login"), QStringLiteral("username"), user_,
+                                          grid_col::restore),
+                             key, Scramble::decode);
+        pass_ = ScrambleText(IniReadWrite(prv, QStringLiteral("Login"), QStringLiteral("password"), pass_,
+                                          grid_col::restore),
+                             key, Scramble::decode);
+
+        // User names hold at most 10 characters: a longer remembered name never matches.
+        if (!xrhstes.locate(QStringLiteral("Onoma"), user_.left(10))) {
+            setTerminateEnabled(true);
+        } else {
+            if (xrhstes.fieldByName(QStringLiteral("Onoma")).asString() != user_ ||
+                xrhstes.fieldByName(QStringLiteral("Kvdikos")).asString() != pass_)
+                setTerminateEnabled(true);
+            // The user's rights record: the one with that number, else the first whose number
+            // begins with it.
+            if (dikaivmata.isActive()) {
+                const QString rights = xrhstes.fieldByName(QStringLiteral("Dikaivmata")).asString();
+                if (!dikaivmata.locate(QStringLiteral("Aa"), rights.toInt())) {
+                    for (dikaivmata.first(); !dikaivmata.eof(); dikaivmata.next())
+                        if (dikaivmata.fieldByName(QStringLiteral("Aa")).asString().startsWith(rights)) break;
+                }
+            }
+            user_email = xrhstes.fieldByName(QStringLiteral("Email")).asString();
+            user_id = xrhstes.fieldByName(QStringLiteral("Pelaths")).asInteger();
+            user_aa = xrhstes.fieldByName(QStringLiteral("Aa")).asInteger();
+            user_password = xrhstes.fieldByName(QStringLiteral("Kvdikos")).asString();
+        }
+    }
+    const QString onoma = anyUser ? xrhstes.fieldByName(QStringLiteral("Onoma")).asString() : QString();
+    LogDisk.Log(onoma + QStringLiteral("||") + QStringLiteral("Είσοδος") + QStringLiteral("|2307"));
+}
+
+}  // namespace velka::erp

@@ -1,0 +1,172 @@
+// Start-up steps 1 to 17: regional formats, folders, the workstation keys, the choice of the
+// ERP database and its connection.
+#include "db/sql_monitor.h"
+#include "erp/database_errors.h"
+#include "erp/dbs.h"
+#include "util/errors.h"
+#include "util/format_settings.h"
+#include "util/ini_file.h"
+#include "util/text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace velka::erp {
+namespace {
+
+QString restore(const QString& file, const QString& section, const QString& key, const QString& defaultValue) {
+    return IniReadWrite(file, section, key, defaultValue, grid_col::restore);
+}
+
+// The server port, a 16-bit number.
+int portNumber(const QString& text) {
+    const std::int32_t port = strToInt(text);
+    if (port < 0 || port > 65535)
+        throw ConvertError(QStringLiteral("'%1' is not a valid port number (0 to 65535).").arg(text));
+    return port;
+}
+
+// "host:path" or "host/port:path" names a database behind a server; anything else is a file
+// (or an alias) that the embedded engine opens. A one-letter host is a Windows drive.
+void applyDatabasePath(db::ConnectionParams& params, const QString& path) {
+    static const QRegularExpression serverPath(QStringLiteral("^([^/:\\\\]{2,})(?:/(\\d+))?:(.+)$"));
+    const QRegularExpressionMatch m = serverPath.match(path);
+    if (!m.hasMatch()) {
+        params.server.clear();
+        params.database = path;
+        return;
+    }
+    params.server = m.captured(1);
+    if (!m.captured(2).isEmpty()) params.port = m.captured(2).toInt();
+    params.database = m.captured(3);
+}
+
+}  // namespace
+
+void Tdbs::setRegionalFormats() {
+    FormatSettings& fs = formatSettings();
+    const qsizetype at = fs.shortDateFormat.indexOf(QLatin1String("yyyy"));
+    if (at >= 0) fs.shortDateFormat.replace(at, 4, QStringLiteral("yy"));
+    fs.shortTimeFormat = QStringLiteral("HH:mm");
+    fs.longTimeFormat = QStringLiteral("HH:mm:ss");
+}
+
+void Tdbs::fixFolders() {
+    cur = context_.programFolder;
+    if (!cur.endsWith(QLatin1Char('/'))) cur += QLatin1Char('/');
+    tempcur = cur + QStringLiteral("personal/") + context_.userName + QLatin1Char('/');
+    if (!QFileInfo(tempcur).isDir()) {
+        // One level only: without "personal/" the folder stays missing and the first write of
+        // a personal file reports it.
+        const QString folder = tempcur.chopped(1);
+        if (!context_.createDirForEveryone(folder)) QDir().mkdir(folder);
+    }
+}
+
+void Tdbs::readWorkstationKeys() {
+    const QString W = workstationIni();
+
+    fileini = strToBool(restore(W, QStringLiteral("General"), QStringLiteral("fileini"), QStringLiteral("1")));  // 3
+
+    const bool logs = strToBool(restore(W, QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1")));  // 4
+    LogDisk.setActive(logs);
+    if (logs) {
+        LogDisk.setInstance(context_.adjustInstanceCount(false));
+        LogDisk.Loaded();
+    }
+
+    lang_id = restore(W, QStringLiteral("General"), QStringLiteral("language"), QStringLiteral("el")).left(2);  // 5
+
+    // 6: account and place of the database.
+    QString user = restore(W, QStringLiteral("DB"), QStringLiteral("username"), QStringLiteral("SYSDBA"));
+    QString password = restore(W, QStringLiteral("DB"), QStringLiteral("password"), QStringLiteral("plumtreez"));
+    const int port = portNumber(restore(W, QStringLiteral("DB"), QStringLiteral("port"), QStringLiteral("3050")));
+    const QString mainPath = cur + QStringLiteral("dbs/main.fdb");
+    QString path = restore(W, QStringLiteral("DB"), QStringLiteral("path"), mainPath);
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.')) + 1;  // 1-based, 0 without a dot
+
+    // 7: the company selection of this user (or of the profile).
+    QString selection;
+    const QString profile = context_.profileArgument();
+    if (IsBlank(profile)) {
+        selection = restore(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
+        sync_use = strToBool(restore(W, QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("0")));
+    } else {
+        selection = restore(tempcur + context_.userName + QLatin1Char('_') + profile + QStringLiteral(".prv"),
+                            QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
+    }
+
+    // 8: a suffix before the extension, or a path (and account) of its own.
+    const QString suffix = WordAt(selection, 1, QLatin1Char('|'));
+    const QString companyPath = WordAt(selection, 2, QLatin1Char('|'));
+    if (IsBlank(companyPath)) {
+        if (dot > 0)
+            path = path.left(dot - 1) + suffix + path.mid(dot - 1);
+        else
+            path = suffix + path;
+    } else {
+        path = companyPath;
+        const QString companyUser = WordAt(selection, 3, QLatin1Char('|'));
+        if (!IsBlank(companyUser)) {
+            user = companyUser;
+            password = WordAt(selection, 4, QLatin1Char('|'));
+        }
+    }
+
+    // 9: "force" 1 ignores the selection.
+    if (restore(W, QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("0")) == QLatin1String("1"))
+        path.clear();
+
+    // 10: a path with a folder separator is a server path and is not tested here.
+    const bool usable = QFileInfo(path).isFile() || (!path.isEmpty() && path.contains(QLatin1Char('/')));
+    if (!usable) {
+        if (!path.isEmpty()) context_.ui->message(Ui::Icon::warning, dialog_text::companyMissing);
+        path = restore(W, QStringLiteral("DB"), QStringLiteral("path"), mainPath);
+        if (IsBlank(user)) user = QStringLiteral("SYSDBA");
+        if (IsBlank(password)) password = QStringLiteral("plumtreez");
+    }
+
+    // 11: the SQL monitor writes its own trace file beside the personal files.
+    sqlMonitorActive = strToBool(restore(W, QStringLiteral("DB"), QStringLiteral("sqlmonitor"), QStringLiteral("0")));
+    if (sqlMonitorActive) {
+        UniSQLMonitor1 = std::make_unique<db::TraceFileMonitor>(tempcur + QStringLiteral("sqlmonitor.log"));
+        EDatabase.setMonitor(UniSQLMonitor1.get());
+    }
+
+    // 12, 13: the connection.
+    db::ConnectionParams& params = EDatabase.params();
+    params.user = user;
+    params.password = password;
+    params.port = port;
+    applyDatabasePath(params, path);
+    dbPath = path;
+    const QString library = restore(W, QStringLiteral("DB"), QStringLiteral("library"), QString());
+    params.clientLibrary = library;
+    params.charset = restore(W, QStringLiteral("DB"), QStringLiteral("charset"), QStringLiteral("ISO8859_1"));
+    params.useUnicode = params.charset == QLatin1String("UTF8");
+
+    checkClientLibrary(library);  // 14
+
+    if (IsBlank(base)) base = QString::number(context_.now().date().year());  // 15
+    context_.ui->splashText(path);  // 16
+}
+
+void Tdbs::checkClientLibrary(const QString& library) {
+    const bool server = context_.firebirdServerRunning();
+    const bool reachable = (server && IsBlank(library)) || (server && QFileInfo(library).isFile()) ||
+                           context_.embeddedEngineInstalled(library);
+    if (reachable) return;
+    const QString page = cur + QStringLiteral("language/db_error_") + lang_id + QStringLiteral(".htm");
+    if (QFileInfo(page).isFile()) context_.shellOpenFile(page);
+    qWarning("velka: no Firebird server runs and the client library has no embedded engine; the program ends.");
+    terminate(ExitCode::noClientLibrary);
+}
+
+void Tdbs::openConnection() {
+    // A lost attachment reconnects and repeats the statement (EDatabaseConnectionLost); errors of
+    // the opening itself go through EDatabaseError and then end the start-up.
+    EDatabase.open();
+}
+
+}  // namespace velka::erp
