@@ -15,6 +15,7 @@
 //   or insert state. Every database error goes through the connection's error event.
 #pragma once
 
+#include "db/database_error.h"
 #include "db/field.h"
 #include "db/value.h"
 
