@@ -1,0 +1,245 @@
+// The settings store: file names of both back ends, the INI back end with its escaping, and
+// the database back end's rows, write-back and clean-up on a real ERP database.
+#include "erp/settings_store.h"
+
+#include "schema/schema.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/test_database.h"
+#include "util/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <memory>
+
+namespace velka::test {
+namespace {
+
+using erp::SettingsStore;
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cur = home.path();
+        tempcur = cur + QStringLiteral("personal/tester/");
+        QDir().mkpath(tempcur);
+    }
+
+    SettingsStore& makeStore(const QString& profile = {}, const QString& user = QStringLiteral("tester")) {
+        store = std::make_unique<SettingsStore>(
+            connection, SettingsStore::Scope{&fileini, &cur, &tempcur, &user_aa, user, profile,
+                                             [](const QString& folder) { return QDir().mkdir(folder); }});
+        return *store;
+    }
+
+    ScratchDir home;
+    QString cur, tempcur;
+    bool fileini = true;
+    qint32 user_aa = -1;
+    db::Connection connection;
+    std::unique_ptr<SettingsStore> store;
+};
+
+// --- File names ----------------------------------------------------------------------------
+
+struct FileCase {
+    const char* name;
+    const char* profile;
+    const char* file;      // "#", "W" (cur + settings.ini) or "P" (tempcur + settings.ini)
+    const char* iniFile;   // relative to cur
+    const char* rowName;
+};
+
+class SettingsFileNameTest : public SettingsStoreTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(SettingsFileNameTest, BothBackEndsNameTheFileByTheProfileRules) {
+    const FileCase& c = GetParam();
+    makeStore(QString::fromLatin1(c.profile));
+    const QString file = QString::fromLatin1(c.file);
+    const QString name = file == QLatin1String("W")   ? cur + QStringLiteral("settings.ini")
+                         : file == QLatin1String("P") ? tempcur + QStringLiteral("settings.ini")
+                                                      : file;
+    EXPECT_EQ(store->iniFileFor(name), cur + QString::fromLatin1(c.iniFile));
+    EXPECT_EQ(store->rowNameFor(name), QString::fromLatin1(c.rowName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFileNameTest,
+    ::testing::Values(
+        FileCase{"UserDefault", "", "#", "personal/tester/settings.ini", "tester."},
+        FileCase{"PersonalFile", "", "P", "personal/tester/settings.ini", "tester.settings.ini"},
+        FileCase{"SharedFile", "", "W", "settings.ini", "settings.ini"},
+        FileCase{"BlankProfile", "  ", "W", "settings.ini", "settings.ini  "},
+        FileCase{"NoWindowsShared", "_nw", "W", "settings.ini_nw", "settings.ini_nw"},
+        FileCase{"NoWindowsUserDefault", "_nw", "#", "personal/tester/settings.ini_nw", "tester._nw"},
+        FileCase{"NamedProfileUserDefault", "shop2", "#", "personal/shop2/settings.ini", "tester.shop2"},
+        FileCase{"NamedProfileShared", "shop2", "W", "personal/shop2/shop2settings.ini", "settings.inishop2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, NamedProfileCreatesItsFolder) {
+    makeStore(QStringLiteral("shop2"));
+    store->newINI(QStringLiteral("#"), QStringLiteral("General"), QStringLiteral("k"), QStringLiteral("v"),
+                  grid_col::save);
+    EXPECT_EQ(LoadIniFile(cur + QStringLiteral("personal/shop2/settings.ini")).value("General", "k"),
+              QStringLiteral("v"));
+}
+
+// --- File back end -------------------------------------------------------------------------
+
+TEST_F(SettingsStoreTest, FileRestoreOfAMissingKeyReturnsAndWritesTheDefault) {
+    makeStore();
+    EXPECT_EQ(store->newINI("#", "General", "hidewinborder", "0", grid_col::restore), QStringLiteral("0"));
+    EXPECT_EQ(LoadIniFile(tempcur + QStringLiteral("settings.ini")).value("General", "hidewinborder"),
+              QStringLiteral("0"));
+    EXPECT_EQ(store->newINI("#", "General", "hidewinborder", "1", grid_col::save), QString());
+    EXPECT_EQ(store->newINI("#", "General", "hidewinborder", "0", grid_col::restore), QStringLiteral("1"));
+}
+
+TEST_F(SettingsStoreTest, FileValuesKeepTheirLineBreaksAsCarriageReturns) {
+    makeStore();
+    const QString W = cur + QStringLiteral("settings.ini");
+    store->newINI(W, "email", "Sender", "line 1\r\nline 2\rline 3", grid_col::save);
+    EXPECT_EQ(LoadIniFile(W).value("email", "Sender"), QStringLiteral("line 1\\+line 2\\+line 3"));
+    EXPECT_EQ(store->newINI(W, "email", "Sender", "", grid_col::restore), QStringLiteral("line 1\rline 2\rline 3"));
+
+    store->newINI(W, "email", "Reply", "a\\+b", grid_col::save);
+    EXPECT_EQ(store->newINI(W, "email", "Reply", "", grid_col::restore), QStringLiteral("a\rb"));
+}
+
+// --- Database back end ---------------------------------------------------------------------
+
+class SettingsRowsTest : public SettingsStoreTest {
+protected:
+    static void SetUpTestSuite() {
+        database = new ScratchDatabase(Engine::embedded, QStringLiteral("settings.fdb"));
+        db::Connection c(database->params());
+        c.open();
+        schema::runSqlScript(c, schema::erpScript());
+    }
+    static void TearDownTestSuite() {
+        delete database;
+        database = nullptr;
+    }
+
+    void SetUp() override {
+        SettingsStoreTest::SetUp();
+        fileini = false;
+        user_aa = 7;
+        connection.params() = database->params();
+        connection.params().charset = QStringLiteral("UTF8");
+        connection.open();
+        connection.execute(QStringLiteral("delete from \"settings\""));
+    }
+    void TearDown() override {
+        store.reset();
+        connection.close();
+    }
+
+    void row(const QString& pc, const QString& root, const QString& key, const QString& value,
+             const QVariant& user = {}) {
+        connection.execute(
+            QStringLiteral("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\", \"user\") values (?,?,?,?,?)"),
+            {pc, root, key, value, user});
+    }
+    // "pc|root|key|value|user" of every table row, ordered by "Aa".
+    QStringList tableRows() {
+        QStringList rows;
+        auto cursor = connection.openCursor(QStringLiteral(
+            "select \"pc\", \"root\", \"key\", cast(\"initext\" as varchar(1000)), \"user\" from \"settings\" order by \"Aa\""));
+        while (cursor->fetch())
+            rows << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(cursor->value(0).toString(), cursor->value(1).toString(), cursor->value(2).toString(),
+                             cursor->value(3).toString(), cursor->value(4).isValid() ? cursor->value(4).toString()
+                                                                                     : QStringLiteral("null"));
+        return rows;
+    }
+
+    static ScratchDatabase* database;
+};
+
+ScratchDatabase* SettingsRowsTest::database = nullptr;
+
+TEST_F(SettingsRowsTest, EmptyTableGivesDefaultsAndWritesOnlyWhatWasSaved) {
+    makeStore().loadRows();
+    EXPECT_EQ(store->newINI(cur + "settings.ini", "General", "vat_prefix", "EL", grid_col::restore), "EL");
+    EXPECT_EQ(store->newINI("#", "General", "Theme", "dark", grid_col::save), QString());
+    EXPECT_EQ(store->newINI("#", "GENERAL", "theme", "", grid_col::restore), "dark");
+    store->newINI("#", "general", "THEME", "light", grid_col::save);  // edits the appended row
+    store->flush();
+    EXPECT_EQ(tableRows(), QStringList{"tester.|general|theme|light|7"});
+}
+
+TEST_F(SettingsRowsTest, StoredEmptyValueReadsEmpty) {
+    row("settings.ini", "general", "currencyseparator", "");
+    makeStore().loadRows();
+    EXPECT_EQ(store->newINI(cur + "settings.ini", "General", "currencyseparator", ",", grid_col::restore), "");
+}
+
+TEST_F(SettingsRowsTest, LoadsSharedFilesThisUsersFilesAndBridgeOnly) {
+    row("settings.ini", "general", "a", "shared");
+    row("SETTINGS.INIshop2", "general", "a", "profile");
+    row("o'brien.", "general", "a", "mine");
+    row("o'brien.settings.ini", "general", "b", "mine too");
+    row("other.", "general", "a", "not mine");
+    row("bridge.ini", "x", "y", "bridge");
+    row("velka.ini", "x", "y", "other file");
+    makeStore({}, QStringLiteral("O'Brien")).loadRows();
+    EXPECT_EQ(store->settings.recordCount(), 5);
+    EXPECT_EQ(store->newINI("#", "General", "a", "default", grid_col::restore), "mine");
+}
+
+TEST_F(SettingsRowsTest, TheEditedRowIsTheRowUpdatedAmongRowsOfTheSameKey) {
+    row("settings.ini", "general", "k", "first");
+    row("settings.ini", "general", "k", "second");
+    row("settings.ini", "general", "other", "x");
+    makeStore().loadRows();
+    EXPECT_EQ(store->newINI(cur + "settings.ini", "General", "k", "", grid_col::restore), "first");
+    store->newINI(cur + "settings.ini", "General", "k", "changed", grid_col::save);
+    store->flush();
+    EXPECT_EQ(tableRows(), (QStringList{"settings.ini|general|k|changed|null", "settings.ini|general|k|second|null",
+                                        "settings.ini|general|other|x|null"}));
+}
+
+TEST_F(SettingsRowsTest, FailedFirstWriteFoldsDoublesAndWritesOnTheOneRowOfTheKey) {
+    row("settings.ini", "general", "k", "old");
+    row("settings.ini", "general", "k", "old");
+    makeStore().loadRows();
+    store->newINI(cur + "settings.ini", "General", "k", "new", grid_col::save);
+    store->newINI(cur + "settings.ini", "General", "added", "value", grid_col::save);
+    // Another workstation removed the row this run edited.
+    connection.execute(QStringLiteral("delete from \"settings\" where \"Aa\" = (select min(\"Aa\") from \"settings\")"));
+    store->flush();
+    EXPECT_EQ(tableRows(),
+              (QStringList{"settings.ini|general|k|new|null", "settings.ini|general|added|value|7"}));
+}
+
+TEST_F(SettingsRowsTest, NothingChangedWritesNothing) {
+    row("settings.ini", "general", "k", "v");
+    row("settings.ini", "general", "k", "v");
+    makeStore().loadRows();
+    store->newINI(cur + "settings.ini", "General", "k", "", grid_col::restore);
+    store->flush();
+    EXPECT_EQ(tableRows().size(), 2);
+}
+
+TEST_F(SettingsRowsTest, DeleteSettingsDoublesKeepsOneRowPerKeyWithTheLastGroupsValue) {
+    row("settings.ini", "general", "k", "common", 1);
+    row("settings.ini", "general", "k", "common", 1);
+    row("settings.ini", "general", "k", "rare");
+    row("tester.", "general", "quote", "it's");
+    row("tester.", "general", "quote", "it's");
+    makeStore().delete_settings_doubles();
+    QStringList rows = tableRows();
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{"settings.ini|general|k|rare|null", "tester.|general|quote|it's|null"}));
+}
+
+TEST_F(SettingsRowsTest, FileBackEndFlushTouchesNoTable) {
+    fileini = true;
+    makeStore();
+    store->flush();
+    EXPECT_TRUE(tableRows().isEmpty());
+}
+
+}  // namespace
+}  // namespace velka::test

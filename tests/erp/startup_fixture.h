@@ -1,0 +1,163 @@
+// A program folder for the data module's start-up: "personal/tester/", "dbs/", "language/"
+// with its word list, a copy of a fresh ERP database at "dbs/main.fdb" when asked, a pinned
+// clock and user, a Ui that records, and a process end that throws instead of ending the test.
+#pragma once
+
+#include "erp/dbs.h"
+#include "erp/process_exit.h"
+#include "erp/startup_context.h"
+#include "schema/schema.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/test_database.h"
+#include "util/format_settings.h"
+#include "util/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+namespace velka::test {
+
+// Records the icon of every message as well.
+class IconUi : public RecordingUi {
+public:
+    void message(Icon icon, const QString& text) override {
+        icons.push_back(icon);
+        RecordingUi::message(icon, text);
+    }
+    std::vector<Icon> icons;
+};
+
+// One fresh ERP database per test program, copied for each test (creating one takes seconds).
+inline const QString& erpTemplate() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.path() + QStringLiteral("/erp_template.fdb");
+        schema::createErpDatabase(embeddedParams(file));
+        return file;
+    }();
+    return path;
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    static constexpr const char* kUser = "tester";
+
+    void SetUp() override {
+        formatSettings() = FormatSettings::greek();
+        QDir(home.path()).mkpath(QStringLiteral("personal/tester"));
+        QDir(home.path()).mkpath(QStringLiteral("dbs"));
+        QDir(home.path()).mkpath(QStringLiteral("language"));
+        writeFileBytes(home.file(QStringLiteral("language/search.txt")), "ΠΕΛΑΤΗΣ\nΕΙΔΟΣ\n");
+    }
+    void TearDown() override {
+        dbs.reset();
+        formatSettings() = FormatSettings::greek();
+    }
+
+    QString cur() const { return home.path(); }
+    QString tempcur() const { return home.path() + QStringLiteral("personal/tester/"); }
+    QString workstationIni() const { return cur() + QStringLiteral("settings.ini"); }
+    QString personalIni() const { return tempcur() + QStringLiteral("settings.ini"); }
+    QString prvFile() const { return tempcur() + QStringLiteral("tester.prv"); }
+
+    // Copies the fresh ERP database to `relativePath` under the program folder.
+    QString installErp(const QString& relativePath = QStringLiteral("dbs/main.fdb")) {
+        const QString target = home.file(relativePath);
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(erpTemplate(), target)) << target.toStdString();
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return target;
+    }
+
+    static void setKey(const QString& file, const QString& section, const QString& key, const QString& value) {
+        IniReadWrite(file, section, key, value, grid_col::save);
+    }
+    // The stored value, or nullopt when the file or key is missing (reads without writing).
+    static std::optional<QString> keyOf(const QString& file, const QString& section, const QString& key) {
+        return LoadIniFile(file).value(section, key);
+    }
+
+    // The usual workstation: UTF8 texts (the ERP's Greek rows), logs off.
+    void plainWorkstation() {
+        setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("charset"), QStringLiteral("UTF8"));
+        setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("0"));
+    }
+
+    erp::StartupContext context() {
+        erp::StartupContext c;
+        c.programFolder = cur();
+        c.userName = QString::fromLatin1(kUser);
+        c.arguments = arguments;
+        c.now = [this] { return clock; };
+        c.ui = &ui;
+        c.terminate = [](erp::ExitCode code) { throw erp::ProcessTerminated{code}; };
+        c.mainWindowVisible = [this] { return mainWindowVisible; };
+        c.firebirdServerRunning = [this] { return serverRunning; };
+        c.embeddedEngineInstalled = [this](const QString& library) {
+            librariesChecked << library;
+            return embeddedEngine;
+        };
+        c.adjustInstanceCount = [this](bool decrement) { return decrement ? --instances : ++instances; };
+        c.createDirForEveryone = [](const QString& folder) { return QDir().mkdir(folder); };
+        c.shellOpenFile = [this](const QString& file) { shellOpened << file; };
+        c.killProcessByName = [this](const QString& exe) {
+            killed << exe;
+            return true;
+        };
+        c.isWindows64 = [] { return false; };
+        c.windowsVersionCode = [] { return 0; };
+        c.logEnvironment.now = [this] { return clock; };
+        c.logEnvironment.variable = [this](const char* name) {
+            return QByteArray(name) == "APPDATA" ? home.path() + QStringLiteral("appdata") : QString();
+        };
+        c.logEnvironment.programFilePath = [this] { return cur() + QStringLiteral("velkaconnector"); };
+        c.logEnvironment.applicationTitle = [] { return QStringLiteral("velka connector"); };
+        c.logEnvironment.userName = [] { return QString::fromLatin1(kUser); };
+        c.logEnvironment.computerName = [] { return QStringLiteral("pos1"); };
+        return c;
+    }
+
+    erp::Tdbs& makeDbs() {
+        dbs = std::make_unique<erp::Tdbs>(context());
+        return *dbs;
+    }
+
+    // Runs the start-up; the exit code when it ended the process, nullopt when it returned.
+    std::optional<erp::ExitCode> start() {
+        if (!dbs) makeDbs();
+        try {
+            dbs->DataModuleCreate();
+        } catch (const erp::ProcessTerminated& end) {
+            return end.code;
+        }
+        return std::nullopt;
+    }
+
+    // The log lines of the day (the log folder of the pinned environment).
+    QStringList logLines() const {
+        QDir folder(home.path() + QStringLiteral("appdata/QWT systems/Logs/velka/connector/"));
+        QStringList lines;
+        for (const QString& name : folder.entryList({QStringLiteral("*.log")}, QDir::Files))
+            lines += QString::fromUtf8(readFileBytes(folder.filePath(name))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        return lines;
+    }
+
+    ScratchDir home;
+    IconUi ui;
+    QDateTime clock{QDate(2024, 1, 15), QTime(13, 5, 9)};
+    QStringList arguments;
+    bool serverRunning = false;
+    bool embeddedEngine = true;
+    bool mainWindowVisible = true;
+    int instances = 0;
+    QStringList librariesChecked, shellOpened, killed;
+    std::unique_ptr<erp::Tdbs> dbs;
+};
+
+}  // namespace velka::test
