@@ -1,0 +1,58 @@
+// What the main window needs from the connector: its settings object, the steps of an
+// activation, the two runs and the reset. The program links the window to its one
+// sync::Connector (ConnectorLinkTo); tests link it to a recorder of calls. The link does not
+// own the connector. Each activation step raises what the connector raises; the runs never
+// raise (their summary says how they ended).
+#pragma once
+
+#include "sync/connector_settings.h"
+#include "sync/run_summary.h"
+
+#include <QString>
+
+namespace velka::sync {
+class Connector;
+}
+
+namespace velka::app {
+
+class ConnectorLink {
+public:
+    virtual ~ConnectorLink() = default;
+
+    // The program folder (with trailing "/") holding "velka.ini" and "velka_sync.ini".
+    virtual QString cur() const = 0;
+    virtual sync::ConnectorSettings& settings() = 0;
+
+    virtual void loadErpDefaults() = 0;
+    virtual void switchSqlMonitor() = 0;
+    virtual void connectPos() = 0;
+
+    virtual sync::RunSummary get_documents() = 0;
+    virtual sync::RunSummary get_products() = 0;
+    virtual bool runInProgress() const = 0;
+
+    // Deletes "velka_sync.ini"; false when there was none.
+    virtual bool resetSync() = 0;
+};
+
+// The link to a real connector, which must outlive it.
+class ConnectorLinkTo : public ConnectorLink {
+public:
+    explicit ConnectorLinkTo(sync::Connector& connector) : connector_(connector) {}
+
+    QString cur() const override;
+    sync::ConnectorSettings& settings() override;
+    void loadErpDefaults() override;
+    void switchSqlMonitor() override;
+    void connectPos() override;
+    sync::RunSummary get_documents() override;
+    sync::RunSummary get_products() override;
+    bool runInProgress() const override;
+    bool resetSync() override;
+
+private:
+    sync::Connector& connector_;
+};
+
+}  // namespace velka::app

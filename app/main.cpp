@@ -1,0 +1,83 @@
+// The desktop program: splash, main window, data module, splash gone, event loop.
+// Command line as the ERP's programs use it: the first argument "u" lets an outdated ERP
+// database pass, the seventh names the settings profile. VELKA_HOME names the program folder.
+#include "app/connector_link.h"
+#include "app/main_window.h"
+#include "app/qt_ui.h"
+#include "app/splash.h"
+#include "db/sql_monitor.h"
+#include "erp/dbs.h"
+#include "sync/connector.h"
+#include "util/errors.h"
+
+#include <QApplication>
+#include <memory>
+
+namespace {
+
+using namespace velka;
+
+// The start-up's errors end the step they occur in; the program goes on with what is set up.
+template <typename Body>
+void reportingErrors(Ui& ui, Body body) {
+    try {
+        body();
+    } catch (const velka::Error& e) {
+        ui.message(Ui::Icon::error, e.message());
+    } catch (const std::exception& e) {
+        ui.message(Ui::Icon::error, QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velkaconnector"));
+
+    // The splash stays up while the main window and the data module are made.
+    auto splash = std::make_unique<app::Tsplash>();
+    splash->showAndPaint();
+    app::QtUi ui;
+    ui.setSplash(splash.get());
+
+    app::Tvelkaconnector window;
+    ui.setMainWindow(&window);
+    window.setUi(&ui);
+
+    erp::StartupContext context = erp::StartupContext::system(ui, QApplication::arguments().mid(1));
+    context.mainWindowVisible = [&window] { return window.isVisible(); };
+    erp::Tdbs dbs(std::move(context));
+    reportingErrors(ui, [&] { dbs.DataModuleCreate(); });
+    if (dbs.styleActive) app.setStyleSheet(dbs.styleSheet);
+
+    // The monitor switched on by the activation when the start-up left none.
+    std::unique_ptr<db::SqlMonitor> monitor;
+    sync::Connector connector({
+        .cur = dbs.cur.isEmpty() ? dbs.context().programFolder : dbs.cur,
+        .tempcur = dbs.tempcur,
+        .erp = dbs,
+        .store = dbs,
+        .ui = ui,
+        .setSqlMonitor =
+            [&](bool on) {
+                if (!on) {
+                    dbs.EDatabase.setMonitor(nullptr);
+                } else if (!dbs.EDatabase.monitor()) {
+                    if (!monitor) monitor = std::make_unique<db::TraceFileMonitor>(dbs.tempcur + "sqlmonitor.log");
+                    dbs.EDatabase.setMonitor(monitor.get());
+                }
+            },
+    });
+    app::ConnectorLinkTo link(connector);
+    window.setLink(&link);
+
+    splash.reset();
+
+    window.show();
+    const int code = QApplication::exec();
+
+    window.setLink(nullptr);
+    reportingErrors(ui, [&] { dbs.DataModuleDestroy(); });
+    return code;
+}

@@ -1,0 +1,100 @@
+#include "app/qt_ui.h"
+
+#include "app/main_window.h"
+#include "app/splash.h"
+#include "app/wait_panel.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace velka::app {
+
+using namespace Qt::Literals::StringLiterals;
+
+QString QtUi::displayText(const QString& text) {
+    QString shown = text;
+    shown.replace(u"\r\n"_s, u"\n"_s);
+    shown.replace(u'\r', u'\n');
+    return shown;
+}
+
+QWidget* QtUi::dialogParent() const {
+    if (window_ && window_->isVisible()) return window_;
+    if (splash_ && splash_->isVisible()) return splash_;
+    return nullptr;
+}
+
+void QtUi::showWaitPanel(const QString& caption, int max, int position) {
+    if (!window_) return;
+    window_->pw->setText(caption);
+    ShowWaitPanel(window_->pw, window_, window_->pb, 0, max, position, true);
+}
+
+void QtUi::advanceWaitPanel() {
+    if (!window_) return;
+    QProgressBar* bar = window_->pb;
+    if (bar->value() < bar->maximum()) bar->setValue(bar->value() + 1);
+}
+
+void QtUi::hideWaitPanel() {
+    if (!window_) return;
+    ShowWaitPanel(window_->pw, window_, window_->pb, 1, 0, 0, false);
+}
+
+void QtUi::processEvents() { QCoreApplication::processEvents(); }
+
+void QtUi::message(Icon icon, const QString& text) {
+    static constexpr struct {
+        QMessageBox::Icon icon;
+        const char* title;
+    } kinds[] = {{QMessageBox::Information, "Information"}, {QMessageBox::Warning, "Warning"},
+                 {QMessageBox::Critical, "Error"}};
+    const auto& kind = kinds[static_cast<int>(icon)];
+    QMessageBox box(kind.icon, QString::fromLatin1(kind.title), displayText(text), QMessageBox::Ok,
+                    dialogParent());
+    // The wait panel's hourglass must not hide that the program waits for the user.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    QApplication::restoreOverrideCursor();
+}
+
+Ui::Answer QtUi::question(const QString& text, Answer defaultAnswer) {
+    QMessageBox box(QMessageBox::Question, u"Confirm"_s, displayText(text), QMessageBox::Yes | QMessageBox::No,
+                    dialogParent());
+    box.setDefaultButton(defaultAnswer == Answer::yes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int chosen = box.exec();
+    QApplication::restoreOverrideCursor();
+    return chosen == QMessageBox::Yes ? Answer::yes : Answer::no;
+}
+
+void QtUi::splashText(const QString& text) {
+    if (!splash_) return;
+    splash_->Label1->setText(text);
+    splash_->Label1->repaint();
+}
+
+void QtUi::requestOrderlyClose() {
+    QPointer<Tvelkaconnector> window = window_;
+    if (!window) {
+        QCoreApplication::quit();
+        return;
+    }
+    // Polls like a 10 ms timer until the window is shown, then closes it and ends the loop.
+    auto* poll = new QTimer(window);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, window, [window, poll] {
+        if (!window->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        window->close();
+        QCoreApplication::quit();
+    });
+    poll->start();
+}
+
+}  // namespace velka::app
