@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace velka::test {
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"UserDefault", "", "#", "personal/tester/settings.ini", "tester."},
         FileCase{"PersonalFile", "", "P", "personal/tester/settings.ini", "tester.settings.ini"},
         FileCase{"SharedFile", "", "W", "settings.ini", "settings.ini"},
-        FileCase{"BlankProfile", "  ", "W", "settings.ini", "settings.ini  "},
+        FileCase{"BlankProfile", "  ", "W", "settings.ini", "settings.ini"},
         FileCase{"NoWindowsShared", "_nw", "W", "settings.ini_nw", "settings.ini_nw"},
         FileCase{"NoWindowsUserDefault", "_nw", "#", "personal/tester/settings.ini_nw", "tester._nw"},
         FileCase{"NamedProfileUserDefault", "shop2", "#", "personal/shop2/settings.ini", "tester.shop2"},
@@ -111,21 +112,20 @@ TEST_F(SettingsStoreTest, FileValuesKeepTheirLineBreaksAsCarriageReturns) {
 class SettingsRowsTest : public SettingsStoreTest {
 protected:
     static void SetUpTestSuite() {
-        database = new ScratchDatabase(Engine::embedded, QStringLiteral("settings.fdb"));
-        db::Connection c(database->params());
-        c.open();
-        schema::runSqlScript(c, schema::erpScript());
+        folder = new QTemporaryDir;
+        params = embeddedParams(folder->path() + QStringLiteral("/settings.fdb"));
+        schema::createErpDatabase(params);
     }
     static void TearDownTestSuite() {
-        delete database;
-        database = nullptr;
+        delete folder;
+        folder = nullptr;
     }
 
     void SetUp() override {
         SettingsStoreTest::SetUp();
         fileini = false;
         user_aa = 7;
-        connection.params() = database->params();
+        connection.params() = params;
         connection.params().charset = QStringLiteral("UTF8");
         connection.open();
         connection.execute(QStringLiteral("delete from \"settings\""));
@@ -154,10 +154,12 @@ protected:
         return rows;
     }
 
-    static ScratchDatabase* database;
+    static QTemporaryDir* folder;
+    static db::ConnectionParams params;
 };
 
-ScratchDatabase* SettingsRowsTest::database = nullptr;
+QTemporaryDir* SettingsRowsTest::folder = nullptr;
+db::ConnectionParams SettingsRowsTest::params;
 
 TEST_F(SettingsRowsTest, EmptyTableGivesDefaultsAndWritesOnlyWhatWasSaved) {
     makeStore().loadRows();
