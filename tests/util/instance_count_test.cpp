@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "tests/util/system_environment_guard.h"
+
 namespace velka {
 namespace {
 
@@ -130,6 +132,19 @@ TEST_F(InstanceCountTest, CopiesStartingAtTheSameMomentGetDistinctNumbers) {
 
 TEST_F(InstanceCountTest, ABlockThatCannotBeOpenedGivesZero) {
     EXPECT_EQ(AdjustInstanceCount(QStringLiteral("/no/slashes/allowed/inside"), InstanceCountStep::up), 0);
+}
+
+TEST(AdjustInstanceCount, UsesTheBlockOfTheProgramFileAndTheUser) {
+    test::SystemEnvironmentGuard env;
+    const QString program = QStringLiteral("/opt/velka-test-") + QUuid::createUuid().toString(QUuid::Id128) +
+                            QStringLiteral("/velkaconnector");
+    env->programFilePath = [&] { return program; };
+    const QString block = InstanceCountBlockName(program, getuid());
+    EXPECT_EQ(AdjustInstanceCount(InstanceCountStep::up), 1);
+    EXPECT_EQ(AdjustInstanceCount(block, InstanceCountStep::up), 2);  // the same block
+    EXPECT_EQ(AdjustInstanceCount(InstanceCountStep::down), 1);
+    EXPECT_EQ(AdjustInstanceCount(InstanceCountStep::down), 0);
+    RemoveInstanceCountBlock(block);
 }
 
 TEST(InstanceCountBlockName, IsTheProgramPathWithoutSeparatorsPerUser) {

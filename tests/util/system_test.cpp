@@ -41,6 +41,12 @@ TEST(LocalComputerName, IsTheHostNameUpToItsFirstDotAndAtMostFifteenCharacters) 
     }
 }
 
+TEST(SystemEnvironment, KnowsTheRunningProgramFile) {
+    const QString program = SystemEnvironment::real().programFilePath();
+    EXPECT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    EXPECT_TRUE(program.startsWith(QLatin1Char('/')));
+}
+
 TEST(WindowsQueries, AnswerAsOnAnyOtherPlatform) {
     EXPECT_EQ(WindowsVersionCode(), 0);
     EXPECT_FALSE(IsWindows64());
