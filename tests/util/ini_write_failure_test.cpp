@@ -4,8 +4,12 @@
 #include <QFileInfo>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <optional>
 
 #include "tests/support/scratch_dir.h"
 #include "util/errors.h"
@@ -32,25 +36,63 @@ protected:
         return {};
     }
 
-    static bool runsAsRoot() { return geteuid() == 0; }
+    // The same save in a child process that, when the tests run as root, first becomes the user
+    // "nobody", whom file permissions bind. Returns the FileError message, or nothing when the
+    // save raised none.
+    std::optional<QString> saveAsOrdinaryUser(const QString& value) {
+        const passwd* nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+        if (geteuid() == 0 && !nobody) {
+            ADD_FAILURE() << "no user nobody to drop to";
+            return std::nullopt;
+        }
+        if (nobody) {
+            for (const QString& path : {dir_.path(), path_})
+                EXPECT_EQ(chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        int channel[2];
+        if (pipe(channel) != 0) return std::nullopt;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(channel[0]);
+            if (nobody && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) _exit(2);
+            try {
+                IniReadWrite(path_, QStringLiteral("General"), QStringLiteral("Logs"), value, grid_col::save);
+            } catch (const FileError& e) {
+                const QByteArray message = e.message().toUtf8();
+                _exit(write(channel[1], message.constData(), size_t(message.size())) == message.size() ? 0 : 3);
+            }
+            _exit(1);
+        }
+        close(channel[1]);
+        QByteArray message;
+        char buffer[512];
+        for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+        close(channel[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+        return QString::fromUtf8(message);
+    }
 
     test::ScratchDir dir_;
     QString path_ = dir_.file(QStringLiteral("velka.ini"));
 };
 
 TEST_F(IniWriteFailureTest, AReadOnlyFileIsLeftAsItWas) {
-    if (runsAsRoot()) GTEST_SKIP() << "root may write a read-only file";
-    ASSERT_TRUE(QFile::setPermissions(path_, QFileDevice::ReadOwner));
-    const QString message = saveExpectingFileError(QStringLiteral("0"));
-    EXPECT_FALSE(message.endsWith(QStringLiteral(". "))) << "the cause is missing";
+    ASSERT_TRUE(QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    const std::optional<QString> message = saveAsOrdinaryUser(QStringLiteral("0"));
+    ASSERT_TRUE(message) << "the write did not fail";
+    EXPECT_TRUE(message->contains(path_)) << message->toStdString();
+    EXPECT_FALSE(message->endsWith(QStringLiteral(". "))) << "the cause is missing";
     EXPECT_EQ(test::readFileBytes(path_), kOriginal);
 }
 
 TEST_F(IniWriteFailureTest, AReadOnlyFolderLeavesTheFileAsItWas) {
-    if (runsAsRoot()) GTEST_SKIP() << "root may write in a read-only folder";
     ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    saveExpectingFileError(QStringLiteral("0"));
+    const std::optional<QString> message = saveAsOrdinaryUser(QStringLiteral("0"));
     QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(message) << "the write did not fail";
+    EXPECT_TRUE(message->contains(path_)) << message->toStdString();
     EXPECT_EQ(test::readFileBytes(path_), kOriginal);
 }
 
