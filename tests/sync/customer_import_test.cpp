@@ -83,12 +83,12 @@ TEST_F(CustomerImportTest, NoCustomersStillWritesTheStamp) {
 }
 
 TEST_F(CustomerImportTest, StampThatIsNotADateFailsTheRunAndStaysAsItWas) {
-    IniReadWrite(cur + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_cust"_s, u"yesterday"_s, grid_col::save);
+    IniReadWrite(cur + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_cust"_s, u"last Tuesday"_s, grid_col::save);
     customer(1, u"Α"_s);
     const sync::RunSummary run = syncDocs();
     EXPECT_FALSE(run.ok);
     EXPECT_FALSE(run.error.isEmpty());
-    EXPECT_EQ(syncValue("lastupdate_cust"), u"yesterday"_s);
+    EXPECT_EQ(syncValue("lastupdate_cust"), u"last Tuesday"_s);
     EXPECT_EQ(erpCount(u"pelates"_s), 0);
     EXPECT_FALSE(ui.panelVisible);
 }

@@ -70,8 +70,6 @@ TEST_F(ProductImportTest, NonNumericUnitStopsTheRunBeforeAnythingIsWritten) {
 }
 
 TEST_F(ProductImportTest, EmptyPrefixesMakeIngredientEditTheProductOfTheSameId) {
-    setVelka("products_prefix", QString());
-    setVelka("ingredients_prefix", QString());
     // An empty value reads as missing and takes the default: a prefix of one blank is the
     // nearest a user gets to "no prefix" in the file.
     setVelka("products_prefix", u" "_s);
