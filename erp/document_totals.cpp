@@ -96,7 +96,7 @@ bool ErpDatasets::calc_synolo(bool forced_update) {
     const int related_products = currentValue(eidhpar, "related_products").toInt();
     const bool wasInserting = grammes.state() == db::DatasetState::insert;
     const int rememberedRow = grammes.recNo();
-    {
+    try {
         ControlsDisabled quiet(grammes);
         grammes.first();  // posts a pending line, drops an untouched new one
         for (; !grammes.isEmpty() && !grammes.eof(); grammes.next())
@@ -106,6 +106,9 @@ bool ErpDatasets::calc_synolo(bool forced_update) {
             grammes.append();
         else if (rememberedRow >= 1 && rememberedRow <= grammes.recordCount())
             grammes.moveTo(rememberedRow);
+    } catch (...) {
+        prv_grammhedit = false;  // a failed post of the pending line had marked the lines again
+        throw;
     }
 
     startEditing(pvlhseis);
@@ -123,10 +126,12 @@ bool ErpDatasets::calc_synolo(bool forced_update) {
     field(pvlhseis, "ogkos_syn").setValue(sums.ogkos);
     field(pvlhseis, "embado_syn").setValue(sums.embado);
     field(pvlhseis, "baros_syn").setValue(sums.baros);
-    // The display sums are calculated fields: the recalculation that this last stored value
-    // starts writes them into the row.
-    pendingDisplaySums_ = DisplaySums{sums.pos1, sums.pos2, sums.sum1, sums.sum2};
     field(pvlhseis, "ajia_syn").setValue(sums.ajia);
+    // Display values of the row being edited: they stay until its next recalculation.
+    field(pvlhseis, "pos1").setValue(sums.pos1);
+    field(pvlhseis, "pos2").setValue(sums.pos2);
+    field(pvlhseis, "sum1").setValue(sums.sum1);
+    field(pvlhseis, "sum2").setValue(sums.sum2);
     return true;
 }
 
@@ -157,14 +162,6 @@ void ErpDatasets::pvlhseisCalcFields(db::Dataset& DataSet) {
         else if (!IsBlank(mobile))
             phones = mobile;
         field(DataSet, party.thlkin).setValue(phones);
-    }
-
-    if (pendingDisplaySums_) {
-        field(DataSet, "pos1").setValue(pendingDisplaySums_->pos1);
-        field(DataSet, "pos2").setValue(pendingDisplaySums_->pos2);
-        field(DataSet, "sum1").setValue(pendingDisplaySums_->sum1);
-        field(DataSet, "sum2").setValue(pendingDisplaySums_->sum2);
-        pendingDisplaySums_.reset();
     }
 }
 

@@ -17,7 +17,6 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
-#include <optional>
 
 namespace velka::erp {
 
@@ -127,13 +126,6 @@ private:
     void defineDocumentDatasets();
     void defineLookupDatasets();
     void wireRecordHooks();
-
-    // The display sums of calc_synolo: written into the document row by the recalculation
-    // that follows the last stored total, and gone at the one after it.
-    struct DisplaySums {
-        double pos1 = 0, pos2 = 0, sum1 = 0, sum2 = 0;
-    };
-    std::optional<DisplaySums> pendingDisplaySums_;
 };
 
 }  // namespace velka::erp

@@ -18,14 +18,6 @@ bool isBlank(const db::Field& f) {
     return IsBlank(f.asString());
 }
 
-// A record number kept as text in the settings store; nullopt when it is no whole number
-// (such a value names no row).
-std::optional<int> recordNumber(const QString& text) {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
 }  // namespace
 
 void ErpDatasets::grammesBeforePost(db::Dataset& DataSet) {
@@ -39,13 +31,11 @@ void ErpDatasets::grammesBeforePost(db::Dataset& DataSet) {
     if (isBlank(field(DataSet, "fpa_"))) {
         const QString sel =
             settings_.newINI(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("fpa_sel"), {}, grid_col::restore);
-        const std::optional<int> aa = recordNumber(sel);
+        // A value naming no row (not even a number) leaves `fpa` where it is.
         if (IsBlank(sel))
             fpa.first();
-        else if (aa)
-            fpa.locate(QStringLiteral("Aa"), *aa);
-        else if (!fpa.isActive())
-            fpa.first();  // a value naming no row finds none, but a closed `fpa` still raises
+        else
+            fpa.locate(QStringLiteral("Aa"), sel);
         // The VAT status comes from the customer row in view, or, for document types with
         // recipients, from the document's own customer.
         const int foros = currentValue(eidhpar, "Paradosh").toInt() <= 0 ? currentValue(pelates, "foros").toInt()
@@ -54,14 +44,14 @@ void ErpDatasets::grammesBeforePost(db::Dataset& DataSet) {
         field(DataSet, "fpa_").setValue(fpa_pelath(rate, foros));
     }
 
-    // The unit name follows from `Monada` through its lookup.
     if (isBlank(field(DataSet, "monada_"))) {
         const QString sel = settings_.newINI(QStringLiteral("#"), QStringLiteral("main"),
                                              QStringLiteral("monades_sel"), {}, grid_col::restore);
-        const std::optional<int> aa = recordNumber(sel);
-        if (!aa || !monades.locate(QStringLiteral("Aa"), *aa))
+        // An empty value names no unit: the first unit is taken.
+        if (!monades.locate(QStringLiteral("Aa"), sel))
             monades.first();
         field(DataSet, "Monada").setValue(currentValue(monades, "Aa"));
+        field(DataSet, "monada_").setValue(currentValue(monades, "Monades"));
     }
 
     if (isBlank(field(DataSet, "order")) && isBlank(field(DataSet, "Eidos"))) {

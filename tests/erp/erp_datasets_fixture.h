@@ -1,0 +1,174 @@
+// A fresh ERP database (every table, generator and reference row) on the embedded engine, the
+// data module's datasets connected to it, a settings store in memory, a pinned clock, and small
+// helpers that read the database behind the datasets' back or count the statements sent.
+#pragma once
+
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "db/sql_monitor.h"
+#include "erp/erp_datasets.h"
+#include "erp/settings_access.h"
+#include "schema/schema.h"
+#include "tests/support/test_database.h"
+#include "util/errors.h"
+#include "util/format_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
+namespace velka::test {
+
+// Settings in memory: "file|section|key" -> value; `restore` of a missing or empty value
+// returns the default. `failing` makes every call raise, as a broken store would.
+class MemorySettings : public erp::SettingsAccess {
+public:
+    QString newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
+                   grid_col action_) override {
+        if (failing)
+            throw velka::Error(QStringLiteral("settings store unavailable"));
+        const QString id = filename_ + QLatin1Char('|') + root_ + QLatin1Char('|') + key_;
+        reads.append(id);
+        if (action_ == grid_col::save) {
+            values[id] = value_;
+            return {};
+        }
+        const QString stored = values.value(id);
+        return stored.isEmpty() ? value_ : stored;
+    }
+    void set(const char* key, const QString& value) { values[QStringLiteral("#|main|") + QString::fromUtf8(key)] = value; }
+
+    QHash<QString, QString> values;
+    QStringList reads;
+    bool failing = false;
+};
+
+// Counts the statements a connection sends.
+class CountingMonitor : public db::SqlMonitor {
+public:
+    void statement(const QString& sql, const db::Params&) override { statements.append(sql); }
+    QStringList statements;
+};
+
+class ErpDatasetsTest : public ::testing::Test {
+protected:
+    ErpDatasetsTest() {
+        formatSettings() = FormatSettings::greek();
+        path_ = dir_.path() + QStringLiteral("/erp.fdb");
+        if (!QFile::copy(templateDatabase(), path_))
+            ADD_FAILURE() << "cannot copy the ERP template database";
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const db::ConnectionParams params = embeddedParams(path_);
+        erp.EDatabase.params() = params;
+        erp.EDatabase.open();
+        erp.clock = [this] { return now; };
+    }
+    ~ErpDatasetsTest() override {
+        erp.EDatabase.setMonitor(nullptr);
+        for (db::Dataset* ds : {&erp.pvlhseis, &erp.grammes})
+            if (ds->isActive() && ds->updatesPending())
+                ds->cancelUpdates();
+    }
+
+    // A fresh ERP database takes seconds to create (every DDL statement commits to disk), so
+    // one is made per version of the script, kept in the build tree, and copied for each test. The copy is made under
+    // a unique name and renamed into place, so parallel test processes never see half a file.
+    static QString templateDatabase() {
+        const QByteArray script = schema::erpScript().toUtf8();
+        const QString hash = QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Sha1).toHex().left(16));
+        const QString cache = QStringLiteral(VELKA_TEST_CACHE_DIR);
+        const QString path = cache + QStringLiteral("/erp-template-") + hash + QStringLiteral(".fdb");
+        if (QFile::exists(path))
+            return path;
+        QTemporaryDir work(cache + QStringLiteral("/erp-template-XXXXXX"));
+        const QString fresh = work.path() + QStringLiteral("/erp.fdb");
+        schema::createErpDatabase(embeddedParams(fresh));
+        QFile::rename(fresh, path);  // fails harmlessly when another process was first
+        return path;
+    }
+
+    // Statements of our own, beside the datasets.
+    int sql(const char* text, const db::Params& params = {}) {
+        return erp.EDatabase.execute(QString::fromUtf8(text), params);
+    }
+    QVariant queryValue(const char* text, const db::Params& params = {}) {
+        return erp.EDatabase.queryValue(QString::fromUtf8(text), params);
+    }
+    int rowsIn(const char* table) {
+        return queryValue((QByteArray("select count(*) from \"") + table + "\"").constData()).toInt();
+    }
+
+    static db::Field& f(db::Dataset& ds, const char* name) { return ds.fieldByName(QString::fromUtf8(name)); }
+    static double num(db::Dataset& ds, const char* name) { return f(ds, name).asFloat(); }
+    static QString text(db::Dataset& ds, const char* name) { return f(ds, name).asString(); }
+    static void set(db::Dataset& ds, const char* name, const QVariant& value) { f(ds, name).setValue(value); }
+
+    // The documents and their lines with immediate posts, as the imports use them, positioned on
+    // the document type `type`.
+    void openDocuments(int type = 40) {
+        erp.pvlhseis.setCachedUpdates(false);
+        erp.grammes.setCachedUpdates(false);
+        erp.grammes.open();
+        erp.pvlhseis.open();
+        erp.fpa.open();
+        ASSERT_TRUE(erp.eidhpar.locate(QStringLiteral("Aa"), type));
+    }
+
+    // Appends and posts a document of the current type; it stays the current row.
+    int postDocument(const QVariant& customer = {}) {
+        erp.pvlhseis.append();
+        set(erp.pvlhseis, "Parastatiko", f(erp.eidhpar, "Aa").value());
+        set(erp.pvlhseis, "Kvdikospelath", customer);
+        erp.pvlhseis.post();
+        return f(erp.pvlhseis, "Aa").asInteger();
+    }
+
+    struct Line {
+        double posothta;
+        double timh;
+        double ekptvsh;
+        double fpa;
+        int monada = 1;
+        const char* code = "RP1";
+        QVariant type = {};
+    };
+    // Appends and posts a line of the current document, filled as the order import fills it.
+    void postLine(const Line& line) {
+        erp.grammes.append();
+        set(erp.grammes, "Aapar", f(erp.pvlhseis, "Aa").value());
+        set(erp.grammes, "KvdikosEidoys", QString::fromUtf8(line.code));
+        set(erp.grammes, "Monada", line.monada);
+        set(erp.grammes, "fpa_", line.fpa);
+        set(erp.grammes, "Posothta", line.posothta);
+        set(erp.grammes, "Timh", line.timh);
+        set(erp.grammes, "Ekptvsh", line.ekptvsh);
+        set(erp.grammes, "type", line.type);
+        erp.grammes.post();
+    }
+
+    // A pinned "now" for the before-post stamp (whole milliseconds survive the database).
+    QDateTime now = QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30, 400));
+    QTemporaryDir dir_{QStringLiteral("/tmp/velka-erp-XXXXXX")};
+    QString path_;
+    MemorySettings settings;
+    erp::ErpDatasets erp{settings};
+};
+
+// Doubles compared within a few units in the last place, as results that are never rounded.
+inline ::testing::AssertionResult sameDouble(double actual, double expected) {
+    const double tolerance = 8 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(expected));
+    if (std::fabs(actual - expected) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "actual " << actual << " expected " << expected;
+}
+
+}  // namespace velka::test

@@ -1,0 +1,266 @@
+// Document totals over the lines `grammes` holds, and the party names and phones of a document.
+#include "tests/erp/erp_datasets_fixture.h"
+
+namespace velka::test {
+namespace {
+
+class DocumentTotals : public ErpDatasetsTest {
+protected:
+    void SetUp() override {
+        sql(R"(insert into "eidhpar" ("Aa", "Parastatiko", "Emf_timvn", "related_products") values (50, 'ΔΕΛΤΙΟ', 0, 0))");
+        sql(R"(insert into "eidhpar" ("Aa", "Parastatiko", "Emf_timvn", "related_products") values (51, 'ΦΠΑ', 3, 0))");
+        sql(R"(insert into "eidhpar" ("Aa", "Parastatiko", "Emf_timvn", "related_products") values (52, 'Σ2', 1, 2))");
+        sql(R"(insert into "eidhpar" ("Aa", "Parastatiko", "Emf_timvn", "related_products") values (53, 'Σ3', 1, 3))");
+    }
+
+    // The worked example: 3 x 10 at 10 % discount and 1 x 5, both at 24 % VAT.
+    void postExampleLines(int secondUnit = 1) {
+        postLine({3, 10, 10, 24});
+        postLine({1, 5, 0, 24, secondUnit});
+    }
+
+    struct Totals {
+        double synolo, synolofpa, synolonpe, synolikopososto, synoloposothtas, loipes;
+    };
+    void expectTotals(const Totals& t) {
+        EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolo_"), t.synolo));
+        EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolofpa_"), t.synolofpa));
+        EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolonpe_"), t.synolonpe));
+        EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolikopososto"), t.synolikopososto));
+        EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synoloposothtas_"), t.synoloposothtas));
+        EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "loipes_"), t.loipes));
+    }
+};
+
+TEST_F(DocumentTotals, TheWorkedExampleAddsUp) {
+    openDocuments();
+    postDocument();
+    postExampleLines();
+    ASSERT_TRUE(erp.calc_synolo(true));
+    EXPECT_EQ(erp.pvlhseis.state(), db::DatasetState::edit);  // written, not posted
+    expectTotals({39.68, 32, 35, 100 - 3200.0 / 35, 4, 0});
+    EXPECT_TRUE(sameDouble(erp.plhr, 39.68));
+    EXPECT_FALSE(erp.prv_grammhedit);
+    for (const char* name : {"ogkos_syn", "embado_syn", "baros_syn", "ajia_syn", "pos1", "pos2", "sum1", "sum2"}) {
+        EXPECT_FALSE(f(erp.pvlhseis, name).isNull()) << name;
+        EXPECT_TRUE(sameDouble(num(erp.pvlhseis, name), 0)) << name;
+    }
+    EXPECT_TRUE(queryValue(R"(select "synolo_" from "pvlhseis")").isNull());
+    erp.pvlhseis.post();
+    EXPECT_TRUE(sameDouble(queryValue(R"(select "synolo_" from "pvlhseis")").toDouble(), 39.68));
+    EXPECT_EQ(queryValue(R"(select "modified" from "pvlhseis")").toDateTime(), now);
+}
+
+TEST_F(DocumentTotals, LinesInExtraUnitsAreTotalledApart) {
+    openDocuments();
+    postDocument();
+    postExampleLines(1000);
+    ASSERT_TRUE(erp.calc_synolo(true));
+    expectTotals({39.68, 32, 35, 100 - 3200.0 / 35, 3, 5});
+}
+
+TEST_F(DocumentTotals, ThePriceDisplayOfTheTypeShapesTheTotals) {
+    const struct {
+        int type;
+        Totals expected;
+    } cases[] = {
+        {50, {0, 0, 35, 100, 3, 0}},     // no line values: only quantities and list prices add up
+        {51, {7.68, 0, 35, 100, 3, 0}},  // only the VAT amounts
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        erp.grammes.close();
+        openDocuments(c.type);
+        postDocument();
+        postLine({3, 10, 10, 24});
+        postLine({1, 5, 0, 24, 1000});
+        ASSERT_TRUE(erp.calc_synolo(true));
+        expectTotals(c.expected);
+        erp.pvlhseis.post();
+    }
+}
+
+TEST_F(DocumentTotals, EmptyLinesAndLeftOutCombinedKindsDoNotCount) {
+    // Each case: the document type's combined-product mode and the line kinds that count.
+    const struct {
+        int type;
+        const char* counted;  // a letter per kind 0..4 and empty: y counts, n does not
+    } cases[] = {
+        {40, "yyyyyy"},
+        {52, "yynnny"},
+        {53, "ynynny"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        erp.grammes.close();
+        openDocuments(c.type);
+        postDocument();
+        const QVariant kinds[] = {0, 1, 2, 3, 4, QVariant()};
+        double expected = 0;
+        for (int i = 0; i < 6; ++i) {
+            postLine({1, double(1 << i), 0, 0, 1, "RP1", kinds[i]});
+            if (c.counted[i] == 'y')
+                expected += double(1 << i);
+        }
+        // An empty line (no code, item or description) never counts.
+        erp.grammes.append();
+        set(erp.grammes, "Aapar", f(erp.pvlhseis, "Aa").value());
+        set(erp.grammes, "KvdikosEidoys", QStringLiteral("  "));
+        set(erp.grammes, "Posothta", 1.0);
+        set(erp.grammes, "Timh", 1000.0);
+        erp.grammes.post();
+        ASSERT_TRUE(erp.calc_synolo(true));
+        EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolofpa_"), expected));
+        erp.pvlhseis.post();
+    }
+}
+
+TEST_F(DocumentTotals, ASecondCallWithoutALinePostDoesNothing) {
+    openDocuments();
+    postDocument();
+    postExampleLines();
+    ASSERT_TRUE(erp.calc_synolo(false));
+    erp.pvlhseis.post();
+    EXPECT_FALSE(erp.calc_synolo(false));
+    EXPECT_EQ(erp.pvlhseis.state(), db::DatasetState::browse);
+    postLine({1, 1, 0, 0});
+    EXPECT_TRUE(erp.calc_synolo(false));
+}
+
+TEST_F(DocumentTotals, ADocumentWithoutLinesGetsZeroTotals) {
+    openDocuments();
+    postDocument();
+    erp.pvlhseis.edit();
+    set(erp.pvlhseis, "synolonpe_", 9.0);
+    erp.pvlhseis.post();
+    erp.plhr = 5;
+    erp.prv_grammhedit = false;
+    EXPECT_TRUE(erp.calc_synolo(false));
+    EXPECT_EQ(erp.pvlhseis.state(), db::DatasetState::edit);
+    for (const char* name : {"synolo_", "synolofpa_", "synoloposothtas_"}) {
+        EXPECT_FALSE(f(erp.pvlhseis, name).isNull()) << name;
+        EXPECT_TRUE(sameDouble(num(erp.pvlhseis, name), 0)) << name;
+    }
+    EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolonpe_"), 9));  // the other totals stay
+    EXPECT_TRUE(sameDouble(erp.plhr, 0));
+    EXPECT_FALSE(erp.prv_grammhedit);
+}
+
+TEST_F(DocumentTotals, LinesOfAnEarlierDocumentStillHeldAreAddedIn) {
+    openDocuments();
+    postDocument();
+    postLine({3, 10, 10, 24});
+    postDocument();
+    postLine({1, 5, 0, 24});
+    ASSERT_TRUE(erp.calc_synolo(true));
+    EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolo_"), 39.68));
+    // Re-executed with only this document's lines, as the order import does.
+    erp.pvlhseis.cancel();
+    erp.grammes.execute(QStringLiteral("select * from \"grammes\" where \"Aapar\" = ?"), {f(erp.pvlhseis, "Aa").value()});
+    ASSERT_TRUE(erp.calc_synolo(true));
+    EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolo_"), 6.2));
+}
+
+TEST_F(DocumentTotals, APendingNewLineIsPostedOrDroppedAndANewOneStarted) {
+    openDocuments();
+    postDocument();
+    postLine({3, 10, 10, 24});
+
+    // A new line with values: posted by the pass, and a fresh line is started after it.
+    erp.grammes.append();
+    set(erp.grammes, "Aapar", f(erp.pvlhseis, "Aa").value());
+    set(erp.grammes, "KvdikosEidoys", QStringLiteral("RP2"));
+    set(erp.grammes, "Posothta", 1.0);
+    set(erp.grammes, "Timh", 5.0);
+    set(erp.grammes, "fpa_", 24.0);
+    ASSERT_TRUE(erp.calc_synolo(true));
+    EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolo_"), 39.68));
+    EXPECT_EQ(erp.grammes.state(), db::DatasetState::insert);
+    EXPECT_EQ(rowsIn("grammes"), 2);
+
+    // The fresh line is untouched: the next pass drops it.
+    ASSERT_TRUE(erp.calc_synolo(true));
+    EXPECT_EQ(erp.grammes.recordCount(), 2);
+    EXPECT_EQ(rowsIn("grammes"), 2);
+}
+
+TEST_F(DocumentTotals, TheLinesReturnToTheRowTheyWereOn) {
+    openDocuments();
+    postDocument();
+    postExampleLines();
+    postLine({2, 1, 0, 0});
+    erp.grammes.moveTo(2);
+    ASSERT_TRUE(erp.calc_synolo(true));
+    EXPECT_EQ(erp.grammes.recNo(), 2);
+}
+
+TEST_F(DocumentTotals, AFailedPendingLineLeavesTheDocumentUnchanged) {
+    openDocuments();
+    postDocument();
+    postLine({3, 10, 10, 24});
+    erp.pvlhseis.edit();
+    sql(R"(set generator "gen_grammes_id" to 0)");  // the next line takes a number in use
+    erp.grammes.append();
+    set(erp.grammes, "Aapar", f(erp.pvlhseis, "Aa").value());
+    set(erp.grammes, "Posothta", 1.0);
+    EXPECT_THROW(erp.calc_synolo(true), db::DatabaseError);
+    EXPECT_FALSE(erp.prv_grammhedit);
+    EXPECT_TRUE(f(erp.pvlhseis, "synolo_").isNull());
+    EXPECT_EQ(erp.grammes.state(), db::DatasetState::insert);
+}
+
+TEST_F(DocumentTotals, TheTotalsPassSendsNothingToTheDatabase) {
+    openDocuments();
+    postDocument();
+    postExampleLines();
+    CountingMonitor monitor;
+    erp.EDatabase.setMonitor(&monitor);
+    ASSERT_TRUE(erp.calc_synolo(true));
+    erp.EDatabase.setMonitor(nullptr);
+    EXPECT_TRUE(monitor.statements.isEmpty()) << monitor.statements.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DocumentTotals, DocumentsShowTheNamesAndPhonesOfTheirParties) {
+    const struct {
+        const char* epvnymia;
+        const char* onoma;
+        const char* epiueto;
+        const char* thlefvno;
+        const char* kinhto;
+        const char* name;
+        const char* phones;
+    } cases[] = {
+        {"", "ΓΙΑΝΝΗΣ", "ΠΑΠΑΣ", "2101234567", "6971234567", "ΓΙΑΝΝΗΣ ΠΑΠΑΣ", "2101234567,6971234567"},
+        {"ΤΑΒΕΡΝΑ", "ΓΙΑΝΝΗΣ", "ΠΑΠΑΣ", "", "6971234567", "ΤΑΒΕΡΝΑ", "6971234567"},
+        {"", "", "ΠΑΠΑΣ", "2101234567", "", "ΠΑΠΑΣ", "2101234567"},
+        {"", "ΓΙΑΝΝΗΣ", "", "   ", "", "ΓΙΑΝΝΗΣ ", ""},
+    };
+    int aa = 0;
+    for (const auto& c : cases) {
+        ++aa;
+        sql(R"(insert into "pelates" ("Aa", "Kvdikos", "Epvnymia", "Onoma", "Epiueto", "Thlefvno", "Kinhto")
+               values (?, ?, ?, ?, ?, ?, ?))",
+            {aa, QStringLiteral("RC%1").arg(aa), QString::fromUtf8(c.epvnymia), QString::fromUtf8(c.onoma),
+             QString::fromUtf8(c.epiueto), QString::fromUtf8(c.thlefvno), QString::fromUtf8(c.kinhto)});
+    }
+    erp.pelates.execute(QStringLiteral("select * from \"pelates\""));
+    openDocuments();
+    for (int i = 1; i <= aa; ++i) {
+        const auto& c = cases[i - 1];
+        SCOPED_TRACE(c.name);
+        // The same customer as customer, recipient and assignor.
+        erp.pvlhseis.append();
+        set(erp.pvlhseis, "Kvdikospelath", i);
+        set(erp.pvlhseis, "Paradosh", i);
+        set(erp.pvlhseis, "assignor", i);
+        for (const char* prefix : {"_", "p_", "s_"}) {
+            const QByteArray p(prefix);
+            EXPECT_EQ(text(erp.pvlhseis, (p + "epvnymia").constData()), QString::fromUtf8(c.name)) << prefix;
+            EXPECT_EQ(text(erp.pvlhseis, (p + "thlkin").constData()), QString::fromUtf8(c.phones)) << prefix;
+        }
+        erp.pvlhseis.cancel();
+    }
+}
+
+}  // namespace
+}  // namespace velka::test
