@@ -46,6 +46,22 @@ void QtUi::hideWaitPanel() {
 
 void QtUi::processEvents() { QCoreApplication::processEvents(); }
 
+namespace {
+
+// Runs a modal box, then gives the activation back to the window it belongs to: the window
+// system does so on a desktop, and the main window reloads its settings when it happens.
+int runModal(QMessageBox& box) {
+    const QPointer<QWidget> owner = box.parentWidget();
+    // The wait panel's hourglass must not hide that the program waits for the user.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int chosen = box.exec();
+    QApplication::restoreOverrideCursor();
+    if (owner && owner->isVisible()) owner->activateWindow();
+    return chosen;
+}
+
+}  // namespace
+
 void QtUi::message(Icon icon, const QString& text) {
     static constexpr struct {
         QMessageBox::Icon icon;
@@ -55,10 +71,7 @@ void QtUi::message(Icon icon, const QString& text) {
     const auto& kind = kinds[static_cast<int>(icon)];
     QMessageBox box(kind.icon, QString::fromLatin1(kind.title), displayText(text), QMessageBox::Ok,
                     dialogParent());
-    // The wait panel's hourglass must not hide that the program waits for the user.
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    box.exec();
-    QApplication::restoreOverrideCursor();
+    runModal(box);
 }
 
 Ui::Answer QtUi::question(const QString& text, Answer defaultAnswer) {
@@ -66,10 +79,7 @@ Ui::Answer QtUi::question(const QString& text, Answer defaultAnswer) {
                     dialogParent());
     box.setDefaultButton(defaultAnswer == Answer::yes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const int chosen = box.exec();
-    QApplication::restoreOverrideCursor();
-    return chosen == QMessageBox::Yes ? Answer::yes : Answer::no;
+    return runModal(box) == QMessageBox::Yes ? Answer::yes : Answer::no;
 }
 
 void QtUi::splashText(const QString& text) {

@@ -1,0 +1,152 @@
+// The "Please wait" box: caption fit, size, placement over the form, bar layout and range,
+// the hourglass; and the form-class probe.
+#include "app/main_window.h"
+#include "app/splash.h"
+#include "app/wait_panel.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+namespace velka::app {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+TEST(FitCaptionTest, KeepsWhatFitsAndCutsWhatDoesNot) {
+    struct Case {
+        const char* name;
+        QString caption;
+        int captionWidth;
+        int panelWidth;
+        QString expected;
+    };
+    const QString forty = u"ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩαβγδεζηθικλμνξοπ"_s;
+    const Case cases[] = {
+        {"narrower than the panel", u"Please wait"_s, 70, 300, u"Please wait"_s},
+        {"exactly the panel width", u"Please wait"_s, 300, 300, u"Please wait"_s},
+        {"twice as wide: half less five", forty, 600, 300, forty.left(15) + u"..."_s},
+        {"three times as wide: floor of a third", forty, 900, 300, forty.left(8) + u"..."_s},
+        {"so narrow a panel that nothing is kept", u"abcdefgh"_s, 800, 100, u"..."_s},
+        {"empty caption", QString(), 0, 300, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitCaption(c.caption, c.captionWidth, c.panelWidth), c.expected) << c.name;
+}
+
+class WaitPanelTest : public ::testing::Test {
+protected:
+    WaitPanelTest() {
+        form.resize(600, 500);
+        panel = new QLabel(u"Please wait"_s);
+        panel->resize(300, 100);
+        bar = new QProgressBar(panel);
+    }
+    ~WaitPanelTest() override {
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    }
+    bool hourglass() const {
+        return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    }
+
+    QWidget form;
+    QLabel* panel;  // owned by the form once shown on it
+    QProgressBar* bar;
+};
+
+TEST_F(WaitPanelTest, ShowPlacesThePanelAboveTheCentreOfTheFormWithItsBar) {
+    ShowWaitPanel(panel, &form, bar, 0, 150, 0, false);
+
+    EXPECT_EQ(panel->parentWidget(), &form);
+    EXPECT_EQ(panel->geometry(), QRect(150, 150, 300, 100));
+    EXPECT_EQ(bar->geometry(), QRect(10, 80, 280, 10));
+    EXPECT_TRUE(bar->isVisibleTo(panel));
+    EXPECT_EQ(bar->maximum(), 150);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(panel->isVisibleTo(&form));
+    EXPECT_EQ(panel->text(), u"Please wait"_s);
+    EXPECT_TRUE(hourglass());
+}
+
+TEST_F(WaitPanelTest, NoBarWhenMaximumAndPositionAreZero) {
+    ShowWaitPanel(panel, &form, bar, 0, 0, 0, true);
+    EXPECT_TRUE(panel->isVisibleTo(&form));
+    EXPECT_FALSE(bar->isVisibleTo(panel));
+}
+
+TEST_F(WaitPanelTest, AWideCaptionIsCutAgainstThePanelWidthBeforeResizing) {
+    const QString caption = u"Εισαγωγή πελατών από το ταμείο, παρακαλώ περιμένετε λίγο ακόμη"_s;
+    panel->setText(caption);
+    panel->resize(120, 100);
+    const int width = QFontMetrics(form.font()).horizontalAdvance(caption);
+    ASSERT_GT(width, 120);
+
+    ShowWaitPanel(panel, &form, bar, 0, 10, 0, false);
+    EXPECT_EQ(panel->text(), FitCaption(caption, width, 120));
+    EXPECT_TRUE(panel->text().endsWith(u"..."_s));
+    EXPECT_EQ(panel->size(), QSize(300, 100));
+}
+
+TEST_F(WaitPanelTest, HideRestoresTheCursorAndKeepsTheBar) {
+    ShowWaitPanel(panel, &form, bar, 0, 150, 0, false);
+    bar->setValue(40);
+    // A second show lays the panel out again; one hide is enough all the same.
+    ShowWaitPanel(panel, &form, bar, 0, 150, 0, false);
+    bar->setValue(40);
+    ShowWaitPanel(panel, &form, bar, 1, 0, 0, false);
+
+    EXPECT_FALSE(panel->isVisibleTo(&form));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(bar->maximum(), 150);
+    EXPECT_EQ(bar->value(), 40);
+    EXPECT_EQ(bar->geometry(), QRect(10, 80, 280, 10));
+}
+
+TEST_F(WaitPanelTest, HideOfAHiddenPanelOnlyResetsTheCursorAndOtherModesDoNothing) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ShowWaitPanel(panel, &form, bar, 1, 0, 0, false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(panel->parentWidget(), nullptr);
+
+    ShowWaitPanel(panel, &form, bar, 2, 150, 0, false);
+    EXPECT_EQ(panel->parentWidget(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    delete panel;
+}
+
+TEST_F(WaitPanelTest, OnTheMainWindowThePanelCoversTheMiddleOfTheForm) {
+    Tvelkaconnector window;
+    ShowWaitPanel(window.pw, &window, window.pb, 0, 5, 0, true);
+    const QSize outer = window.frameGeometry().size();
+    EXPECT_EQ(window.pw->pos(), QPoint((outer.width() - 300) / 2, (outer.height() - 200) / 2));
+    EXPECT_TRUE(window.pb->isVisibleTo(window.pw));
+    ShowWaitPanel(window.pw, &window, window.pb, 1, 0, 0, false);
+    delete panel;
+}
+
+TEST(FormExistsTest, TrueOnlyForAnOpenFormOfTheProbesClassOrADerivedOne) {
+    EXPECT_FALSE(FormExists(nullptr));
+
+    // Probes that are no forms themselves: children of a plain host window.
+    QWidget host;
+    QLabel labelProbe(&host);
+    QFrame frameProbe(&host);
+    QWidget widgetProbe(&host);
+    EXPECT_FALSE(FormExists(&labelProbe));  // the host is a QWidget, a base class: no match
+
+    auto* splash = new Tsplash;
+    splash->show();
+    EXPECT_TRUE(FormExists(splash));
+    EXPECT_TRUE(FormExists(&widgetProbe));  // the splash derives from QWidget
+    EXPECT_FALSE(FormExists(&frameProbe));  // ... but not from QFrame
+
+    delete splash;
+    EXPECT_FALSE(FormExists(&frameProbe));
+    QLabel window(u"a label as a window"_s);
+    EXPECT_TRUE(FormExists(&labelProbe));
+}
+
+}  // namespace
+}  // namespace velka::app
