@@ -465,9 +465,11 @@ QVariant Connection::queryValue(const QString& sql, const Params& params) {
 
 QByteArray Connection::readBlob(const BlobRef& blob) {
     try {
-        return impl_->withRecovery(QString(), [&] { return impl_->readBlobOnce(blob); });
+        return impl_->readBlobOnce(blob);
     } catch (const DatabaseError& e) {
-        raise(e);
+        // A BLOB can be read only by the transaction that fetched it: after a reconnection
+        // it is out of reach, so a loss here is not repeated.
+        raise(e.connectionLost() ? impl_->lostWithoutRecovery(e, QString()) : e);
     }
 }
 
@@ -478,16 +480,19 @@ QString Connection::readMemo(const BlobRef& blob) {
 
 void Connection::startTransaction() {
     try {
-        if (!impl_->attachment) throw DatabaseError::layer(QStringLiteral("The connection to the database is not open"));
         if (impl_->userTransaction) throw DatabaseError::layer(QStringLiteral("A transaction is already active"));
-        try {
-            impl_->userTransaction = impl_->startTransaction(false);
-        } catch (const FbException& e) {
-            throw impl_->translate(e);
-        }
+        // Nothing has run in the transaction yet, so a lost attachment may be recovered here.
+        impl_->withRecovery(QString(), [&] {
+            if (!impl_->attachment)
+                throw DatabaseError::layer(QStringLiteral("The connection to the database is not open"));
+            try {
+                impl_->userTransaction = impl_->startTransaction(false);
+            } catch (const FbException& e) {
+                throw impl_->translate(e);
+            }
+        });
     } catch (const DatabaseError& e) {
-        DatabaseError error = e.connectionLost() ? impl_->lostWithoutRecovery(e, QString()) : e;
-        raise(error);
+        raise(e);
     }
 }
 

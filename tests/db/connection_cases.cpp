@@ -170,6 +170,14 @@ TEST_P(ConnectionTest, LostConnectionIsRecoveredAndTheStatementRepeatedOnce) {
     EXPECT_TRUE(connection->isConnected());
     EXPECT_EQ(rows(*connection), 1);
     EXPECT_NE(connection->queryValue(QStringLiteral("select current_connection from rdb$database")), before);
+
+    // Starting a transaction is repeated too: nothing had run in it yet.
+    killAttachment(*database, *connection);
+    Transaction transaction(*connection);
+    connection->execute(QStringLiteral("insert into t (id) values (?)"), {2});
+    transaction.commit();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(rows(*connection), 2);
 }
 
 TEST_P(ConnectionTest, LostConnectionWithoutRetryRaisesConnectionLost) {
