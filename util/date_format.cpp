@@ -29,7 +29,7 @@ bool twelveHourClockAfter(QStringView pattern, qsizetype pos) {
 }
 
 class Writer {
-public:
+  public:
     explicit Writer(const QDateTime& value) : date_(value.date()), time_(value.time()) {}
 
     void write(QStringView pattern, int depth) {
@@ -54,8 +54,8 @@ public:
                     if (count <= 2)
                         out_ += number(date_.month(), int(count));
                     else
-                        out_ += QLocale::c().monthName(date_.month(),
-                                                       count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                        out_ += QLocale::c().monthName(
+                            date_.month(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
                     break;
                 case 'D':
                     if (count <= 2)
@@ -124,7 +124,7 @@ public:
 
     QString result() const { return out_; }
 
-private:
+  private:
     // Writes the am/pm marker that starts at `pos` and returns its length; a lone "a" is text.
     qsizetype ampm(QStringView pattern, qsizetype pos) {
         const bool pm = time_.hour() >= 12;

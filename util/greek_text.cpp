@@ -8,6 +8,7 @@ namespace {
 // every sigma; null for any other character. The table rows never feed each other, so one pass
 // gives the same result as replacing row after row.
 QChar plainGreekLetter(QChar c) {
+    // clang-format off
     switch (c.unicode()) {
         case 0x03AC: case 0x0386: return QChar(0x03B1);  // ά Ά -> α
         case 0x03AD: case 0x0388: return QChar(0x03B5);  // έ Έ -> ε
@@ -21,10 +22,12 @@ QChar plainGreekLetter(QChar c) {
         case 0x03CB: case 0x03AB: return QChar(0x03A5);  // ϋ Ϋ -> Υ
         default: return {};
     }
+    // clang-format on
 }
 
 // The Latin text for a Greek capital (after upper-casing); null for any other character.
 const char* latinForGreekCapital(QChar c) {
+    // clang-format off
     switch (c.unicode()) {
         case 0x0391: case 0x0386: return "A";
         case 0x0392: return "B";
@@ -52,6 +55,7 @@ const char* latinForGreekCapital(QChar c) {
         case 0x03A9: case 0x038F: return "W";
         default: return nullptr;
     }
+    // clang-format on
 }
 
 }  // namespace

@@ -1,15 +1,16 @@
 #include "util/instance_count.h"
 
-#include <QCryptographicHash>
-#include <QFile>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include "util/system_environment.h"
 
@@ -37,7 +38,8 @@ struct Block {
 // The start time of a process in clock ticks since boot (field 22 of its stat line);
 // 0 when it cannot be read.
 std::uint64_t processStartTime(pid_t pid) {
-    QFile file(systemEnvironment().procRoot + QLatin1Char('/') + QString::number(pid) + QLatin1String("/stat"));
+    QFile file(systemEnvironment().procRoot + QLatin1Char('/') + QString::number(pid) +
+               QLatin1String("/stat"));
     if (!file.open(QIODevice::ReadOnly)) return 0;
     const QByteArray line = file.readAll();
     const qsizetype nameEnd = line.lastIndexOf(')');
@@ -122,6 +124,8 @@ std::int32_t AdjustInstanceCount(InstanceCountStep step) {
     return AdjustInstanceCount(InstanceCountBlockName(systemEnvironment().programFilePath(), getuid()), step);
 }
 
-void RemoveInstanceCountBlock(const QString& blockName) { ::shm_unlink(QFile::encodeName(blockName).constData()); }
+void RemoveInstanceCountBlock(const QString& blockName) {
+    ::shm_unlink(QFile::encodeName(blockName).constData());
+}
 
 }  // namespace velka

@@ -5,9 +5,10 @@
 // apart. Nothing raises: a block that cannot be used gives 0 and changes nothing.
 #pragma once
 
+#include <sys/types.h>
+
 #include <QString>
 #include <cstdint>
-#include <sys/types.h>
 
 namespace velka {
 

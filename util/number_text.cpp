@@ -38,8 +38,8 @@ std::pair<QString, QString> fixedDigits(double magnitude, int decimals) {
         fracPart = digits.substr(static_cast<size_t>(pointPos));
     }
 
-    const bool roundUp = fracPart.size() > static_cast<size_t>(decimals) &&
-                         fracPart[static_cast<size_t>(decimals)] >= '5';
+    const bool roundUp =
+        fracPart.size() > static_cast<size_t>(decimals) && fracPart[static_cast<size_t>(decimals)] >= '5';
     fracPart.resize(static_cast<size_t>(decimals), '0');
     if (roundUp) {
         std::string all = intPart + fracPart;
@@ -79,8 +79,7 @@ std::int32_t DigitsToInt(const QString& s) {
             tooLarge = value > INT32_MAX;
         }
     }
-    if (tooLarge)
-        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(digits));
+    if (tooLarge) throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(digits));
     const auto result = static_cast<std::int32_t>(value);
     return s.contains(QLatin1Char('-')) ? -result : result;
 }
@@ -112,8 +111,7 @@ double CleanTextToFloat(const QString& s) {
     plain.replace(separator, QLatin1Char('.'));
     bool ok = false;
     const double value = plain.toDouble(&ok);
-    if (!ok)
-        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(taken));
+    if (!ok) throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(taken));
     return value;
 }
 
@@ -144,9 +142,11 @@ QString FormatPaddedNumber(int intDigits, int decimalsCode, WithCurrency withCur
                                : rounding == Rounding::down ? std::floor(value)
                                                             : value;
         auto [intPart, fracPart] = fixedDigits(std::fabs(rounded), decimals);
-        const bool zero = intPart == QLatin1String("0") &&
-                          std::all_of(fracPart.begin(), fracPart.end(), [](QChar c) { return c == QLatin1Char('0'); });
-        if (intPart.size() < intDigits) intPart.prepend(QString(intDigits - intPart.size(), QLatin1Char('0')));
+        const bool zero =
+            intPart == QLatin1String("0") &&
+            std::all_of(fracPart.begin(), fracPart.end(), [](QChar c) { return c == QLatin1Char('0'); });
+        if (intPart.size() < intDigits)
+            intPart.prepend(QString(intDigits - intPart.size(), QLatin1Char('0')));
         text = (rounded < 0 && !zero ? QStringLiteral("-") : QString()) + intPart;
         if (decimals > 0) text += settings.decimalSeparator + fracPart;
 

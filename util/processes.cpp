@@ -1,10 +1,11 @@
 #include "util/processes.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
-#include <unistd.h>
 
 #include "util/system.h"
 #include "util/system_environment.h"

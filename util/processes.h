@@ -3,11 +3,11 @@
 // name. None raises; unreadable entries of the table are skipped.
 #pragma once
 
+#include <sys/types.h>
+
 #include <QString>
 #include <cstdint>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace velka {
 

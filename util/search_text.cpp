@@ -3,6 +3,7 @@
 namespace velka {
 
 bool IsSearchPunctuation(QChar c) {
+    // clang-format off
     switch (c.unicode()) {
         case ' ': case '-': case '"': case '\'': case '+': case '*':
         case ',': case '.': case '=': case '#': case '/': case '\\':
@@ -10,6 +11,7 @@ bool IsSearchPunctuation(QChar c) {
         default:
             return false;
     }
+    // clang-format on
 }
 
 QString PunctToWildcard(const QString& s) {

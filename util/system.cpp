@@ -1,7 +1,8 @@
 #include "util/system.h"
 
-#include <QFile>
 #include <sys/stat.h>
+
+#include <QFile>
 
 #include "util/system_environment.h"
 

@@ -1,11 +1,11 @@
 #include "util/system_environment.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QSysInfo>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSysInfo>
 #include <vector>
 
 namespace velka {

@@ -10,7 +10,7 @@ namespace {
 const QDateTime kStamp(QDate(2025, 3, 7), QTime(14, 5, 9, 42));
 
 class DateFormatTest : public ::testing::Test {
-protected:
+  protected:
     test::FormatSettingsGuard greek_;
 };
 
@@ -25,7 +25,7 @@ TEST_F(DateFormatTest, WritesThePatternLetters) {
         {"mm/dd/yyyy", "03/07/2025"},
         {"yyyy_mm_dd_hh_nn_ss", "2025_03_07_14_05_09"},
         {"hh:mm:ss:zzz", "14:05:09:042"},  // m right after an hour is the minute
-        {"h:m d/m", "14:5 7/3"},          // after a day it is the month again
+        {"h:m d/m", "14:5 7/3"},           // after a day it is the month again
         {"z", "42"},
         {"hh:nn am/pm", "02:05 pm"},
         {"h a/p", "2 p"},
@@ -36,7 +36,8 @@ TEST_F(DateFormatTest, WritesThePatternLetters) {
         {"yyy", "2025"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(formatDateTime(QString::fromUtf8(c.pattern), kStamp), QString::fromUtf8(c.expected)) << c.pattern;
+        EXPECT_EQ(formatDateTime(QString::fromUtf8(c.pattern), kStamp), QString::fromUtf8(c.expected))
+            << c.pattern;
 }
 
 TEST_F(DateFormatTest, MidnightTakesTwelveOnTheTwelveHourClockAndCShowsNoTime) {
@@ -57,9 +58,11 @@ TEST_F(DateFormatTest, SqlDatesReadTheSameWhateverTheDateSeparator) {
     FormatSettings dotted;
     dotted.dateSeparator = QLatin1Char('.');
     test::FormatSettingsGuard guard(dotted);
-    EXPECT_EQ(FormatSqlDateTime(QStringLiteral("m/d/yyyy HH:nn:ss"), kStamp), QStringLiteral("3/7/2025 14:05:09"));
+    EXPECT_EQ(FormatSqlDateTime(QStringLiteral("m/d/yyyy HH:nn:ss"), kStamp),
+              QStringLiteral("3/7/2025 14:05:09"));
     EXPECT_EQ(FormatSqlDateTime(QStringLiteral("m/d/yyyy"), kStamp), QStringLiteral("3/7/2025"));
-    EXPECT_EQ(FormatSqlDateTime(QStringLiteral("m/d/yyyy 23:59:59"), kStamp), QStringLiteral("3/7/2025 23:59:59"));
+    EXPECT_EQ(FormatSqlDateTime(QStringLiteral("m/d/yyyy 23:59:59"), kStamp),
+              QStringLiteral("3/7/2025 23:59:59"));
 }
 
 }  // namespace

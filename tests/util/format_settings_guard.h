@@ -6,7 +6,7 @@
 namespace velka::test {
 
 class FormatSettingsGuard {
-public:
+  public:
     explicit FormatSettingsGuard(const FormatSettings& settings = FormatSettings::greek())
         : saved_(formatSettings()) {
         formatSettings() = settings;
@@ -15,7 +15,7 @@ public:
     FormatSettingsGuard(const FormatSettingsGuard&) = delete;
     FormatSettingsGuard& operator=(const FormatSettingsGuard&) = delete;
 
-private:
+  private:
     FormatSettings saved_;
 };
 

@@ -20,7 +20,7 @@ TEST(NormalizeGreekUpper, GivesAccentFreeCapitals) {
         {"ΪϊϋΫ", "ΙΙΥΥ"},
         {"ςσΣ", "ΣΣΣ"},
         {"coca-cola 0,5l", "COCA-COLA 0,5L"},
-        {"ΐΰ", "ΐΰ"},  // dialytika with tonos: not in the table, no single capital
+        {"ΐΰ", "ΐΰ"},          // dialytika with tonos: not in the table, no single capital
         {"straße", "STRAßE"},  // one character to one character
         {"", ""},
     };
@@ -30,12 +30,9 @@ TEST(NormalizeGreekUpper, GivesAccentFreeCapitals) {
 
 TEST(TransliterateGreek, WritesGreekInLatinCapitals) {
     const Case cases[] = {
-        {"Θεσσαλονίκη", "8ESSALONIKH"},
-        {"Ψωμί", "PSWMI"},
-        {"ξύλο 2kg", "KSYLO 2KG"},
-        {"ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ", "ABGDEZH8IKLMNKSOPRSTYFXPSW"},
-        {"ςάέήίόύώϊϋΐΰ", "SAEHIOYWIYIY"},
-        {"a-b/c", "A-B/C"},
+        {"Θεσσαλονίκη", "8ESSALONIKH"},   {"Ψωμί", "PSWMI"},
+        {"ξύλο 2kg", "KSYLO 2KG"},        {"ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ", "ABGDEZH8IKLMNKSOPRSTYFXPSW"},
+        {"ςάέήίόύώϊϋΐΰ", "SAEHIOYWIYIY"}, {"a-b/c", "A-B/C"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TransliterateGreek(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;

@@ -1,14 +1,14 @@
 // Writes that fail: the error names the path and the cause, and the file on disk is the old one.
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
 #include <optional>
 
 #include "tests/support/scratch_dir.h"
@@ -21,7 +21,7 @@ namespace {
 const QByteArray kOriginal = "[General]\nLogs=1\n";
 
 class IniWriteFailureTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { test::writeFileBytes(path_, kOriginal); }
 
     // Saves and expects a FileError that names the file; returns its message.
@@ -59,7 +59,8 @@ protected:
                 IniReadWrite(path_, QStringLiteral("General"), QStringLiteral("Logs"), value, grid_col::save);
             } catch (const FileError& e) {
                 const QByteArray message = e.message().toUtf8();
-                _exit(write(channel[1], message.constData(), size_t(message.size())) == message.size() ? 0 : 3);
+                _exit(write(channel[1], message.constData(), size_t(message.size())) == message.size() ? 0
+                                                                                                       : 3);
             }
             _exit(1);
         }
@@ -90,7 +91,8 @@ TEST_F(IniWriteFailureTest, AReadOnlyFileIsLeftAsItWas) {
 TEST_F(IniWriteFailureTest, AReadOnlyFolderLeavesTheFileAsItWas) {
     ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const std::optional<QString> message = saveAsOrdinaryUser(QStringLiteral("0"));
-    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir_.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(message) << "the write did not fail";
     EXPECT_TRUE(message->contains(path_)) << message->toStdString();
     EXPECT_EQ(test::readFileBytes(path_), kOriginal);

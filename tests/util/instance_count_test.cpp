@@ -2,13 +2,13 @@
 // that counts up or down on command, and a copy that crashes is killed outright.
 #include "util/instance_count.h"
 
-#include <QUuid>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QUuid>
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -20,7 +20,7 @@ namespace {
 // One copy of the program: a child process that obeys 'u' (count up), 'd' (count down) and
 // 'x' (end) and answers each count with the new value.
 class Copy {
-public:
+  public:
     explicit Copy(const QString& blockName) {
         int toChild[2];
         int toParent[2];
@@ -70,7 +70,7 @@ public:
         pid_ = -1;
     }
 
-private:
+  private:
     std::int32_t send(char command) {
         if (write(commands_, &command, 1) != 1) ADD_FAILURE() << "the copy does not listen";
         return answer();
@@ -82,7 +82,7 @@ private:
 };
 
 class InstanceCountTest : public ::testing::Test {
-protected:
+  protected:
     ~InstanceCountTest() override { RemoveInstanceCountBlock(block_); }
     QString block_ = QStringLiteral("/velka-test-") + QUuid::createUuid().toString(QUuid::Id128);
 };

@@ -26,8 +26,14 @@ TEST(DigitsToInt, CollectsDigitsAndNegatesOnAnyMinus) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"A-12b3", -123}, {"abc", 0}, {"", 0}, {"   ", 0}, {"12-", -12},
-        {"0002147483647", 2147483647}, {"-2147483647", -2147483647}, {"1 2 3", 123},
+        {"A-12b3", -123},
+        {"abc", 0},
+        {"", 0},
+        {"   ", 0},
+        {"12-", -12},
+        {"0002147483647", 2147483647},
+        {"-2147483647", -2147483647},
+        {"1 2 3", 123},
     };
     for (const Case& c : cases) EXPECT_EQ(DigitsToInt(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
@@ -55,9 +61,10 @@ TEST_F(CleanTextToFloatTest, KeepsDigitsOneLeadingMinusAndTheFirstSeparator) {
         double expected;
     };
     const Case cases[] = {
-        {"12a,5b", 12.5}, {"1-2", 12}, {"--5", -5}, {"1,2,3", 1.23}, {"-", 0}, {"abc", 0},
-        {"3x", 3},        {"", 0},     {"   ", 0}, {",", 0},          {",5", 0.5}, {"12,", 12},
-        {"-,5", -0.5},    {"1.000,5", 1000.5},    {"€ 7,20", 7.2},  {"x-3", -3},
+        {"12a,5b", 12.5}, {"1-2", 12}, {"--5", -5},   {"1,2,3", 1.23},     {"-", 0},
+        {"abc", 0},       {"3x", 3},   {"", 0},       {"   ", 0},          {",", 0},
+        {",5", 0.5},      {"12,", 12}, {"-,5", -0.5}, {"1.000,5", 1000.5}, {"€ 7,20", 7.2},
+        {"x-3", -3},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(CleanTextToFloat(QString::fromUtf8(c.text)), c.expected) << c.text;
@@ -76,7 +83,7 @@ TEST_F(CleanTextToFloatTest, ReadsTheSeparatorOfTheSettings) {
 }
 
 class FormatPaddedNumberTest : public ::testing::Test {
-protected:
+  protected:
     static QString format(int intDigits, int decimalsCode, double value) {
         return FormatPaddedNumber(intDigits, decimalsCode, WithCurrency::no, value);
     }
@@ -92,17 +99,17 @@ TEST_F(FormatPaddedNumberTest, PadsWithSpacesAndKeepsTheLastIntegerDigit) {
     };
     const Case cases[] = {
         {4, 2, 12.5, "  12,50"},
-        {4, 2, -12.5, "-12,50"},     // negative numbers are not padded
+        {4, 2, -12.5, "-12,50"},  // negative numbers are not padded
         {4, 2, 0.5, "   0,50"},
-        {1, 102, 7.9, "7,00"},        // +100: rounded down
-        {1, 202, 7.1, "8,00"},        // +200: rounded up
+        {1, 102, 7.9, "7,00"},  // +100: rounded down
+        {1, 202, 7.1, "8,00"},  // +200: rounded up
         {3, 202, -7.9, "-7,00"},
         {4, 2, 1234.5, "1234,50"},
         {2, 2, 12345.678, "12345,68"},  // more digits than asked are all written
-        {4, 2, 1.005, "   1,01"},     // half away from zero, as the value reads
+        {4, 2, 1.005, "   1,01"},       // half away from zero, as the value reads
         {4, 2, -0.005, "-0,01"},
-        {4, 2, -0.001, "  0,00"},     // rounds to zero: no minus sign (one digit less, as negative)
-        {4, 0, 7, "   7"},            // no decimals: no separator
+        {4, 2, -0.001, "  0,00"},  // rounds to zero: no minus sign (one digit less, as negative)
+        {4, 0, 7, "   7"},         // no decimals: no separator
         {4, 100, 7.9, "   7"},
         {0, 1, 3.25, "3,3"},
         {15, 12, 0.25, "         0,2500000000"},  // at most 10 integer digits and 10 decimals

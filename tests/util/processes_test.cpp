@@ -1,10 +1,11 @@
 #include "util/processes.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <gtest/gtest.h>
 
 #include "tests/support/scratch_dir.h"
 #include "tests/util/system_environment_guard.h"
@@ -23,7 +24,7 @@ TEST(ProcessMatches, ComparesFileNamesWithAsciiLettersIgnoringCase) {
         {"/opt/tools/osk.exe", "", "osk.exe", "osk.exe", true},
         {"/opt/tools/OSK.EXE", "", "OSK.EXE", "osk.exe", true},
         {"/opt/tools/osk.exe", "", "osk.exe", "/OPT/TOOLS/OSK.EXE", true},  // the full path as reported
-        {"", "./osk.exe", "osk.exe", "OSK.exe", true},                    // program file hidden
+        {"", "./osk.exe", "osk.exe", "OSK.exe", true},                      // program file hidden
         {"/usr/bin/python3", "/opt/tools/osk.exe", "python3", "osk.exe", true},
         {"/opt/tools/osk.exe.bak", "", "osk.exe.bak", "osk.exe", false},
         {"/opt/tools/αβγ", "", "αβγ", "ΑΒΓ", false},  // only a to z are compared without case
@@ -32,13 +33,14 @@ TEST(ProcessMatches, ComparesFileNamesWithAsciiLettersIgnoringCase) {
     for (const auto& c : cases) {
         const RunningProcess process{1, QString::fromUtf8(c.executable), QString::fromUtf8(c.argument0),
                                      QString::fromUtf8(c.shortName)};
-        EXPECT_EQ(ProcessMatches(process, QString::fromUtf8(c.wanted)), c.matches) << c.executable << " " << c.wanted;
+        EXPECT_EQ(ProcessMatches(process, QString::fromUtf8(c.wanted)), c.matches)
+            << c.executable << " " << c.wanted;
     }
 }
 
 // A process table of made-up entries, as the system lays it out.
 class FakeProcessTable {
-public:
+  public:
     void add(int pid, const QByteArray& shortName, const QByteArray& cmdline) {
         const QString folder = dir_.file(QString::number(pid));
         QDir().mkpath(folder);
@@ -47,7 +49,7 @@ public:
     }
     QString root() const { return dir_.path(); }
 
-private:
+  private:
     test::ScratchDir dir_;
 };
 
@@ -70,13 +72,14 @@ TEST(ServiceState, IsZeroForAnUnknownServiceOrAnotherMachine) {
     table.add(3447, "firebird", QByteArray("/usr/sbin/firebird\0", 19));
     EXPECT_EQ(ServiceState(QString(), QStringLiteral("NoSuchService")), 0);
     EXPECT_EQ(ServiceState(QStringLiteral("office-pc"), QStringLiteral("FirebirdServerDefaultInstance")), 0);
-    EXPECT_EQ(ServiceState(QStringLiteral("TILL-1"), QStringLiteral("FirebirdServerDefaultInstance")), kServiceRunning);
+    EXPECT_EQ(ServiceState(QStringLiteral("TILL-1"), QStringLiteral("FirebirdServerDefaultInstance")),
+              kServiceRunning);
     EXPECT_EQ(ServiceState(QString(), QStringLiteral("firebird")), kServiceRunning);
 }
 
 // Starts a copy of the system's sleep program under another name.
 class RenamedSleep {
-public:
+  public:
     explicit RenamedSleep(const QString& name) {
         const QString path = dir_.file(name);
         EXPECT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), path));
@@ -90,7 +93,7 @@ public:
     }
     bool endsWithin(int ms) { return process_.waitForFinished(ms); }
 
-private:
+  private:
     test::ScratchDir dir_;
     QProcess process_;
 };

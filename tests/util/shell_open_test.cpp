@@ -1,9 +1,10 @@
 #include "util/shell_open.h"
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include "tests/support/scratch_dir.h"
 #include "tests/util/system_environment_guard.h"
@@ -26,7 +27,7 @@ TEST(ShellArguments, BlankArgumentsBecomeOneSpaceAndOnlyEightAreKept) {
 
 // A shell script that writes the arguments it was started with into a file, one per line.
 class RecordingScript {
-public:
+  public:
     RecordingScript() {
         test::writeFileBytes(path(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + QFile::encodeName(output()) +
                                          ".tmp\" && mv \"" + QFile::encodeName(output()) + ".tmp\" \"" +
@@ -47,7 +48,7 @@ public:
         return lines;
     }
 
-private:
+  private:
     test::ScratchDir dir_;
 };
 

@@ -1,11 +1,12 @@
 #include "util/system.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
 
 #include "tests/support/scratch_dir.h"
 #include "tests/util/system_environment_guard.h"
@@ -32,9 +33,8 @@ TEST(LocalComputerName, IsTheHostNameUpToItsFirstDotAndAtMostFifteenCharacters) 
     const struct {
         const char* host;
         const char* expected;
-    } cases[] = {{"till-1.restaurant.example", "till-1"},
-                 {"workstationnumbertwelve", "workstationnumb"},
-                 {"", ""}};
+    } cases[] = {
+        {"till-1.restaurant.example", "till-1"}, {"workstationnumbertwelve", "workstationnumb"}, {"", ""}};
     for (const auto& c : cases) {
         env->hostName = [&] { return QString::fromUtf8(c.host); };
         EXPECT_EQ(LocalComputerName(), QString::fromUtf8(c.expected)) << c.host;

@@ -31,6 +31,7 @@ TEST(WordAt, SplitsOnOneSeparatorCountingFromOne) {
         int n;
         const char* expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"a,b,c", 1, "a"}, {"a,b,c", 2, "b"}, {"a,b,c", 3, "c"},
         {"a,b,c", 4, ""},    // beyond the last field
@@ -43,6 +44,7 @@ TEST(WordAt, SplitsOnOneSeparatorCountingFromOne) {
         {",a", 1, ""},
         {"a,b,c", 255, ""},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(WordAt(QString::fromUtf8(c.text), c.n, QLatin1Char(',')), QString::fromUtf8(c.expected))
             << c.text << " field " << c.n;
