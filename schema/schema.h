@@ -23,9 +23,9 @@ void createErpDatabase(const db::ConnectionParams& params);
 QString posScript();
 QString erpScript();
 
-// Runs a script on an open connection, statement by statement. Data-definition statements
-// are committed one by one, so the rows that follow see their tables; a run of data
-// statements (insert, update, delete) commits as one transaction.
+// Runs a script on an open connection, statement by statement. Each run of consecutive
+// definitions commits as one transaction before the data statements (insert, update, delete)
+// after it, which commit as one transaction in turn. A failing statement rolls back its run.
 // Requires: the connection is open and has no transaction of the caller.
 void runSqlScript(db::Connection& connection, const QString& script);
 

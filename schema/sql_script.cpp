@@ -33,7 +33,7 @@ std::optional<QString> setTermArgument(const QString& statement) {
     return match.captured(1);
 }
 
-// Statements that change rows; everything else is committed on its own before they run.
+// Statements that change rows, as opposed to definitions.
 bool isDataStatement(const QString& statement) {
     static const QRegularExpression pattern(QStringLiteral("^(INSERT|UPDATE|DELETE|MERGE)\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -64,9 +64,8 @@ std::vector<QString> splitSqlScript(const QString& script) {
         const QChar c = script.at(i);
         const QChar next = i + 1 < n ? script.at(i + 1) : QChar();
 
-        if (c == u'-' && next == u'-') {  // line comment: up to the end of the line
+        if (c == u'-' && next == u'-') {  // line comment: up to the end of the line, which stays
             while (i < n && script.at(i) != u'\n') ++i;
-            current += u'\n';
             continue;
         }
         if (c == u'/' && next == u'*') {  // block comment
@@ -115,17 +114,24 @@ std::vector<QString> splitSqlScript(const QString& script) {
 }
 
 void runSqlScript(db::Connection& connection, const QString& script) {
-    std::optional<db::Transaction> data;
+    // Each run of definitions, and each run of data statements, commits as one transaction:
+    // rows follow the committed definitions of their tables, and a commit per statement would
+    // make a fresh database cost seconds (every commit is a synchronous write).
+    std::optional<db::Transaction> run;
+    bool runHoldsData = false;
     for (const QString& statement : splitSqlScript(script)) {
-        if (isDataStatement(statement)) {
-            if (!data) data.emplace(connection);
-        } else if (data) {
-            data->commit();
-            data.reset();
+        const bool data = isDataStatement(statement);
+        if (run && data != runHoldsData) {
+            run->commit();
+            run.reset();
+        }
+        if (!run) {
+            run.emplace(connection);
+            runHoldsData = data;
         }
         connection.execute(statement);
     }
-    if (data) data->commit();
+    if (run) run->commit();
 }
 
 }  // namespace velka::schema

@@ -10,7 +10,8 @@ namespace velka::tools {
 TableWriter::TableWriter(db::Connection& connection, const QString& table, SeededRandom& random,
                          int nullPercent)
     : connection_(connection), table_(table), random_(random), nullPercent_(nullPercent) {
-    columns_ = connection_.tableColumns(table);
+    for (db::ColumnInfo& column : connection_.tableColumns(table))
+        if (!column.computed) columns_.push_back(std::move(column));
     if (columns_.empty())
         throw Error(QStringLiteral("The POS database has no table %1.").arg(table));
     QStringList names;

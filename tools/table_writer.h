@@ -1,6 +1,6 @@
 // Inserts generated rows into one table through one prepared statement that names every
-// column the table has. A row starts with a filler value in every column (NULL by chance where
-// the column allows it); the generator then sets the columns that carry meaning.
+// stored column of the table. A row starts with a filler value in every column (NULL by chance
+// where the column allows it); the generator then sets the columns that carry meaning.
 // Owns nothing but its column list; the connection and the random source are the caller's.
 #pragma once
 
