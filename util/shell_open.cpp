@@ -1,5 +1,6 @@
 #include "util/shell_open.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -13,10 +14,23 @@ namespace {
 
 constexpr int kShellArgumentCount = 8;
 
+// True for a file the system can run: executable, and a binary or a script. Documents on
+// shares mounted from Windows carry the executable bit too and must still be opened.
+bool isProgramFile(const QFileInfo& info) {
+    if (!info.isFile() || !info.isExecutable()) return false;
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray start = file.read(4);
+    return start ==
+               "\x7F"
+               "ELF" ||
+           start.startsWith("#!");
+}
+
 // The program file that `fileName` names, or empty text when it names a document.
 QString executableFor(const QString& fileName) {
     const QFileInfo info(fileName);
-    if (info.isFile() && info.isExecutable()) return info.absoluteFilePath();
+    if (isProgramFile(info)) return info.absoluteFilePath();
     if (!fileName.contains(QLatin1Char('/'))) return QStandardPaths::findExecutable(fileName);
     return {};
 }

@@ -15,8 +15,9 @@ QStringList ShellArguments(const QStringList& arguments);
 // With no arguments it is eight quoted single spaces.
 QString ShellParameterText(const QStringList& arguments);
 
-// An executable file (a path, or a name found on PATH) is started with ShellArguments; any
-// other file is handed, alone, to the document opener of systemEnvironment().
+// A program (an executable binary or script, by path or as a name found on PATH) is started
+// with ShellArguments; any other file is handed, alone, to the document opener of
+// systemEnvironment().
 void ShellOpenFile(const QString& fileName, const QStringList& arguments = {});
 
 }  // namespace velka

@@ -64,6 +64,8 @@ TEST(ShellOpenFile, HandsADocumentAloneToTheDocumentOpener) {
     env->documentOpener = opener.path();
     const QString page = opener.folder() + QStringLiteral("db_error_gr.htm");
     test::writeFileBytes(page, "<html></html>");
+    // As on a share mounted from Windows, where every file carries the executable bit.
+    QFile::setPermissions(page, QFile::permissions(page) | QFileDevice::ExeOwner);
     ShellOpenFile(page);
     EXPECT_EQ(opener.arguments(), QStringList{page});
 }
