@@ -5,10 +5,10 @@
 
 #include "erp/erp_datasets.h"
 #include "erp/settings_access.h"
-#include "schema/schema.h"
 #include "sync/connector.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/template_database.h"
 #include "tests/support/test_database.h"
 #include "util/format_settings.h"
 #include "util/ini_file.h"
@@ -40,8 +40,8 @@ protected:
     ImportTest() {
         formatSettings() = FormatSettings::greek();
         QDir().mkpath(tempcur);
-        schema::createErpDatabase(embeddedParams(erpPath));
-        schema::createPosDatabase(embeddedParams(posPath));
+        copyFreshDatabase(DatabaseKind::erp, erpPath);
+        copyFreshDatabase(DatabaseKind::pos, posPath);
         erp.EDatabase.params() = embeddedParams(erpPath);
         erp.EDatabase.open();
         pos.open();
