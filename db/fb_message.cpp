@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -29,6 +30,17 @@ T load(const unsigned char* p) {
 template <class T>
 void store(unsigned char* p, T value) {
     std::memcpy(p, &value, sizeof value);
+}
+
+// A FLOAT column holds a single-precision number; widening it bit for bit would turn a price of
+// 0.2 into 0.200000002980232. It is read as the shortest decimal that gives the same single.
+double widen(float value) {
+    if (!std::isfinite(value)) return double(value);
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    double result = double(value);
+    std::from_chars(text, written.ptr, result);
+    return result;
 }
 
 double scaled(qint64 raw, int scale) { return scale == 0 ? double(raw) : double(raw) / std::pow(10.0, -scale); }
@@ -131,7 +143,7 @@ QVariant decodeField(const FieldLayout& f, const unsigned char* buffer, const Te
     case SQL_LONG: return f.scale < 0 ? QVariant(scaled(load<ISC_LONG>(p), f.scale)) : QVariant(int(load<ISC_LONG>(p)));
     case SQL_INT64:
         return f.scale < 0 ? QVariant(scaled(load<ISC_INT64>(p), f.scale)) : QVariant(qint64(load<ISC_INT64>(p)));
-    case SQL_FLOAT: return double(load<float>(p));
+    case SQL_FLOAT: return widen(load<float>(p));
     case SQL_DOUBLE:
     case SQL_D_FLOAT: return load<double>(p);
     case SQL_BOOLEAN: return load<FB_BOOLEAN>(p) != 0;

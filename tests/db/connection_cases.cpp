@@ -247,11 +247,11 @@ TEST_P(ConnectionTest, TableColumnsAsTheDatabaseStoresThem) {
 
 TEST_P(ConnectionTest, TypedValuesRoundTrip) {
     connection->execute(QStringLiteral("create table v (i integer, s smallint, b bigint, n numeric(15,2), d double precision, "
-                                       "dt date, ts timestamp, tm time, flag boolean, c char(5))"));
+                                       "dt date, ts timestamp, tm time, flag boolean, c char(5), f float)"));
     const QDateTime stamp(QDate(2025, 3, 7), QTime(14, 5, 9, 120));
-    connection->execute(QStringLiteral("insert into v values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    connection->execute(QStringLiteral("insert into v values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                         {-5, 12, qint64(1) << 40, 12.34, 0.1, QDate(2025, 3, 7), stamp, QTime(23, 59, 58), true,
-                         QStringLiteral("ab")});
+                         QStringLiteral("ab"), 3.2});
     auto cursor = connection->openCursor(QStringLiteral("select * from v"));
     ASSERT_TRUE(cursor->fetch());
     EXPECT_EQ(cursor->value(0), QVariant(-5));
@@ -264,6 +264,7 @@ TEST_P(ConnectionTest, TypedValuesRoundTrip) {
     EXPECT_EQ(cursor->value(7), QVariant(QTime(23, 59, 58)));
     EXPECT_EQ(cursor->value(8), QVariant(true));
     EXPECT_EQ(cursor->value(9), QVariant(QStringLiteral("ab")));  // fixed text without its padding
+    EXPECT_EQ(cursor->value(10), QVariant(3.2));  // a single-precision column reads as its decimal
     EXPECT_EQ(cursor->columns()[1].type, DataType::smallint);
     EXPECT_EQ(cursor->columns()[9].type, DataType::fixedText);
     EXPECT_EQ(cursor->columns()[9].size, 5);
