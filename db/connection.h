@@ -5,7 +5,12 @@
 //
 // Every database error passes through `onError` before it is raised as DatabaseError. When the
 // attachment is lost, `onConnectionLost` chooses what happens; with RetryMode::reconnectExecute
-// the connection reconnects and repeats the interrupted statement once.
+// the connection reconnects and repeats the interrupted statement once. A loss that is not
+// recovered (no handler, a failed reconnection, a loss inside the caller's transaction, while
+// fetching rows or reading a BLOB) raises an error whose message starts "Connection lost".
+//
+// Selects outside the caller's transaction read in one read-only transaction that stays open
+// while the connection is (the server lets a transaction read only the BLOBs it fetched).
 #pragma once
 
 #include "db/database_error.h"
@@ -38,6 +43,8 @@ struct ConnectionParams {
     QString connectString() const;
 };
 
+// raise: report the loss; reconnect: reconnect, then report the loss of the statement;
+// reconnectExecute: reconnect and run the statement again.
 enum class RetryMode { raise, reconnect, reconnectExecute };
 
 class Connection {
@@ -64,13 +71,16 @@ public:
 
     // Requires: open. Runs one statement that returns no rows; returns the rows it affected.
     int execute(const QString& sql, const Params& params = {});
-    // Requires: open. Opens a forward-only cursor over a select. The cursor keeps its own
-    // read transaction (or uses the caller's) until it is closed or reaches its end.
+    // Requires: open. Opens a forward-only cursor over a select (read in the connection's read
+    // transaction, or in the caller's); the result set is released when the cursor reaches its
+    // end or is destroyed. Cursors may be open side by side, also over the same text.
     std::unique_ptr<Cursor> openCursor(const QString& sql, const Params& params = {});
     // Requires: open. The first column of the only row; raises DatabaseError naming the SQL
     // when the statement returns no row or more than one. NULL comes back as an invalid QVariant.
     QVariant queryValue(const QString& sql, const Params& params = {});
-    // The text of a BLOB or memo, read in the connection's character set (memo) or as bytes.
+    // The contents of a BLOB fetched by a select of this connection: bytes, or the text of a
+    // memo in the connection's character set. Valid until the connection closes (or the
+    // caller's transaction that fetched it ends).
     QByteArray readBlob(const BlobRef& blob);
     QString readMemo(const BlobRef& blob);
 
