@@ -1,8 +1,8 @@
-// One INI file held in memory: sections of "key=value" lines, names compared without case,
-// the value being everything after the first "=". Lines it does not understand (comments,
-// lines without "=", lines before the first section, bytes that are not UTF-8) are kept
-// byte for byte, so a write-back loses nothing that was in the file. Duplicate sections and
-// keys are kept too; the first one is read and written.
+// One INI file held in memory: sections of "key=value" lines, names trimmed and compared
+// without case, the value being everything after the first "=". Lines it does not understand
+// (comments, lines without "=", lines before the first section, bytes that are not UTF-8) are
+// kept byte for byte, so a write-back loses nothing that was in the file. Duplicate sections
+// and keys are kept too; the first one is read and written.
 #pragma once
 
 #include <QByteArray>
