@@ -47,7 +47,7 @@ const UpdateStatements& Dataset::Impl::updateStatements() {
         const QString& relation = i < columnRelation.size() ? columnRelation[i] : QString();
         if (!relation.isEmpty() && relation.compare(table, Qt::CaseInsensitive) != 0) continue;
         const int column = findTableColumn(tableColumns, field.name());
-        if (column < 0) continue;
+        if (column < 0 || tableColumns[size_t(column)].computed) continue;
         const QString& name = tableColumns[size_t(column)].name;
         if (name.compare(QLatin1String("Aa"), Qt::CaseInsensitive) == 0) aaIndex = int(built->written.size());
         built->written.push_back(int(i));

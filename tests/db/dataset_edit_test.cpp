@@ -89,6 +89,7 @@ TEST_F(DatasetEditTest, EveryInsertSendsTheSameStatementWithStoredColumnsOnly) {
     withExtras.addField(QStringLiteral("Kvdikos"), DataType::text, 40);
     withExtras.addField(QStringLiteral("Ypoloipo"), DataType::floating).readOnly = true;
     withExtras.addField(QStringLiteral("big"), DataType::text, 40);  // an expression of the statement
+    withExtras.addField(QStringLiteral("Kvdikos_upper"), DataType::text, 40);  // computed by the database
     withExtras.addCalculatedField(QStringLiteral("calc_"), DataType::text);
     withExtras.addLookupField(QStringLiteral("titlosdoy"), DataType::text, QStringLiteral("Aa"), doy,
                               QStringLiteral("Aa"), QStringLiteral("Titlos"));
@@ -99,6 +100,7 @@ TEST_F(DatasetEditTest, EveryInsertSendsTheSameStatementWithStoredColumnsOnly) {
         withExtras.fieldByName(QStringLiteral("Kvdikos")).setValue(QStringLiteral("RC%1").arg(aa));
         withExtras.fieldByName(QStringLiteral("Ypoloipo")).setValue(99.0);
         withExtras.fieldByName(QStringLiteral("big")).setValue(QStringLiteral("X"));
+        withExtras.fieldByName(QStringLiteral("Kvdikos_upper")).setValue(QStringLiteral("X"));
         withExtras.post();
     }
     const QStringList inserts = statementsLike(QStringLiteral("insert"));
@@ -106,6 +108,18 @@ TEST_F(DatasetEditTest, EveryInsertSendsTheSameStatementWithStoredColumnsOnly) {
     EXPECT_EQ(inserts[0], inserts[1]);
     EXPECT_EQ(inserts[0], QStringLiteral(R"(insert into "pelates" ("Aa","Kvdikos") values (?,?))"));
     EXPECT_TRUE(queryValue(R"(select "Ypoloipo" from "pelates" where "Aa" = 2)").isNull());
+}
+
+TEST_F(DatasetEditTest, AnAppendedRowCostsTheGeneratorQueryAndOneInsert) {
+    addCustomer(QStringLiteral("RC1"));
+    // Re-running the statement (as the imports do per customer) does not read the table's
+    // layout again.
+    pelates.execute(QStringLiteral(R"(select * from "pelates" where "Kvdikos" = ?)"), {QStringLiteral("RC2")});
+    monitor.statements.clear();
+    addCustomer(QStringLiteral("RC2"));
+    ASSERT_EQ(monitor.statements.size(), 2) << monitor.statements.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(monitor.statements[0].contains(QStringLiteral("gen_id")));
+    EXPECT_TRUE(monitor.statements[1].startsWith(QStringLiteral("insert into \"pelates\"")));
 }
 
 TEST_F(DatasetEditTest, PostOfAnEditFindsTheRowByItsOldRecordNumber) {
