@@ -12,7 +12,9 @@
 //   existing row by "Aa" (by all its old stored values when the table has no "Aa"). With
 //   immediate updates the post is committed at once (or joins the connection's transaction);
 //   with cached updates it is kept until applyUpdates(). A failed post leaves the row in edit
-//   or insert state. Every database error goes through the connection's error event.
+//   or insert state; an update that finds no row fails ("Update failed. Found 0 records").
+//   Every database error, the layer's own included, goes through the connection's error event.
+// - Without a connection the rows live in memory only, also across close and open.
 #pragma once
 
 #include "db/database_error.h"
@@ -71,10 +73,12 @@ public:
     void open();
     void close();
     bool isActive() const;
-    // Closes, sets the statement and opens again.
+    // Closes, sets the statement and opens again. A statement that returns no rows (one not
+    // starting with select or with) is run on the connection instead; the dataset stays closed.
+    // A dataset without persistent fields takes a stored field per result column until closed.
     void execute(const QString& sql, const Params& params = {});
     // Re-reads the rows from the database and returns to the row with the same "Aa" (or the
-    // same position when the table has none).
+    // same position when the table has none). Raises while cached updates are pending.
     void refresh();
     DatasetState state() const { return state_; }
 
@@ -112,7 +116,9 @@ public:
     bool modified() const;  // the current edit or insert changed a field
 
     // Updates: immediate (default) or cached until applyUpdates(), which writes every pending
-    // change in one transaction and raises (with nothing written) when one fails.
+    // change in one transaction and raises (with nothing written) when one fails. Closing a
+    // dataset on a connection drops its unapplied changes with its rows. The mode can change
+    // only while nothing is pending.
     void setCachedUpdates(bool cached);
     bool cachedUpdates() const { return cachedUpdates_; }
     void applyUpdates();

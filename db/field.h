@@ -3,9 +3,11 @@
 // as long as it. A field of a read query has no dataset and holds its own value.
 //
 // Reading: an empty (NULL) number reads 0, an empty text reads "". Writing a stored field
-// requires the dataset in edit or insert state; a calculated or lookup field is written only
-// while the dataset calculates. Setting a text into a number field converts it with the
-// format settings (velka::formatSettings()) or raises velka::ConvertError.
+// requires the dataset in edit or insert state; a calculated or lookup field is written while
+// the dataset calculates, or into the row being edited (the value lasts until the row is next
+// recalculated: the totals routine fills display values that way). Setting a text into a
+// number field converts it with the format settings (velka::formatSettings()) or raises
+// velka::ConvertError.
 #pragma once
 
 #include "db/value.h"
@@ -59,7 +61,7 @@ public:
     QDate asDate() const;
     bool asBoolean() const;
 
-    // Requires: the dataset in edit or insert state (stored), or calculating (others).
+    // Requires: the dataset in edit or insert state (stored); calculating, edit or insert (others).
     // Raises DatabaseError (class EDatabaseError) otherwise. Converts to the field's type:
     // ConvertError when that is impossible.
     void setValue(const QVariant& value);
