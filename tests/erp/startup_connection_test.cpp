@@ -184,6 +184,17 @@ TEST_F(StartupConnectionTest, SyncUseIsReadWithoutAProfile) {
     EXPECT_TRUE(dbs->sync_use);
 }
 
+TEST_F(StartupConnectionTest, SqlMonitorWritesStatementsToItsOwnTraceFile) {
+    installErp();
+    plainWorkstation();
+    setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("sqlmonitor"), QStringLiteral("1"));
+    EXPECT_EQ(start(), std::nullopt);
+    EXPECT_TRUE(dbs->sqlMonitorActive);
+    EXPECT_TRUE(readFileBytes(tempcur() + QStringLiteral("sqlmonitor.log")).contains("xrhstes"));
+    // Logs are off: no running-copy number was taken.
+    EXPECT_EQ(instances, 0);
+}
+
 // --- Bad input -----------------------------------------------------------------------------
 
 TEST_F(StartupConnectionTest, NonNumericPortEndsTheStartUpBeforeConnecting) {

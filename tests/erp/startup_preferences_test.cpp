@@ -3,6 +3,7 @@
 #include "tests/erp/startup_fixture.h"
 
 #include "erp/index_statistics.h"
+#include "erp/preferences.h"
 #include "util/errors.h"
 #include "util/scramble_text.h"
 
@@ -37,6 +38,39 @@ TEST(FatStamp, PacksDateAndTimeIntoThirtyTwoBits) {
     // Past 2043 the stamp still grows.
     EXPECT_GT(erp::fatStamp(QDateTime(QDate(2050, 1, 1), QTime(0, 0))),
               erp::fatStamp(QDateTime(QDate(2043, 12, 31), QTime(23, 59, 58))));
+}
+
+struct NumberCase {
+    const char* text;
+    std::optional<std::int32_t> value;  // nullopt: a conversion error
+};
+
+class StrToIntTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(StrToIntTest, WholeNumbersWithDollarHexadecimal) {
+    const NumberCase& c = GetParam();
+    if (c.value) {
+        EXPECT_EQ(erp::strToInt(QString::fromLatin1(c.text)), *c.value);
+    } else {
+        EXPECT_THROW(erp::strToInt(QString::fromLatin1(c.text)), ConvertError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StrToIntTest,
+                         ::testing::Values(NumberCase{"3050", 3050}, NumberCase{"-1", -1}, NumberCase{"$FF", 255},
+                                           NumberCase{"$00DFF2D0", 0x00DFF2D0}, NumberCase{"0x10", 16},
+                                           NumberCase{"$FFFFFFFF", -1}, NumberCase{"2147483647", 2147483647},
+                                           NumberCase{"2147483648", std::nullopt}, NumberCase{"", std::nullopt},
+                                           NumberCase{"1.5", std::nullopt}, NumberCase{"$", std::nullopt},
+                                           NumberCase{"--1", std::nullopt}));
+
+TEST(StrToBool, ZeroIsFalseOtherNumbersAndTrueAreTrue) {
+    EXPECT_FALSE(erp::strToBool(QStringLiteral("0")));
+    EXPECT_TRUE(erp::strToBool(QStringLiteral("-1")));
+    EXPECT_TRUE(erp::strToBool(QStringLiteral("1")));
+    EXPECT_TRUE(erp::strToBool(QStringLiteral("TRUE")));
+    EXPECT_FALSE(erp::strToBool(QStringLiteral("false")));
+    EXPECT_THROW(erp::strToBool(QStringLiteral("yes")), ConvertError);
 }
 
 TEST_F(PreferencesTest, DefaultsAreWrittenAndTheColourSchemeSaved) {
