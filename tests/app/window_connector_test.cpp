@@ -1,0 +1,160 @@
+// The main window driving the real connector over a fresh ERP database and POS database on the
+// embedded engine: the first start, a port that is no number, an unreachable POS server, an
+// ERP database that is not open, and the two runs started from the buttons.
+#include "app/connector_link.h"
+#include "app/main_window.h"
+#include "erp/erp_datasets.h"
+#include "erp/settings_access.h"
+#include "schema/schema.h"
+#include "sync/connector.h"
+#include "tests/app/gui_test_support.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/test_database.h"
+#include "util/format_settings.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace velka::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// The settings store's file back end as the activation reads it: "#" is the personal file.
+class PersonalIniStore : public erp::SettingsAccess {
+public:
+    explicit PersonalIniStore(QString tempcur) : tempcur_(std::move(tempcur)) {}
+    QString newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
+                   grid_col action_) override {
+        const QString file = filename_ == u"#"_s ? tempcur_ + u"settings.ini"_s : filename_;
+        return IniReadWrite(file, root_, key_, value_, action_);
+    }
+
+private:
+    QString tempcur_;
+};
+
+class WindowConnectorTest : public ::testing::Test {
+protected:
+    WindowConnectorTest() {
+        formatSettings() = FormatSettings::greek();
+        QDir().mkpath(tempcur);
+        schema::createErpDatabase(embeddedParams(erpPath));
+        erp.EDatabase.params() = embeddedParams(erpPath);
+        erp.EDatabase.open();
+        window.setLink(&link);
+        window.setUi(&ui);
+    }
+    ~WindowConnectorTest() override { connector.secDatabase.close(); }
+
+    void setKey(const QString& key, const QString& value) {
+        IniReadWrite(cur + u"velka.ini"_s, u"General"_s, key, value, grid_col::save);
+    }
+    void usePosDatabase() {
+        schema::createPosDatabase(embeddedParams(posPath));
+        setKey(u"dbdatabase"_s, posPath);
+        setKey(u"dbusername"_s, u"SYSDBA"_s);
+    }
+
+    ScratchDir dir;
+    QString cur = dir.path();
+    QString tempcur = cur + u"personal/tester/"_s;
+    QString erpPath = cur + u"erp.fdb"_s;
+    QString posPath = cur + u"pos.fdb"_s;
+    PersonalIniStore store{tempcur};
+    ScriptedUi ui;
+    erp::ErpDatasets erp{store};
+    sync::Connector connector{sync::ConnectorEnvironment{cur, tempcur, erp, store, ui, {}}};
+    app::ConnectorLinkTo link{connector};
+    app::Tvelkaconnector window;
+};
+
+TEST_F(WindowConnectorTest, AFirstStartOnAnEmptyFolderWritesEveryKeyAndConnectsNothing) {
+    window.FormActivate();
+
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u"\n"_s).toStdString();
+    const IniDocument ini = LoadIniFile(cur + u"velka.ini"_s);
+    for (const char* key : {"manufacturer_field", "size_field", "color_field", "orders_doc", "customers_id",
+                            "material_field", "height1_field", "height2_field", "docs_time", "products_time",
+                            "sync_images", "minquantity", "addons_munit", "products_munit", "ingredients_subcat",
+                            "customers_prefix", "products_prefix", "ingredients_prefix", "included_prefix",
+                            "dbport", "dbserver", "dbusername", "dbpassword", "dbdatabase", "dblibrary"})
+        EXPECT_TRUE(ini.value(u"General"_s, QString::fromLatin1(key)).has_value()) << key;
+    EXPECT_FALSE(connector.secDatabase.isConnected());
+    EXPECT_FALSE(erp.eidhpar.isActive());
+    EXPECT_TRUE(erp.fpa.isActive());
+    EXPECT_EQ(connector.defaultfpa, u"0"_s);
+    EXPECT_FALSE(window.docs_timer->isActive());
+}
+
+TEST_F(WindowConnectorTest, APortThatIsNoNumberStopsBeforeThePosConnectionUntilItIsCorrected) {
+    usePosDatabase();
+    setKey(u"dbport"_s, u"port"_s);
+    setKey(u"orders_doc"_s, u"41"_s);
+
+    window.FormActivate();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].contains(u"dbport"_s)) << ui.messages[0].toStdString();
+    EXPECT_EQ(window.orders_doc->text(), u"41"_s);  // the steps before keep their effect
+    EXPECT_FALSE(connector.secDatabase.isConnected());
+    EXPECT_FALSE(erp.eidhpar.isActive());
+
+    setKey(u"dbport"_s, u"3050"_s);
+    window.FormActivate();
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(connector.secDatabase.isConnected());
+    EXPECT_TRUE(erp.eidhpar.isActive());
+    EXPECT_TRUE(erp.apouhkh_pedia.isActive());
+}
+
+TEST_F(WindowConnectorTest, AnUnreachablePosServerEndsTheActivationAndTheNextOneTriesAgain) {
+    setKey(u"dbserver"_s, u"127.0.0.1"_s);
+    setKey(u"dbport"_s, u"1"_s);  // nothing listens there
+    setKey(u"dbdatabase"_s, u"/srv/pos/pos.fdb"_s);
+    setKey(u"dbusername"_s, u"SYSDBA"_s);
+
+    window.FormActivate();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_FALSE(connector.secDatabase.isConnected());
+    EXPECT_FALSE(erp.eidhpar.isActive());
+
+    window.FormActivate();
+    EXPECT_EQ(ui.messages.size(), 2);
+}
+
+TEST_F(WindowConnectorTest, AnErpErrorEndsTheActivationBeforeTheWindowKeys) {
+    erp.EDatabase.close();
+    window.FormActivate();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_FALSE(QFile::exists(cur + u"velka.ini"_s));
+    // The customer defaults read before the failing step stay written.
+    EXPECT_EQ(LoadIniFile(tempcur + u"settings.ini"_s).value(u"Pelates"_s, u"tax_obl"_s), u"1"_s);
+
+    erp.EDatabase.open();
+    window.FormActivate();
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(QFile::exists(cur + u"velka.ini"_s));
+}
+
+TEST_F(WindowConnectorTest, TheButtonsRunTheImportsAndShowWhatFails) {
+    window.FormActivate();
+    window.BitBtn1->click();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].contains(u"not connected"_s)) << ui.messages[0].toStdString();
+
+    usePosDatabase();
+    window.FormActivate();
+    window.BitBtn3->click();
+    window.BitBtn1->click();
+    EXPECT_EQ(ui.messages.size(), 1) << ui.messages.join(u"\n"_s).toStdString();
+    const IniDocument stamps = LoadIniFile(cur + u"velka_sync.ini"_s);
+    EXPECT_TRUE(stamps.value(u"General"_s, u"lastupdate"_s).has_value());
+    EXPECT_TRUE(stamps.value(u"General"_s, u"lastupdate_doc"_s).has_value());
+    EXPECT_EQ(ui.calls.count(u"hide"_s), 3);
+}
+
+}  // namespace
+}  // namespace velka::test
