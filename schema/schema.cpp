@@ -9,8 +9,9 @@ namespace {
 // A key of one VARCHAR(1000) column of a UTF8 database needs 16 KB pages.
 constexpr int erpPageSize = 16384;
 
-void createDatabase(const db::ConnectionParams& params, int pageSize, const QString& script) {
+void createDatabase(const db::ConnectionParams& params, int pageSize, Writes writes, const QString& script) {
     db::Connection::createDatabase(params, pageSize);
+    if (writes != Writes::synchronous) setWrites(params, writes);
     // The scripts hold Greek reference texts: they travel as UTF8 whatever character set the
     // caller will use later (the ERP's default, ISO8859_1, cannot carry Greek).
     db::ConnectionParams utf8 = params;
@@ -27,12 +28,12 @@ void createDatabase(const db::ConnectionParams& params, int pageSize, const QStr
 QString posScript() { return QString::fromUtf8(embedded::posSql); }
 QString erpScript() { return QString::fromUtf8(embedded::erpSql); }
 
-void createPosDatabase(const db::ConnectionParams& params) {
-    createDatabase(params, 8192, posScript());
+void createPosDatabase(const db::ConnectionParams& params, Writes writes) {
+    createDatabase(params, 8192, writes, posScript());
 }
 
-void createErpDatabase(const db::ConnectionParams& params) {
-    createDatabase(params, erpPageSize, erpScript());
+void createErpDatabase(const db::ConnectionParams& params, Writes writes) {
+    createDatabase(params, erpPageSize, writes, erpScript());
 }
 
 }  // namespace velka::schema

@@ -14,10 +14,18 @@
 
 namespace velka::schema {
 
+// Whether the engine writes every changed page through to the disk before it goes on
+// (Firebird's "forced writes", its default). Sample, demo and test databases may trade that
+// safety against a crash of the machine for speed: a synchronous write costs milliseconds.
+enum class Writes { synchronous, asynchronous };
+
 // Creates a fresh POS database at `params` (embedded when params.server is empty).
-void createPosDatabase(const db::ConnectionParams& params);
+void createPosDatabase(const db::ConnectionParams& params, Writes writes = Writes::synchronous);
 // Creates a fresh ERP database at `params` with 16 KB pages (see erp.sql for why).
-void createErpDatabase(const db::ConnectionParams& params);
+void createErpDatabase(const db::ConnectionParams& params, Writes writes = Writes::synchronous);
+
+// Sets the write mode of an existing database; the account must own it (or be SYSDBA).
+void setWrites(const db::ConnectionParams& params, Writes writes);
 
 // The texts of the two scripts, as compiled in.
 QString posScript();

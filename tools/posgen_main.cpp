@@ -113,7 +113,8 @@ int main(int argc, char* argv[]) {
     }
 
     try {
-        velka::schema::createPosDatabase(params);
+        // Sample data can be made again: speed matters more than surviving a crash of the machine.
+        velka::schema::createPosDatabase(params, velka::schema::Writes::asynchronous);
         velka::db::Connection connection(params);
         connection.open();
         const velka::tools::PosDataSummary s = velka::tools::generatePosData(connection, options);

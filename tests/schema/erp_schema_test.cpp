@@ -203,6 +203,10 @@ TEST_F(ErpSchema, SettingsRowsInsertedWithoutRecordNumberAreNumbered) {
     connection_->execute(u"delete from \"settings\""_s);
 }
 
+TEST_F(ErpSchema, WritesAsynchronouslyWhenAskedTo) {
+    EXPECT_EQ(value(u"select mon$forced_writes from mon$database"_s).toInt(), 0);
+}
+
 TEST_F(ErpSchema, CreatingOverAnExistingDatabaseFails) {
     EXPECT_THROW(schema::createErpDatabase(database_->params()), db::DatabaseError);
     EXPECT_EQ(value(u"select count(*) from \"eidhpar\" where \"Aa\" = 40"_s).toInt(), 1);

@@ -17,10 +17,14 @@ SchemaDatabase::SchemaDatabase(SchemaKind kind, Engine engine) : dir_(QStringLit
     path_ = dir_.path() + QStringLiteral("/schema.fdb");
     params_ = engine == Engine::server ? serverParams(path_) : embeddedParams(path_);
     try {
+        // Embedded test databases need no safety against a crash of the machine; the server
+        // keeps the default, so both write modes are exercised.
+        const schema::Writes writes = engine == Engine::server ? schema::Writes::synchronous
+                                                               : schema::Writes::asynchronous;
         if (kind == SchemaKind::pos)
-            schema::createPosDatabase(params_);
+            schema::createPosDatabase(params_, writes);
         else
-            schema::createErpDatabase(params_);
+            schema::createErpDatabase(params_, writes);
     } catch (const db::DatabaseError& e) {
         ADD_FAILURE() << "cannot create the database: " << e.message().toStdString() << "\n"
                       << e.sql().toStdString();
