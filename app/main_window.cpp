@@ -266,17 +266,24 @@ void Tvelkaconnector::FormActivate() {
     FlagScope scope(activating_);
     const QString cur = link_->cur();
     sync::ConnectorSettings& settings = link_->settings();
+    // The message names the step that failed; the steps before it keep their effect.
+    QString step;
     guarded(
         [&] {
+            step = u"Reading the ERP defaults failed"_s;
             link_->loadErpDefaults();
+            step = u"Reading the window settings failed"_s;
             settings.loadWindowKeys(cur);
             showSettings();
+            step = u"Switching the SQL monitor failed"_s;
             link_->switchSqlMonitor();
+            step = u"Reading the POS connection settings failed"_s;
             settings.loadConnectionKeys(cur);
+            step = u"Connecting to the POS database failed"_s;
             link_->connectPos();
         },
-        [this](const QString& text) {
-            showError(text);
+        [&](const QString& text) {
+            showError(step + u":\r\r"_s + text);
             skipNextActivation_ = !isActiveWindow();
         });
 }

@@ -277,7 +277,8 @@ TEST_F(MainWindowTest, AFailedStepEndsTheActivationAndTheNextActivationTriesAgai
 
         window.FormActivate();
         EXPECT_EQ(link.calls, c.steps);
-        EXPECT_EQ(ui.messages, QStringList{c.failAt + u" failed"_s});
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(ui.messages[0].endsWith(u":\r\r"_s + c.failAt + u" failed"_s)) << ui.messages[0].toStdString();
         EXPECT_EQ(window.customers_prefix->text(), c.windowKeysRead ? u"RC"_s : QString());
         EXPECT_EQ(iniValue(velkaIni(), u"dbport"_s), c.connectionKeysRead ? u"3050"_s : u"<missing>"_s);
 

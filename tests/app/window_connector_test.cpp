@@ -118,6 +118,7 @@ TEST_F(WindowConnectorTest, AnUnreachablePosServerEndsTheActivationAndTheNextOne
 
     window.FormActivate();
     ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(u"Connecting to the POS database failed:\r\r"_s)) << ui.messages[0].toStdString();
     EXPECT_FALSE(connector.secDatabase.isConnected());
     EXPECT_FALSE(erp.eidhpar.isActive());
 
@@ -129,6 +130,7 @@ TEST_F(WindowConnectorTest, AnErpErrorEndsTheActivationBeforeTheWindowKeys) {
     erp.EDatabase.close();
     window.FormActivate();
     ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(u"Reading the ERP defaults failed:\r\r"_s)) << ui.messages[0].toStdString();
     EXPECT_FALSE(QFile::exists(cur + u"velka.ini"_s));
     // The customer defaults read before the failing step stay written.
     EXPECT_EQ(LoadIniFile(tempcur + u"settings.ini"_s).value(u"Pelates"_s, u"tax_obl"_s), u"1"_s);
