@@ -571,7 +571,7 @@ std::vector<ColumnInfo> Connection::tableColumns(const QString& table) {
     return columns;
 }
 
-void Connection::createDatabase(const ConnectionParams& params, int pageSize) {
+void Connection::createDatabase(const ConnectionParams& params, int pageSize, Writes writes) {
     std::shared_ptr<FbClient> client = FbClient::load(params.clientLibrary);
     OwnStatus status(*client);
     try {
@@ -580,6 +580,7 @@ void Connection::createDatabase(const ConnectionParams& params, int pageSize) {
         dpb.integer(isc_dpb_page_size, pageSize);
         dpb.string(isc_dpb_set_db_charset, QStringLiteral("UTF8"));
         dpb.integer(isc_dpb_sql_dialect, 3);
+        dpb.integer(isc_dpb_force_write, writes == Writes::forced ? 1 : 0);
         const QByteArray target = params.connectString().toUtf8();
         Firebird::IAttachment* attachment =
             client->provider()->createDatabase(&status.wrapper, target.constData(), dpb.length(), dpb.buffer());

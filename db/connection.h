@@ -64,8 +64,11 @@ public:
     bool isConnected() const;
 
     // Creates a new database with default character set UTF8 (embedded when params.server is
-    // empty). Raises DatabaseError when it exists already or cannot be created.
-    static void createDatabase(const ConnectionParams& params, int pageSize = 8192);
+    // empty). Raises DatabaseError when it exists already or cannot be created. Without forced
+    // writes the server does not wait for each page to reach the disk: faster, but a crash of
+    // the machine can lose committed work (for scratch and sample databases only).
+    enum class Writes { forced, async };
+    static void createDatabase(const ConnectionParams& params, int pageSize = 8192, Writes writes = Writes::forced);
     // Drops the database the params name. Raises DatabaseError on failure.
     static void dropDatabase(const ConnectionParams& params);
 

@@ -72,7 +72,8 @@ ScratchDatabase::ScratchDatabase(Engine engine, const QString& name)
     path_ = dir_.path() + QLatin1Char('/') + name;
     params_ = engine == Engine::server ? serverParams(path_) : embeddedParams(path_);
     try {
-        db::Connection::createDatabase(params_);
+        // Scratch databases need no forced writes: tests run many times faster without them.
+        db::Connection::createDatabase(params_, 8192, db::Connection::Writes::async);
     } catch (const db::DatabaseError& e) {
         ADD_FAILURE() << "cannot create " << path_.toStdString() << ": " << e.message().toStdString();
     }
