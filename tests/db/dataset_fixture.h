@@ -1,4 +1,4 @@
-// A scratch database with a few small tables shaped like the ERP's (mixed-case names, a record
+// A fresh database with a few small tables shaped like the ERP's (mixed-case names, a record
 // number "Aa", a generator, a memo, a table without "Aa"), an open connection whose error event
 // records what it sees, and helpers that read the database behind the datasets' back.
 #pragma once
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
@@ -24,37 +25,15 @@ public:
     QStringList statements;
 };
 
+// Copies the dataset tests' database (tables and rows below, made once per build and kept
+// in the build tree) to `path`.
+void copyDatasetTestDatabase(const QString& path);
+
 class DatasetDbTest : public ::testing::Test {
 protected:
     void SetUp() override {
         formatSettings() = FormatSettings::greek();
         connection->onError = [this](db::Connection&, const db::DatabaseError& e) { errorsSeen.append(e.message()); };
-        {
-            // One transaction for the definitions and one for the rows: every commit costs a
-            // synchronous write.
-            db::Transaction definitions(*connection);
-            for (const char* ddl : {
-                     R"(create table "sxeseis" ("Aa" integer not null primary key, "Perigrafh" varchar(100)))",
-                     R"(create table "doy" ("Aa" integer not null primary key, "kvdikos" integer,
-                        "Titlos" varchar(100), "Eidos" smallint, "modified" timestamp))",
-                     R"(create table "pelates" ("Aa" integer not null primary key, "Kvdikos" varchar(40),
-                        "Onoma" varchar(100), "Doy" integer, "Ypoloipo" double precision,
-                        "Hmeromhnia" date, "Shmeivseis" blob sub_type text, "modified" timestamp,
-                        "Kvdikos_upper" computed by (upper("Kvdikos"))))",
-                     R"(create table "settings" ("pc" varchar(1000) not null, "root" varchar(1000),
-                        "key" varchar(1000), "initext" blob sub_type text, "user" integer))",
-                     R"(create generator "gen_pelates_id")",
-                 })
-                connection->execute(QString::fromUtf8(ddl));
-            definitions.commit();
-        }
-        db::Transaction rows(*connection);
-        sql(R"(insert into "sxeseis" values (1, 'Πελάτης'))");
-        sql(R"(insert into "sxeseis" values (2, 'Προμηθευτής'))");
-        sql(R"(insert into "doy" ("Aa", "kvdikos", "Titlos", "Eidos") values (1, 1101, 'Α ΑΘΗΝΩΝ', 1))");
-        sql(R"(insert into "doy" ("Aa", "kvdikos", "Titlos", "Eidos") values (2, 1102, 'Β ΑΘΗΝΩΝ', 2))");
-        sql(R"(insert into "doy" ("Aa", "kvdikos", "Titlos", "Eidos") values (3, 1103, 'ΑΙΓΑΛΕΩ', null))");
-        rows.commit();
     }
 
     int sql(const char* text, const db::Params& params = {}) {
@@ -112,9 +91,16 @@ protected:
         };
     }
 
-    ScratchDatabase database;
+    static std::unique_ptr<db::Connection> connectToCopy(const QString& path) {
+        copyDatasetTestDatabase(path);
+        auto connection = std::make_unique<db::Connection>(embeddedParams(path));
+        connection->open();
+        return connection;
+    }
+
+    QTemporaryDir folder;
     // Made at construction, so datasets that are members of derived fixtures can use it.
-    std::unique_ptr<db::Connection> connection{database.connect()};
+    std::unique_ptr<db::Connection> connection{connectToCopy(folder.filePath(QStringLiteral("datasets.fdb")))};
     QStringList errorsSeen;
 };
 
