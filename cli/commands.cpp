@@ -81,7 +81,7 @@ int resetSync(const SessionOptions& options, TerminalUi& ui, bool assumeYes) {
 }
 
 int watch(const SessionOptions& options, TerminalUi& ui) {
-    return withSession(options, ui, [&](Session& s) {
+    return withSession(options, ui, [&](Session& s) -> int {
         sync::Connector& connector = s.connector();
         const auto docsInterval = sync::timerIntervalMs(connector.settings.docs_time);
         const auto productsInterval = sync::timerIntervalMs(connector.settings.products_time);

@@ -9,6 +9,7 @@
 #include "util/ini_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -52,6 +53,16 @@ void createDatabases(const QString& erpPath, const QString& posPath) {
     }
 }
 
+// The ERP's search groups: each line stands for every letter it holds (accented or not).
+void writeSearchGroups(const QString& folder) {
+    const QString path = folder + u"language/search.txt"_s;
+    if (QFileInfo::exists(path)) return;
+    QFile file(path);
+    if (!QDir().mkpath(folder + u"language"_s) || !file.open(QIODevice::WriteOnly))
+        throw FileError(u"Cannot write %1: %2"_s.arg(path, file.errorString()));
+    file.write(u"αάΑΆ\nεέΕΈ\nηήΗΉ\nιίϊΐΙΊΪ\nοόΟΌ\nυύϋΰΥΎΫ\nωώΩΏ\n"_s.toUtf8());
+}
+
 // Points the workstation settings at the demo ERP database and velka.ini at the POS database.
 void writeSettings(const QString& folder, const QString& erpPath, const QString& posPath) {
     const QString settings = folder + u"settings.ini"_s;
@@ -74,6 +85,7 @@ int demo(const QString& folderArgument, TerminalUi& ui) {
         const QString erpPath = folder + u"erp.fdb"_s;
         const QString posPath = folder + u"pos.fdb"_s;
         createDatabases(erpPath, posPath);
+        writeSearchGroups(folder);
         writeSettings(folder, erpPath, posPath);
     } catch (const velka::Error& e) {
         ui.message(Ui::Icon::error, e.message());

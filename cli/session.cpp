@@ -23,12 +23,7 @@ Session::Session(const SessionOptions& options, TerminalUi& ui) {
     dbs_->DataModuleCreate();
 
     erp::Tdbs& dbs = *dbs_;
-    sync::ConnectorEnvironment env{dbs.cur, dbs.tempcur, dbs, dbs, ui, {}};
-    // The SQL monitor writes every ERP statement to its own trace file in the personal folder.
-    env.setSqlMonitor = [this, &dbs](bool on) {
-        if (on && !monitor_) monitor_ = std::make_unique<db::TraceFileMonitor>(dbs.tempcur + u"sqlmonitor.log"_s);
-        dbs.EDatabase.setMonitor(on ? monitor_.get() : nullptr);
-    };
+    sync::ConnectorEnvironment env{dbs.cur, dbs.tempcur, dbs, dbs, ui, [&dbs](bool on) { dbs.setSqlMonitorActive(on); }};
     connector_ = std::make_unique<sync::Connector>(std::move(env));
 }
 

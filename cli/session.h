@@ -3,7 +3,6 @@
 #pragma once
 
 #include "cli/terminal_ui.h"
-#include "db/sql_monitor.h"
 #include "erp/dbs.h"
 #include "sync/connector.h"
 
@@ -32,7 +31,6 @@ public:
 
 private:
     std::unique_ptr<erp::Tdbs> dbs_;
-    std::unique_ptr<db::TraceFileMonitor> monitor_;
     std::unique_ptr<sync::Connector> connector_;
 };
 

@@ -87,4 +87,11 @@ void Tdbs::setTerminateEnabled(bool on) {
 
 void Tdbs::terminate(ExitCode code) { terminateProcess(context_.terminate, code); }
 
+void Tdbs::setSqlMonitorActive(bool on) {
+    sqlMonitorActive = on;
+    if (on && !UniSQLMonitor1)
+        UniSQLMonitor1 = std::make_unique<db::TraceFileMonitor>(tempcur + QStringLiteral("sqlmonitor.log"));
+    EDatabase.setMonitor(on ? UniSQLMonitor1.get() : nullptr);
+}
+
 }  // namespace velka::erp

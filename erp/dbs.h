@@ -88,6 +88,9 @@ public:
     // The connection settings the start-up chose (never the password: it stays in EDatabase).
     QString dbPath;
     bool sqlMonitorActive = false;
+    // Switches the SQL monitor: while on, every ERP statement is written to tempcur +
+    // "sqlmonitor.log" (its own trace file, never the disk log).
+    void setSqlMonitorActive(bool on);
 
     TLogDisk LogDisk;
 

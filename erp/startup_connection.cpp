@@ -128,11 +128,7 @@ void Tdbs::readWorkstationKeys() {
     }
 
     // 11: the SQL monitor writes its own trace file beside the personal files.
-    sqlMonitorActive = strToBool(restore(W, QStringLiteral("DB"), QStringLiteral("sqlmonitor"), QStringLiteral("0")));
-    if (sqlMonitorActive) {
-        UniSQLMonitor1 = std::make_unique<db::TraceFileMonitor>(tempcur + QStringLiteral("sqlmonitor.log"));
-        EDatabase.setMonitor(UniSQLMonitor1.get());
-    }
+    setSqlMonitorActive(strToBool(restore(W, QStringLiteral("DB"), QStringLiteral("sqlmonitor"), QStringLiteral("0"))));
 
     // 12, 13: the connection.
     db::ConnectionParams& params = EDatabase.params();
