@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The benchmark of Sync products and Sync docs: starts the Firebird server on 127.0.0.1, builds
+# an optimised velka-bench (in build/bench), runs it and prints the table. Options go to
+# velka-bench, e.g.:
+#   scripts/bench.sh                                   # 1000,4000,16000 orders, embedded and server
+#   scripts/bench.sh --sizes 200 --engines embedded    # a quick look
+# The table is also kept in build/bench/benchmark.md. Exit code 3: a goal was missed.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+build="$root/build/bench"
+
+"$here/fbserver.sh"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELKA_BUILD_TESTS=OFF -DVELKA_BUILD_GUI=OFF >/dev/null
+cmake --build "$build" -j2 --target velka-bench >/dev/null
+
+status=0
+"$build/tools/benchmark/velka-bench" "$@" | tee "$build/benchmark.md" || status=$?
+exit "$status"

@@ -1,0 +1,52 @@
+// The databases and program folders of one benchmark case (one size on one engine): a POS
+// database with generated data, shared by the connector and the baseline (it is only read),
+// and for each of them a fresh ERP database. The connector's program folder carries the
+// settings that point at these databases, as the demo lays one out.
+#pragma once
+
+#include "db/connection.h"
+#include "tools/pos_generator.h"
+
+#include <QString>
+
+namespace velka::bench {
+
+enum class Engine { embedded, server };
+QString engineName(Engine engine);
+
+struct ServerAccess {
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 3050;
+    QString password;    // SYSDBA's
+    QString folder = QStringLiteral("/tmp/velka-server-db");  // the server's user can write here
+};
+
+// The generated POS data for `orders` orders: three details each on average, a customer for
+// every three orders, a catalogue of `products` products with a fifth as many ingredients.
+tools::PosDataOptions posDataFor(int orders, int products);
+
+struct BenchCase {
+    int orders = 0;
+    int products = 0;
+    Engine engine = Engine::embedded;
+    QString folder;                   // local working folder of the case (ends with "/")
+    db::ConnectionParams pos;
+    db::ConnectionParams connectorErp;
+    db::ConnectionParams baselineErp;
+    QString home;                     // the connector's program folder (ends with "/")
+};
+
+// Names the databases and folders of a case under `workRoot`; creates nothing.
+BenchCase describeCase(int orders, int products, Engine engine, const QString& workRoot, const ServerAccess& server);
+
+// Drops what an earlier run left, then creates the POS database with its data, both ERP
+// databases and the connector's program folder. Raises velka::Error or db::DatabaseError.
+tools::PosDataSummary prepareCase(const BenchCase& c);
+
+// Drops the case's databases and removes its folder; errors are ignored.
+void cleanCase(const BenchCase& c);
+
+// The string a Firebird client attaches to: "host/port:path", or the path when embedded.
+QString attachString(const db::ConnectionParams& params);
+
+}  // namespace velka::bench
