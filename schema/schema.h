@@ -7,10 +7,10 @@
 // a statement of the script fails (the error names the statement).
 #pragma once
 
-#include "db/connection.h"
-
 #include <QString>
 #include <vector>
+
+#include "db/connection.h"
 
 namespace velka::schema {
 

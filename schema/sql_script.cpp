@@ -1,26 +1,28 @@
 // Splitting and running SQL scripts the way isql reads them.
-#include "schema/schema.h"
-
 #include <QRegularExpression>
-
 #include <optional>
+
+#include "schema/schema.h"
 
 namespace velka::schema {
 
 namespace {
 
-bool isIdentifierChar(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
-}
+bool isIdentifierChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 
 // The closing delimiter of a Firebird q-string opened with q'<open>.
 QChar closingDelimiter(QChar open) {
     switch (open.unicode()) {
-    case u'(': return u')';
-    case u'[': return u']';
-    case u'{': return u'}';
-    case u'<': return u'>';
-    default: return open;
+        case u'(':
+            return u')';
+        case u'[':
+            return u']';
+        case u'{':
+            return u'}';
+        case u'<':
+            return u'>';
+        default:
+            return open;
     }
 }
 

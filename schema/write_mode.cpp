@@ -1,10 +1,9 @@
 // Switching a database's forced writes through the client's attach options (the data-access
 // layer has no SQL for it: Firebird keeps the mode in the database header).
-#include "schema/schema.h"
+#include <firebird/Interface.h>
 
 #include "db/fb_client.h"
-
-#include <firebird/Interface.h>
+#include "schema/schema.h"
 
 namespace velka::schema {
 

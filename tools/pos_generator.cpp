@@ -1,13 +1,13 @@
 #include "tools/pos_generator.h"
 
+#include <QDateTime>
+#include <QStringList>
+#include <vector>
+
 #include "tools/pos_sample_texts.h"
 #include "tools/seeded_random.h"
 #include "tools/table_writer.h"
 #include "util/errors.h"
-
-#include <QDateTime>
-#include <QStringList>
-#include <vector>
 
 namespace velka::tools {
 
@@ -84,7 +84,7 @@ QDateTime orderTime(const PosDataOptions& o, SeededRandom& random, int order) {
 }
 
 class PosDataWriter {
-public:
+  public:
     PosDataWriter(db::Connection& connection, const PosDataOptions& options)
         : connection_(connection), o_(options), random_(options.seed) {}
 
@@ -100,8 +100,10 @@ public:
         return summary;
     }
 
-private:
-    TableWriter writer(const QString& table) { return TableWriter(connection_, table, random_, o_.nullPercent); }
+  private:
+    TableWriter writer(const QString& table) {
+        return TableWriter(connection_, table, random_, o_.nullPercent);
+    }
     QDateTime start() const { return QDateTime(o_.firstOrderDate, QTime(12, 0)); }
 
     int writeRegions() {
@@ -131,8 +133,9 @@ private:
             customers.set(u"POSTCODE"_s, QString::number(random_.chance(80) ? 10431 + random_.below(8000)
                                                                             : 54621 + random_.below(800)));
             // A few customers name a region that does not exist.
-            customers.set(u"REGION"_s, random_.chance(95) && o_.regions > 0 ? 1 + random_.below(o_.regions)
-                                                                           : o_.regions + 1 + random_.below(50));
+            customers.set(u"REGION"_s, random_.chance(95) && o_.regions > 0
+                                           ? 1 + random_.below(o_.regions)
+                                           : o_.regions + 1 + random_.below(50));
             customers.set(u"FLOOR"_s, random_.pick(samples::floors()));
             customers.set(u"BELL"_s, random_.pick(samples::bells()));
             customers.set(u"MAIL"_s, u"pelatis%1@example.gr"_s.arg(id));
@@ -241,7 +244,8 @@ private:
                 details.set(u"ORDERID"_s, id);
                 details.set(u"KIND"_s, kind);
                 details.set(u"CATEGORY"_s, product.category);
-                details.set(u"QTY"_s, random_.chance(10) ? 0.5 * (1 + random_.below(4)) : 1.0 + random_.below(3));
+                details.set(u"QTY"_s,
+                            random_.chance(10) ? 0.5 * (1 + random_.below(4)) : 1.0 + random_.below(3));
                 details.set(u"KINDPRICE"_s, product.price);
                 details.set(u"PRICE"_s, product.price);
                 details.set(u"VAT"_s, product.vat);

@@ -8,17 +8,17 @@
 // Deterministic: the same options (seed included) on the same schema give the same rows.
 #pragma once
 
-#include "db/connection.h"
-
 #include <QDate>
 #include <QtGlobal>
+
+#include "db/connection.h"
 
 namespace velka::tools {
 
 struct PosDataOptions {
     int customers = 100;
     int orders = 300;
-    int detailsPerOrder = 3;   // on average: an order has 0 to twice as many details
+    int detailsPerOrder = 3;  // on average: an order has 0 to twice as many details
     int products = 60;
     int ingredients = 30;
     int includedPrefixes = 8;
@@ -30,8 +30,8 @@ struct PosDataOptions {
     int nullPercent = 5;
     quint32 seed = 1;
     QDate firstOrderDate = QDate(2025, 3, 1);
-    int orderDays = 30;        // ORDERDATE runs over this many days from firstOrderDate;
-                               // REGISTERDATE over as many days before and after it
+    int orderDays = 30;  // ORDERDATE runs over this many days from firstOrderDate;
+                         // REGISTERDATE over as many days before and after it
 };
 
 struct PosDataSummary {

@@ -10,7 +10,7 @@
 namespace velka::tools {
 
 class SeededRandom {
-public:
+  public:
     explicit SeededRandom(quint32 seed) : engine_(seed) {}
 
     quint32 next() { return static_cast<quint32>(engine_()); }
@@ -28,9 +28,11 @@ public:
         return cents / 100.0;
     }
     template <typename List>
-    const auto& pick(const List& list) { return list[below(static_cast<int>(std::size(list)))]; }
+    const auto& pick(const List& list) {
+        return list[below(static_cast<int>(std::size(list)))];
+    }
 
-private:
+  private:
     std::mt19937 engine_;
 };
 

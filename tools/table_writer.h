@@ -4,18 +4,18 @@
 // Owns nothing but its column list; the connection and the random source are the caller's.
 #pragma once
 
-#include "db/connection.h"
-#include "tools/seeded_random.h"
-
 #include <QDateTime>
 #include <QHash>
 #include <QVariantList>
 #include <vector>
 
+#include "db/connection.h"
+#include "tools/seeded_random.h"
+
 namespace velka::tools {
 
 class TableWriter {
-public:
+  public:
     // Reads the table's columns. Raises db::DatabaseError when the table cannot be read.
     TableWriter(db::Connection& connection, const QString& table, SeededRandom& random, int nullPercent);
 
@@ -29,7 +29,7 @@ public:
 
     int rows() const { return rows_; }
 
-private:
+  private:
     QVariant filler(const db::ColumnInfo& column, const QDateTime& when);
 
     db::Connection& connection_;

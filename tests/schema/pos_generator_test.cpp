@@ -1,14 +1,16 @@
 // The POS sample-data generator: the same seed gives the same rows, rows refer to rows that
 // exist, and the data has what real POS data throws at the imports.
-#include "pos/pos_queries.h"
-#include "pos/pos_statements.h"
-#include "tests/schema/schema_database.h"
 #include "tools/pos_generator.h"
-#include "util/errors.h"
+
+#include <gtest/gtest.h>
 
 #include <QRegularExpression>
 #include <QSet>
-#include <gtest/gtest.h>
+
+#include "pos/pos_queries.h"
+#include "pos/pos_statements.h"
+#include "tests/schema/schema_database.h"
+#include "util/errors.h"
 
 namespace velka::test {
 namespace {
@@ -16,9 +18,9 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using tools::PosDataOptions;
 
-const QStringList posTables = {u"CATEGORIES"_s, u"CUSTOMERS"_s, u"INCLUDED"_s, u"INCLUDEDPREFIXES"_s,
-                               u"INGREDIENTS"_s, u"KINDS"_s, u"ORDERDETAILS"_s, u"ORDERS"_s,
-                               u"PHONES"_s, u"REGIONS"_s};
+const QStringList posTables = {u"CATEGORIES"_s,  u"CUSTOMERS"_s, u"INCLUDED"_s,     u"INCLUDEDPREFIXES"_s,
+                               u"INGREDIENTS"_s, u"KINDS"_s,     u"ORDERDETAILS"_s, u"ORDERS"_s,
+                               u"PHONES"_s,      u"REGIONS"_s};
 
 // Enough rows that every column allowing NULL gets one.
 PosDataOptions sampleOptions() {
@@ -83,7 +85,7 @@ bool hasVariantSpellings(const QStringList& names) {
 }
 
 class PosGenerator : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         database_ = new SchemaDatabase(SchemaKind::pos);
         auto connection = database_->connect();
@@ -124,13 +126,19 @@ TEST_F(PosGenerator, TheSameSeedGivesTheSameRowsAndAnotherSeedOthers) {
 
 TEST_F(PosGenerator, SummaryCountsTheRowsOfEachTable) {
     const std::pair<QString, int> cases[] = {
-        {u"CUSTOMERS"_s, summary_.customers},   {u"PHONES"_s, summary_.phones},
-        {u"REGIONS"_s, summary_.regions},       {u"ORDERS"_s, summary_.orders},
-        {u"ORDERDETAILS"_s, summary_.orderDetails}, {u"INCLUDED"_s, summary_.included},
-        {u"KINDS"_s, summary_.products},        {u"INGREDIENTS"_s, summary_.ingredients},
-        {u"INCLUDEDPREFIXES"_s, summary_.includedPrefixes}, {u"CATEGORIES"_s, summary_.categories},
+        {u"CUSTOMERS"_s, summary_.customers},
+        {u"PHONES"_s, summary_.phones},
+        {u"REGIONS"_s, summary_.regions},
+        {u"ORDERS"_s, summary_.orders},
+        {u"ORDERDETAILS"_s, summary_.orderDetails},
+        {u"INCLUDED"_s, summary_.included},
+        {u"KINDS"_s, summary_.products},
+        {u"INGREDIENTS"_s, summary_.ingredients},
+        {u"INCLUDEDPREFIXES"_s, summary_.includedPrefixes},
+        {u"CATEGORIES"_s, summary_.categories},
     };
-    for (const auto& [table, rows] : cases) EXPECT_EQ(count(u"select count(*) from "_s + table), rows) << table.toStdString();
+    for (const auto& [table, rows] : cases)
+        EXPECT_EQ(count(u"select count(*) from "_s + table), rows) << table.toStdString();
     const PosDataOptions o = sampleOptions();
     EXPECT_EQ(summary_.customers, o.customers);
     EXPECT_EQ(summary_.orders, o.orders);
@@ -152,8 +160,14 @@ TEST_F(PosGenerator, RowsReferToRowsThatExist) {
     };
     for (const QString& sql : orphans) EXPECT_EQ(count(sql), 0) << sql.toStdString();
     // Some customers name a region that does not exist, some orders have no details.
-    EXPECT_GT(count(u"select count(*) from CUSTOMERS c where not exists (select 1 from REGIONS r where r.ID = c.REGION)"_s), 0);
-    EXPECT_GT(count(u"select count(*) from ORDERS o where not exists (select 1 from ORDERDETAILS d where d.ORDERID = o.ID)"_s), 0);
+    EXPECT_GT(
+        count(
+            u"select count(*) from CUSTOMERS c where not exists (select 1 from REGIONS r where r.ID = c.REGION)"_s),
+        0);
+    EXPECT_GT(
+        count(
+            u"select count(*) from ORDERS o where not exists (select 1 from ORDERDETAILS d where d.ORDERID = o.ID)"_s),
+        0);
 }
 
 TEST_F(PosGenerator, DatesSpreadOverTheRequestedDays) {
@@ -169,17 +183,25 @@ TEST_F(PosGenerator, DatesSpreadOverTheRequestedDays) {
 TEST_F(PosGenerator, NamesAreGreekWithAccentsFinalSigmaAndSeveralFirstNames) {
     const QStringList names = texts(*connection_, u"select NAME from CUSTOMERS"_s);
     const QRegularExpression accented(u"[άέήίόύώΆΈΉΊΌΎΏΐΰϊϋ]"_s);
-    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.contains(accented); }));
-    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const QString& n) { return n.contains(u"ς "_s) || n.endsWith(u'ς'); }));
-    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const QString& n) { return n.split(u' ').size() >= 3; }));
+    EXPECT_TRUE(
+        std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.contains(accented); }));
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                            [](const QString& n) { return n.contains(u"ς "_s) || n.endsWith(u'ς'); }));
+    EXPECT_TRUE(
+        std::any_of(names.begin(), names.end(), [](const QString& n) { return n.split(u' ').size() >= 3; }));
     EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const QString& n) { return !n.contains(u' '); }));
 }
 
 TEST_F(PosGenerator, PhonesAreFixedAndMobile) {
     const QStringList phones = texts(*connection_, u"select PHONE from PHONES"_s);
-    EXPECT_TRUE(std::any_of(phones.begin(), phones.end(), [](const QString& p) { return p.startsWith(u'2'); }));
-    EXPECT_TRUE(std::any_of(phones.begin(), phones.end(), [](const QString& p) { return p.startsWith(u"69"_s); }));
-    EXPECT_GT(count(u"select count(*) from CUSTOMERS c where not exists (select 1 from PHONES p where p.CUSTOMER = c.ID)"_s), 0);
+    EXPECT_TRUE(
+        std::any_of(phones.begin(), phones.end(), [](const QString& p) { return p.startsWith(u'2'); }));
+    EXPECT_TRUE(
+        std::any_of(phones.begin(), phones.end(), [](const QString& p) { return p.startsWith(u"69"_s); }));
+    EXPECT_GT(
+        count(
+            u"select count(*) from CUSTOMERS c where not exists (select 1 from PHONES p where p.CUSTOMER = c.ID)"_s),
+        0);
 }
 
 TEST_F(PosGenerator, TaxOfficesAndCategoriesComeInSeveralSpellings) {
@@ -188,8 +210,8 @@ TEST_F(PosGenerator, TaxOfficesAndCategoriesComeInSeveralSpellings) {
 }
 
 TEST_F(PosGenerator, TextsCarryApostrophes) {
-    const QString sources[] = {u"select BELL from CUSTOMERS"_s, u"select COMMENTS from ORDERS"_s, u"select NAME from KINDS"_s,
-                               u"select DOY from CUSTOMERS"_s};
+    const QString sources[] = {u"select BELL from CUSTOMERS"_s, u"select COMMENTS from ORDERS"_s,
+                               u"select NAME from KINDS"_s, u"select DOY from CUSTOMERS"_s};
     for (const QString& sql : sources) {
         const QStringList list = texts(*connection_, sql);
         EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](const QString& t) { return t.contains(u'\''); }))
@@ -211,7 +233,8 @@ TEST_F(PosGenerator, ThePosQueriesReadTheGeneratedData) {
     pos::PosQueries q(*connection_);
     // Customers with a registration date and orders with an order date are the ones the imports see.
     q.customers.execute(pos::statements::customersSince, {u"1/1/2013"_s});
-    EXPECT_EQ(q.customers.recordCount(), count(u"select count(*) from CUSTOMERS where REGISTERDATE is not null"_s));
+    EXPECT_EQ(q.customers.recordCount(),
+              count(u"select count(*) from CUSTOMERS where REGISTERDATE is not null"_s));
     q.orders.execute(pos::statements::ordersSince, {u"1/1/201"_s});
     EXPECT_EQ(q.orders.recordCount(), count(u"select count(*) from ORDERS where ORDERDATE is not null"_s));
     q.orderslines.execute(pos::statements::detailsOfOrder, {1});
@@ -237,7 +260,11 @@ TEST(PosGeneratorOptions, WithoutNullsNoColumnIsNull) {
         QStringList conditions;
         for (const CatalogColumn& column : catalogColumns(*connection, table))
             conditions << u"\"%1\" is null"_s.arg(column.name);
-        EXPECT_EQ(connection->queryValue(u"select count(*) from %1 where %2"_s.arg(table, conditions.join(u" or "_s))).toInt(), 0)
+        EXPECT_EQ(
+            connection
+                ->queryValue(u"select count(*) from %1 where %2"_s.arg(table, conditions.join(u" or "_s)))
+                .toInt(),
+            0)
             << table.toStdString();
     }
 }

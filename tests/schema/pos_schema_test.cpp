@@ -1,10 +1,10 @@
 // The POS script: every declared column of the POS queries exists with its type and
 // nullability, the tables read by name have their columns, and what the imports filter by is
 // indexed.
+#include <gtest/gtest.h>
+
 #include "pos/pos_columns.h"
 #include "tests/schema/schema_database.h"
-
-#include <gtest/gtest.h>
 
 namespace velka::test {
 namespace {
@@ -14,26 +14,36 @@ using db::DataType;
 // The catalogue's type codes (RDB$FIELD_TYPE) of the types the POS tables use.
 DataType typeOf(const CatalogColumn& column) {
     switch (column.fieldType) {
-    case 7: return DataType::smallint;
-    case 8: return DataType::integer;
-    case 12: return DataType::date;
-    case 14: return DataType::fixedText;
-    case 23: return DataType::boolean;
-    case 27: return DataType::floating;
-    case 35: return DataType::dateTime;
-    case 37: return DataType::text;
-    default: ADD_FAILURE() << "unexpected type " << column.fieldType << " of " << column.name.toStdString();
+        case 7:
+            return DataType::smallint;
+        case 8:
+            return DataType::integer;
+        case 12:
+            return DataType::date;
+        case 14:
+            return DataType::fixedText;
+        case 23:
+            return DataType::boolean;
+        case 27:
+            return DataType::floating;
+        case 35:
+            return DataType::dateTime;
+        case 37:
+            return DataType::text;
+        default:
+            ADD_FAILURE() << "unexpected type " << column.fieldType << " of " << column.name.toStdString();
     }
     return DataType::blob;
 }
 
 std::string describe(const QString& name, DataType type, int size, bool required) {
-    return QStringLiteral("%1 %2%3").arg(name, db::typeName(type, size),
-                                        required ? QStringLiteral(" required") : QString()).toStdString();
+    return QStringLiteral("%1 %2%3")
+        .arg(name, db::typeName(type, size), required ? QStringLiteral(" required") : QString())
+        .toStdString();
 }
 
 class PosSchema : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { database_ = new SchemaDatabase(SchemaKind::pos); }
     static void TearDownTestSuite() {
         delete database_;
@@ -54,9 +64,12 @@ struct DeclaredTable {
 };
 
 const DeclaredTable declaredTables[] = {
-    {"CATEGORIES", &pos::categoriesColumns},     {"ORDERS", &pos::ordersColumns},
-    {"ORDERDETAILS", &pos::orderdetailsColumns}, {"CUSTOMERS", &pos::customersColumns},
-    {"KINDS", &pos::kindsColumns},               {"INGREDIENTS", &pos::ingredientsColumns},
+    {"CATEGORIES", &pos::categoriesColumns},
+    {"ORDERS", &pos::ordersColumns},
+    {"ORDERDETAILS", &pos::orderdetailsColumns},
+    {"CUSTOMERS", &pos::customersColumns},
+    {"KINDS", &pos::kindsColumns},
+    {"INGREDIENTS", &pos::ingredientsColumns},
     {"INCLUDEDPREFIXES", &pos::includedprefixesColumns},
 };
 
@@ -64,7 +77,8 @@ TEST_F(PosSchema, EveryTableHoldsExactlyTheDeclaredColumnsInOrder) {
     for (const DeclaredTable& t : declaredTables) {
         SCOPED_TRACE(t.table);
         std::vector<std::string> expected;
-        for (const db::ColumnDeclaration& c : t.columns()) expected.push_back(describe(c.name, c.type, c.size, c.required));
+        for (const db::ColumnDeclaration& c : t.columns())
+            expected.push_back(describe(c.name, c.type, c.size, c.required));
         std::vector<std::string> actual;
         for (const CatalogColumn& c : catalogColumns(*connection_, QString::fromLatin1(t.table))) {
             const DataType type = typeOf(c);
@@ -100,12 +114,13 @@ TEST_F(PosSchema, WhatTheImportsFilterByIsIndexed) {
         const char* table;
         const char* column;
     } cases[] = {
-        {"CUSTOMERS", "REGISTERDATE"}, {"CUSTOMERS", "ID"},       {"ORDERS", "ORDERDATE"},
-        {"ORDERDETAILS", "ORDERID"},   {"PHONES", "CUSTOMER"},    {"REGIONS", "ID"},
+        {"CUSTOMERS", "REGISTERDATE"}, {"CUSTOMERS", "ID"},    {"ORDERS", "ORDERDATE"},
+        {"ORDERDETAILS", "ORDERID"},   {"PHONES", "CUSTOMER"}, {"REGIONS", "ID"},
         {"INCLUDED", "ORDERDETAIL"},   {"CATEGORIES", "ID"},
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(indexedColumns(*connection_, QString::fromLatin1(c.table)).contains(QString::fromLatin1(c.column)))
+        EXPECT_TRUE(indexedColumns(*connection_, QString::fromLatin1(c.table))
+                        .contains(QString::fromLatin1(c.column)))
             << c.table << "." << c.column;
 }
 

@@ -1,26 +1,29 @@
 #include "tests/schema/schema_database.h"
 
-#include "schema/schema.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileDevice>
 #include <QMap>
-#include <gtest/gtest.h>
+
+#include "schema/schema.h"
 
 namespace velka::test {
 
-SchemaDatabase::SchemaDatabase(SchemaKind kind, Engine engine) : dir_(QStringLiteral("/tmp/velka-schema-XXXXXX")) {
+SchemaDatabase::SchemaDatabase(SchemaKind kind, Engine engine)
+    : dir_(QStringLiteral("/tmp/velka-schema-XXXXXX")) {
     // The server runs as its own user: it must be able to create and delete the file.
-    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                           QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    QFile::setPermissions(dir_.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
     path_ = dir_.path() + QStringLiteral("/schema.fdb");
     params_ = engine == Engine::server ? serverParams(path_) : embeddedParams(path_);
     try {
         // Embedded test databases need no safety against a crash of the machine; the server
         // keeps the default, so both write modes are exercised.
-        const schema::Writes writes = engine == Engine::server ? schema::Writes::synchronous
-                                                               : schema::Writes::asynchronous;
+        const schema::Writes writes =
+            engine == Engine::server ? schema::Writes::synchronous : schema::Writes::asynchronous;
         if (kind == SchemaKind::pos)
             schema::createPosDatabase(params_, writes);
         else
@@ -47,11 +50,13 @@ std::unique_ptr<db::Connection> SchemaDatabase::connect() const {
 
 std::vector<CatalogColumn> catalogColumns(db::Connection& connection, const QString& table) {
     std::vector<CatalogColumn> columns;
-    auto cursor = connection.openCursor(QStringLiteral(
-        "select trim(rf.rdb$field_name), f.rdb$field_type, coalesce(f.rdb$field_sub_type, 0), "
-        "coalesce(f.rdb$character_length, 0), coalesce(rf.rdb$null_flag, 0) "
-        "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-        "where rf.rdb$relation_name = ? order by rf.rdb$field_position"), {table});
+    auto cursor = connection.openCursor(
+        QStringLiteral(
+            "select trim(rf.rdb$field_name), f.rdb$field_type, coalesce(f.rdb$field_sub_type, 0), "
+            "coalesce(f.rdb$character_length, 0), coalesce(rf.rdb$null_flag, 0) "
+            "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+            "where rf.rdb$relation_name = ? order by rf.rdb$field_position"),
+        {table});
     while (cursor->fetch()) {
         columns.push_back({cursor->value(0).toString(), cursor->value(1).toInt(), cursor->value(2).toInt(),
                            cursor->value(3).toInt(), cursor->value(4).toInt() != 0});
