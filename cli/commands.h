@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/session.h"
+#include "tools/pos_generator.h"
 
 namespace velka::cli {
 
@@ -15,6 +16,6 @@ int resetSync(const SessionOptions& options, TerminalUi& ui, bool assumeYes);
 int watch(const SessionOptions& options, TerminalUi& ui);
 // Creates a demo ERP and POS database with generated data in `folder` (kept when present),
 // points the settings at them and runs Sync products and Sync docs.
-int demo(const QString& folder, TerminalUi& ui);
+int demo(const QString& folder, TerminalUi& ui, const tools::PosDataOptions& data = {});
 
 }  // namespace velka::cli

@@ -32,17 +32,18 @@ db::ConnectionParams embedded(const QString& path) {
 }
 
 // Creates the databases that do not exist yet; existing ones are kept as they are.
-void createDatabases(const QString& erpPath, const QString& posPath) {
+// A demo trades the safety of synchronous writes against a crash of the machine for speed.
+void createDatabases(const QString& erpPath, const QString& posPath, const tools::PosDataOptions& data) {
     if (!QFileInfo::exists(erpPath)) {
         say(u"Creating the ERP database %1"_s.arg(erpPath));
-        schema::createErpDatabase(embedded(erpPath));
+        schema::createErpDatabase(embedded(erpPath), schema::Writes::asynchronous);
     }
     if (!QFileInfo::exists(posPath)) {
         say(u"Creating the POS database %1 with generated data"_s.arg(posPath));
-        schema::createPosDatabase(embedded(posPath));
+        schema::createPosDatabase(embedded(posPath), schema::Writes::asynchronous);
         db::Connection pos(embedded(posPath));
         pos.open();
-        const tools::PosDataSummary made = tools::generatePosData(pos, tools::PosDataOptions{});
+        const tools::PosDataSummary made = tools::generatePosData(pos, data);
         say(u"  %1 customers, %2 orders with %3 details, %4 products, %5 ingredients, %6 categories"_s
                 .arg(made.customers)
                 .arg(made.orders)
@@ -77,14 +78,14 @@ void writeSettings(const QString& folder, const QString& erpPath, const QString&
 
 }  // namespace
 
-int demo(const QString& folderArgument, TerminalUi& ui) {
+int demo(const QString& folderArgument, TerminalUi& ui, const tools::PosDataOptions& data) {
     const QString folder = QDir(folderArgument).absolutePath() + u'/';
     try {
         if (!QDir().mkpath(folder + u"personal"_s))
             throw FileError(u"Cannot create the demo folder %1: check that its parent is writable."_s.arg(folder));
         const QString erpPath = folder + u"erp.fdb"_s;
         const QString posPath = folder + u"pos.fdb"_s;
-        createDatabases(erpPath, posPath);
+        createDatabases(erpPath, posPath, data);
         writeSearchGroups(folder);
         writeSettings(folder, erpPath, posPath);
     } catch (const velka::Error& e) {

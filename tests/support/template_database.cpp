@@ -25,10 +25,11 @@ QString templateDatabase(DatabaseKind kind) {
     if (QFile::exists(path)) return path;
     QTemporaryDir work(cache + QStringLiteral("/%1-template-XXXXXX").arg(name));
     const QString fresh = work.path() + QStringLiteral("/fresh.fdb");
+    // Tests trade the safety of synchronous writes against a crash of the machine for speed.
     if (erp)
-        schema::createErpDatabase(embeddedParams(fresh));
+        schema::createErpDatabase(embeddedParams(fresh), schema::Writes::asynchronous);
     else
-        schema::createPosDatabase(embeddedParams(fresh));
+        schema::createPosDatabase(embeddedParams(fresh), schema::Writes::asynchronous);
     QFile::rename(fresh, path);  // fails harmlessly when another process was first
     return path;
 }

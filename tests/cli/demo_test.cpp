@@ -1,0 +1,67 @@
+#include "cli/commands.h"
+#include "tests/support/scratch_dir.h"
+#include "util/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace velka::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Runs the command-line program's commands on a demo folder: the whole connector, start-up
+// included, on the embedded engine.
+class CliTest : public ::testing::Test {
+protected:
+    QString syncValue(const char* key) {
+        return IniReadWrite(dir.file(u"velka_sync.ini"_s), u"General"_s, QString::fromUtf8(key), u"<none>"_s,
+                            grid_col::restore);
+    }
+    cli::SessionOptions options() const { return {dir.path(), {}, false}; }
+    int demo() { return cli::demo(dir.path(), ui, small); }
+
+    tools::PosDataOptions small = [] {
+        tools::PosDataOptions o;
+        o.customers = 12;
+        o.orders = 20;
+        o.products = 15;
+        o.ingredients = 6;
+        return o;
+    }();
+
+    ScratchDir dir;
+    std::FILE* sink = std::tmpfile();
+    cli::TerminalUi ui{sink};
+};
+
+TEST_F(CliTest, DemoCreatesBothDatabasesSyncsThemAndCanRunAgain) {
+    ASSERT_EQ(demo(), cli::CliExit::ok);
+    EXPECT_TRUE(QFile::exists(dir.file(u"erp.fdb"_s)));
+    EXPECT_TRUE(QFile::exists(dir.file(u"pos.fdb"_s)));
+    EXPECT_NE(syncValue("lastupdate_doc"), u"<none>"_s);
+    EXPECT_NE(syncValue("lastupdate"), u"<none>"_s);
+
+    EXPECT_EQ(demo(), cli::CliExit::ok);
+    EXPECT_EQ(cli::syncProducts(options(), ui), cli::CliExit::ok);
+}
+
+TEST_F(CliTest, ResetSyncWithYesForgetsTheStampsAndBadSettingsFailTheRun) {
+    ASSERT_EQ(demo(), cli::CliExit::ok);
+    EXPECT_EQ(cli::resetSync(options(), ui, true), cli::CliExit::ok);
+    EXPECT_FALSE(QFile::exists(dir.file(u"velka_sync.ini"_s)));
+
+    IniReadWrite(dir.file(u"velka.ini"_s), u"General"_s, u"orders_doc"_s, u"x"_s, grid_col::save);
+    EXPECT_EQ(cli::syncDocs(options(), ui), cli::CliExit::failed);
+    EXPECT_EQ(syncValue("lastupdate_cust"), u"<none>"_s);
+}
+
+TEST_F(CliTest, MissingPosDatabaseIsAClearFailure) {
+    ASSERT_EQ(demo(), cli::CliExit::ok);
+    IniReadWrite(dir.file(u"velka.ini"_s), u"General"_s, u"dbdatabase"_s, dir.file(u"gone.fdb"_s), grid_col::save);
+    EXPECT_EQ(cli::syncDocs(options(), ui), cli::CliExit::failed);
+}
+
+}  // namespace
+}  // namespace velka::test
