@@ -101,7 +101,7 @@ Connection::Impl::~Impl() {
 }
 
 DatabaseError Connection::Impl::translate(const FbException& e, const QString& sql) const {
-    return statusToError(util(), e.getStatus(), sql);
+    return statusToError(util(), e.getStatus(), sql, codec.get());
 }
 
 void Connection::Impl::attach() {
@@ -197,7 +197,8 @@ PreparedStatement* Connection::Impl::acquire(const QString& sql, Firebird::ITran
     auto prepared = std::make_unique<PreparedStatement>();
     prepared->sql = sql;
     try {
-        const QByteArray text = sql.toUtf8();
+        // The server reads the statement in the connection character set.
+        const QByteArray text = codec->encode(sql);
         prepared->statement = attachment->prepare(st(), transaction, unsigned(text.size()), text.constData(),
                                                   SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         ++prepareCount;
@@ -374,7 +375,7 @@ QByteArray Connection::Impl::readBlobOnce(const BlobRef& blob) {
             return readWholeBlob(st(), attachment, first, blob);
         } catch (const FbException& e) {
             if (!userTransaction) throw;
-            if (statusToError(util(), e.getStatus()).connectionLost()) throw;
+            if (statusToError(util(), e.getStatus(), QString(), codec.get()).connectionLost()) throw;
         }
         return readWholeBlob(st(), attachment, userTransaction, blob);
     } catch (const FbException& e) {

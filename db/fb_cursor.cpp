@@ -66,7 +66,8 @@ bool FbCursor::fetch() {
         onRow_ = true;
         return true;
     } catch (const Firebird::FbException& e) {
-        DatabaseError error = statusToError(connection->util(), e.getStatus(), statement_ ? statement_->sql : QString());
+        DatabaseError error = statusToError(connection->util(), e.getStatus(), statement_ ? statement_->sql : QString(),
+                                            connection->codec.get());
         finish(false);
         // Rows already delivered cannot be fetched again: a loss here is not repeated.
         if (error.connectionLost()) error = connection->lostWithoutRecovery(error, error.sql());

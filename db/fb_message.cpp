@@ -124,9 +124,10 @@ std::vector<ColumnInfo> describeColumns(Firebird::ThrowStatusWrapper* status, Fi
     for (unsigned i = 0; i < layout.fields.size(); ++i) {
         const FieldLayout& f = layout.fields[i];
         ColumnInfo c;
-        c.name = QString::fromUtf8(metadata->getAlias(status, i));
-        if (c.name.isEmpty()) c.name = QString::fromUtf8(metadata->getField(status, i));
-        c.relation = QString::fromUtf8(metadata->getRelation(status, i));
+        // Names come in the connection character set, like the data.
+        c.name = codec.decode(QByteArray(metadata->getAlias(status, i)));
+        if (c.name.isEmpty()) c.name = codec.decode(QByteArray(metadata->getField(status, i)));
+        c.relation = codec.decode(QByteArray(metadata->getRelation(status, i)));
         c.type = typeOf(f);
         if (f.type == SQL_TEXT || f.type == SQL_VARYING) c.size = int(f.length) / bytesPerChar(f.charset, codec);
         c.nullable = metadata->isNullable(status, i);

@@ -1,5 +1,7 @@
 #include "db/fb_status.h"
 
+#include "db/text_codec.h"
+
 #include <firebird/Interface.h>
 
 #include <vector>
@@ -22,7 +24,8 @@ bool isConnectionLostCode(long code) {
     }
 }
 
-DatabaseError statusToError(Firebird::IUtil* util, const Firebird::IStatus* status, const QString& sql) {
+DatabaseError statusToError(Firebird::IUtil* util, const Firebird::IStatus* status, const QString& sql,
+                            const TextCodec* codec) {
     const intptr_t* vector = status->getErrors();
     long firstCode = 0;
     bool lost = false;
@@ -37,7 +40,8 @@ DatabaseError statusToError(Firebird::IUtil* util, const Firebird::IStatus* stat
     }
     std::vector<char> buffer(4096);
     util->formatStatus(buffer.data(), unsigned(buffer.size()), const_cast<Firebird::IStatus*>(status));
-    QString message = QString::fromUtf8(buffer.data()).trimmed();
+    const QByteArray bytes(buffer.data());
+    QString message = (codec ? codec->decode(bytes) : QString::fromUtf8(bytes)).trimmed();
     if (message.isEmpty()) message = QStringLiteral("Unknown Firebird error %1").arg(firstCode);
     return DatabaseError(DatabaseError::serverClass, message, sql, firstCode, lost);
 }

@@ -12,7 +12,12 @@ class IUtil;
 
 namespace velka::db {
 
-DatabaseError statusToError(Firebird::IUtil* util, const Firebird::IStatus* status, const QString& sql = {});
+class TextCodec;
+
+// `codec`: the connection's character set, in which the server words the values and names it
+// quotes (null before a connection exists: UTF-8).
+DatabaseError statusToError(Firebird::IUtil* util, const Firebird::IStatus* status, const QString& sql = {},
+                            const TextCodec* codec = nullptr);
 
 // True for the error codes that mean the attachment can no longer be used.
 bool isConnectionLostCode(long code);

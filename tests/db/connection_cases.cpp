@@ -93,6 +93,25 @@ TEST_P(ConnectionTest, GreekTextRoundTripsOnUtf8AndWin1253) {
     EXPECT_EQ(connection->readMemo(memo2.value<BlobRef>()), kGreek);
 }
 
+TEST_P(ConnectionTest, StatementsNamesAndServerMessagesUseTheConnectionCharacterSet) {
+    for (const QString& charset : {QStringLiteral("WIN1253"), QStringLiteral("UTF8")}) {
+        SCOPED_TRACE(charset.toStdString());
+        auto c = database->connect(charset);
+        const QString table = QStringLiteral("Πίνακας_") + charset;
+        c->execute(QStringLiteral("create table \"%1\" (\"Όνομα\" varchar(20) primary key)").arg(table));
+        c->execute(QStringLiteral("insert into \"%1\" values ('Γεια')").arg(table));
+        auto cursor = c->openCursor(QStringLiteral("select * from \"%1\" where \"Όνομα\" = 'Γεια'").arg(table));
+        EXPECT_EQ(cursor->columns()[0].name, QStringLiteral("Όνομα"));
+        EXPECT_EQ(cursor->columns()[0].relation, table);
+        ASSERT_TRUE(cursor->fetch());
+        EXPECT_EQ(cursor->value(0), QVariant(QStringLiteral("Γεια")));
+        cursor.reset();
+        const DatabaseError duplicate =
+            errorOf([&] { c->execute(QStringLiteral("insert into \"%1\" values (?)").arg(table), {QStringLiteral("Γεια")}); });
+        EXPECT_TRUE(duplicate.message().contains(QStringLiteral("'Γεια'"))) << duplicate.message().toStdString();
+    }
+}
+
 TEST_P(ConnectionTest, TextTheCharacterSetCannotHoldIsAClearError) {
     auto win = database->connect(QStringLiteral("WIN1253"));
     std::vector<QString> seen;
