@@ -9,9 +9,7 @@ namespace {
 // A key of one VARCHAR(1000) column of a UTF8 database needs 16 KB pages.
 constexpr int erpPageSize = 16384;
 
-void createDatabase(const db::ConnectionParams& params, int pageSize, Writes writes, const QString& script) {
-    db::Connection::createDatabase(params, pageSize);
-    if (writes != Writes::synchronous) setWrites(params, writes);
+void runScript(const db::ConnectionParams& params, const QString& script) {
     // The scripts hold Greek reference texts: they travel as UTF8 whatever character set the
     // caller will use later (the ERP's default, ISO8859_1, cannot carry Greek).
     db::ConnectionParams utf8 = params;
@@ -21,6 +19,21 @@ void createDatabase(const db::ConnectionParams& params, int pageSize, Writes wri
     connection.open();
     runSqlScript(connection, script);
     connection.close();
+}
+
+void createDatabase(const db::ConnectionParams& params, int pageSize, Writes writes, const QString& script) {
+    db::Connection::createDatabase(params, pageSize);
+    try {
+        if (writes != Writes::synchronous) setWrites(params, writes);
+        runScript(params, script);
+    } catch (...) {
+        // A half-made database would only make the next attempt fail with "file exists".
+        try {
+            db::Connection::dropDatabase(params);
+        } catch (const db::DatabaseError&) {
+        }
+        throw;
+    }
 }
 
 }  // namespace

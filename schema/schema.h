@@ -4,7 +4,8 @@
 // the library, so an installed program needs no files beside it.
 //
 // Every call raises db::DatabaseError when the database exists already, cannot be created, or
-// a statement of the script fails (the error names the statement).
+// a statement of the script fails (the error names the statement; the half-made database
+// is dropped again).
 #pragma once
 
 #include <QString>
