@@ -232,25 +232,49 @@ void Tvelkaconnector::buildWaitPanel() {
 
 // --- Activation ------------------------------------------------------------------------------
 
+void Tvelkaconnector::queueActivation() {
+    if (activationQueued_) return;
+    // Run from the event loop, not inside the window system's activation.
+    activationQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            activationQueued_ = false;
+            FormActivate();
+        },
+        Qt::QueuedConnection);
+}
+
 bool Tvelkaconnector::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) {
-        // An activation during an activation comes from its own dialogs; the return from the
-        // activation's error message is no new activation either, or a lasting error would
-        // show its message again and again.
-        if (activating_) {
+    switch (e->type()) {
+    case QEvent::Show:
+        // The first showing activates the window even where the desktop leaves it inactive
+        // (no window manager, focus-stealing prevention): the settings must be loaded before
+        // anything can save them.
+        if (!shownOnce_) {
+            shownOnce_ = true;
+            queueActivation();
+        }
+        break;
+    case QEvent::WindowDeactivate:
+        active_ = false;
+        break;
+    case QEvent::WindowActivate: {
+        const bool wasActive = active_;
+        active_ = true;
+        // Only a change from inactive to active is an activation. One during an activation
+        // comes from its own dialogs; the return from the activation's error message is none
+        // either, or a lasting error would show its message again and again.
+        if (wasActive || activating_) {
         } else if (skipNextActivation_) {
             skipNextActivation_ = false;
-        } else if (!activationQueued_) {
-            // Run from the event loop, not inside the window system's activation.
-            activationQueued_ = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    activationQueued_ = false;
-                    FormActivate();
-                },
-                Qt::QueuedConnection);
+        } else {
+            queueActivation();
         }
+        break;
+    }
+    default:
+        break;
     }
     return QWidget::event(e);
 }
@@ -264,6 +288,7 @@ void Tvelkaconnector::FormActivate() {
         return;
     }
     FlagScope scope(activating_);
+    active_ = true;
     const QString cur = link_->cur();
     sync::ConnectorSettings& settings = link_->settings();
     // The message names the step that failed; the steps before it keep their effect.
@@ -275,6 +300,7 @@ void Tvelkaconnector::FormActivate() {
             step = u"Reading the window settings failed"_s;
             settings.loadWindowKeys(cur);
             showSettings();
+            settingsShown_ = true;
             step = u"Switching the SQL monitor failed"_s;
             link_->switchSqlMonitor();
             step = u"Reading the POS connection settings failed"_s;
@@ -349,7 +375,9 @@ void Tvelkaconnector::closeEvent(QCloseEvent* e) {
 }
 
 void Tvelkaconnector::FormClose() {
-    if (!link_) return;
+    // Until an activation has put the stored settings into the controls, saving the controls
+    // would overwrite "velka.ini" with empty texts.
+    if (!link_ || !settingsShown_) return;
     // A settings file that cannot be written is reported; the program still closes, so a
     // read-only folder cannot keep it open for good.
     guarded(

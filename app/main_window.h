@@ -78,7 +78,10 @@ public:
     QProgressBar* pb;
 
     // Handlers.
+    // On the first showing and on every activation: ERP defaults, window keys, SQL monitor,
+    // connection keys, POS connection; a failed step ends it with a message.
     void FormActivate();
+    // Saves the window keys; nothing until an activation has loaded them.
     void FormClose();
     void BitBtn1Click(QObject* Sender);
     void BitBtn2Click();
@@ -100,6 +103,7 @@ private:
     QWidget* buildButtonBar();
     void buildWaitPanel();
 
+    void queueActivation();
     void showSettings();
     void takeSettings();
     void setButtonsEnabled(bool enabled);
@@ -109,6 +113,9 @@ private:
     ConnectorLink* link_ = nullptr;
     Ui* ui_ = nullptr;
 
+    bool shownOnce_ = false;
+    bool active_ = false;              // the window counts as the active one
+    bool settingsShown_ = false;       // an activation has loaded the window keys
     bool activating_ = false;          // an activation is running (its dialogs included)
     bool activationQueued_ = false;
     bool skipNextActivation_ = false;  // the return from the activation's own error message

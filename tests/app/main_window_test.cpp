@@ -33,6 +33,8 @@ protected:
     }
     // What the window system does when the window becomes the active one again.
     void reactivate() {
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(&window, &deactivate);
         QEvent activate(QEvent::WindowActivate);
         QCoreApplication::sendEvent(&window, &activate);
         QCoreApplication::processEvents();
@@ -159,6 +161,15 @@ TEST_F(MainWindowTest, CloseSavesTheWindowKeysAndNeverTheConnectionKeys) {
     EXPECT_EQ(iniValue(velkaIni(), u"dbserver"_s), u"pos-host"_s);
 }
 
+TEST_F(MainWindowTest, CloseBeforeTheSettingsWereEverLoadedLeavesTheFileAlone) {
+    setKey(u"customers_prefix"_s, u"XC"_s);
+    link.failAt = u"loadErpDefaults"_s;
+    window.FormActivate();
+    window.close();
+    EXPECT_EQ(iniValue(velkaIni(), u"customers_prefix"_s), u"XC"_s);
+    EXPECT_EQ(iniValue(velkaIni(), u"orders_doc"_s), u"<missing>"_s);
+}
+
 TEST_F(MainWindowTest, ButtonsAndTimerTicksRunTheirImportsWithTheEditedSettings) {
     window.FormActivate();
     window.products_prefix->setText(u"XP"_s);
@@ -253,6 +264,16 @@ TEST_F(MainWindowTest, AnEditIsLostWhenTheWindowIsActivatedAgainAfterADialog) {
     window.BitBtn2->click();  // answered No
     reactivate();
     EXPECT_EQ(window.customers_prefix->text(), u"RC"_s);
+}
+
+TEST_F(MainWindowTest, OnlyAChangeFromInactiveToActiveReloads) {
+    window.FormActivate();
+    window.customers_prefix->setText(u"ZZ"_s);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&window, &activate);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.customers_prefix->text(), u"ZZ"_s);
+    EXPECT_EQ(link.calls.count(u"loadErpDefaults"_s), 1);
 }
 
 TEST_F(MainWindowTest, AFailedStepEndsTheActivationAndTheNextActivationTriesAgain) {

@@ -160,6 +160,14 @@ TEST_F(QtUiWindowTest, TheWindowIsActivatedOnShowingAndAgainWhenTheQuestionClose
     EXPECT_EQ(link.calls.count(u"loadErpDefaults"_s), 1);
 }
 
+TEST_F(QtUiWindowTest, TheFirstShowingLoadsTheSettingsEvenWhenTheDesktopLeavesTheWindowInactive) {
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    window.show();
+    EXPECT_TRUE(waitUntil([&] { return window.customers_prefix->text() == u"RC"_s; }));
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(link.calls.count(u"loadErpDefaults"_s), 1);
+}
+
 TEST_F(QtUiWindowTest, AnActivationErrorIsShownOnceAndNotAgainWhenItsMessageCloses) {
     link.failAt = u"connectPos"_s;
     int boxes = 0;
