@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <ostream>
 
 namespace velka::db::conntest {
 
@@ -56,6 +57,8 @@ struct OpenFailure {
     std::function<void(ConnectionParams&, const QString& folder)> setUp;
     const char* expected;  // lower-case part of the message
 };
+
+inline void PrintTo(const OpenFailure& failure, std::ostream* out) { *out << failure.name; }
 
 class OpenFailureTest : public ::testing::TestWithParam<OpenFailure> {};
 
