@@ -320,6 +320,10 @@ TEST_P(ConnectionTest, BlobsAreReadOnDemandAfterTheirRowsWereFetched) {
     ASSERT_EQ(refs.size(), 2u);
     EXPECT_EQ(connection->readMemo(refs[1]), QStringLiteral("second"));
     EXPECT_EQ(connection->readMemo(refs[0]), big);
+    // A fetched BLOB given back as a value is copied by the server.
+    connection->execute(QStringLiteral("update t set notes = ? where id = 3"), {QVariant::fromValue(refs[1])});
+    EXPECT_EQ(connection->readMemo(connection->queryValue(QStringLiteral("select notes from t where id = 3")).value<BlobRef>()),
+              QStringLiteral("second"));
 
     // Inside the caller's transaction, rows and their BLOBs come from that transaction.
     Transaction transaction(*connection);
