@@ -127,7 +127,7 @@ QWidget* Tvelkaconnector::buildSettingsGroups() {
         auto* group = new QGroupBox(title, area);
         auto* form = new QFormLayout(group);
         form->setContentsMargins(8, 6, 8, 6);
-        form->setVerticalSpacing(3);
+        form->setVerticalSpacing(5);
         form->setHorizontalSpacing(8);
         form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -162,8 +162,8 @@ QWidget* Tvelkaconnector::buildSettingsGroups() {
     addRow(codeForm, codes, included_prefix, u"included_prefix"_s, u"Included prefix"_s);
 
     // Item names are long Greek words; the code column holds short numbers and prefixes.
-    columns->addWidget(items, 27);
-    columns->addWidget(codes, 23);
+    columns->addWidget(items, 30);
+    columns->addWidget(codes, 20);
     return area;
 }
 

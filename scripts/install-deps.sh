@@ -10,6 +10,7 @@ packages=(
   firebird3.0-server-core         # the client library with the embedded engine
   firebird3.0-utils               # isql-fb, gstat: handy for looking at databases by hand
   libgtest-dev
+  fonts-dejavu-core               # Greek glyphs for the desktop window (also offscreen in tests)
 )
 if [ "${1:-}" = "--server" ]; then
   packages+=(firebird3.0-server)  # the server on 127.0.0.1 for the server-mode tests
