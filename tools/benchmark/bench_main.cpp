@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -77,7 +78,8 @@ ChildResult mustSucceed(ChildResult result, const QString& what) {
     return result;
 }
 
-Measurement measure(const BenchCase& c, const Programs& programs, const QString& sync) {
+// One repetition of one sync: the connector, then the baseline, each on its own fresh ERP database.
+Measurement measureOnce(const BenchCase& c, const Programs& programs, const QString& sync) {
     const bool products = sync == u"sync-products"_s;
     const QString tag = u"%1 %2 orders %3"_s.arg(sync).arg(c.orders).arg(engineName(c.engine));
     progress(u"  %1: connector"_s.arg(tag));
@@ -107,6 +109,25 @@ Measurement measure(const BenchCase& c, const Programs& programs, const QString&
     return m;
 }
 
+// Keeps the fastest repetition of each side (a noisy machine only ever adds time) and the
+// highest peak memory.
+void keepBest(Measurement& best, const Measurement& next) {
+    if (best.rows == 0) {
+        best = next;
+        return;
+    }
+    if (next.seconds < best.seconds) {
+        best.seconds = next.seconds;
+        best.cpuSeconds = next.cpuSeconds;
+    }
+    if (next.baselineSeconds < best.baselineSeconds) {
+        best.baselineSeconds = next.baselineSeconds;
+        best.baselineCpuSeconds = next.baselineCpuSeconds;
+    }
+    best.peakKb = std::max(best.peakKb, next.peakKb);
+    best.baselinePeakKb = std::max(best.baselinePeakKb, next.baselinePeakKb);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -119,9 +140,9 @@ int main(int argc, char* argv[]) {
         "Each sync runs in a process of its own on a fresh ERP database; the table goes to stdout."_s);
     parser.addHelpOption();
     const QCommandLineOption sizesOption(u"sizes"_s, u"Orders per size, comma-separated."_s, u"LIST"_s,
-                                         u"100,200,400"_s);
+                                         u"50,100,200"_s);
     const QCommandLineOption productsOption(u"products"_s, u"Products in the catalogue (ingredients: a fifth)."_s,
-                                            u"N"_s, u"500"_s);
+                                            u"N"_s, u"200"_s);
     const QCommandLineOption enginesOption(u"engines"_s, u"embedded, server or both."_s, u"LIST"_s,
                                            u"embedded,server"_s);
     const QCommandLineOption workOption(u"work"_s, u"Working folder for the embedded databases."_s, u"DIR"_s,
@@ -134,17 +155,21 @@ int main(int argc, char* argv[]) {
                                        QStringLiteral(VELKA_BENCH_CLI));
     const QCommandLineOption baselineOption(u"baseline"_s, u"The velka-bench-baseline program."_s, u"FILE"_s,
                                             QStringLiteral(VELKA_BENCH_BASELINE));
+    const QCommandLineOption repeatOption(u"repeat"_s, u"Repetitions of each case; the fastest counts."_s,
+                                          u"N"_s, u"2"_s);
     const QCommandLineOption keepOption(u"keep"_s, u"Keep the databases and folders after the run."_s);
     parser.addOptions({sizesOption, productsOption, enginesOption, workOption, serverFolderOption, passwordOption, cliOption,
-                       baselineOption, keepOption});
+                       baselineOption, repeatOption, keepOption});
     parser.process(app);
 
     const auto sizes = parseSizes(parser.value(sizesOption));
     const auto engines = parseEngines(parser.value(enginesOption));
     bool productsOk = false;
     const int products = parser.value(productsOption).toInt(&productsOk);
-    if (!sizes || !engines || !productsOk || products < 1) {
-        std::fprintf(stderr, "--sizes and --products take whole numbers above 0, --engines embedded and/or server.\n");
+    bool repeatOk = false;
+    const int repeat = parser.value(repeatOption).toInt(&repeatOk);
+    if (!sizes || !engines || !productsOk || products < 1 || !repeatOk || repeat < 1) {
+        std::fprintf(stderr, "--sizes, --products and --repeat take whole numbers above 0, --engines embedded and/or server.\n");
         return 2;
     }
     ServerAccess server;
@@ -159,8 +184,15 @@ int main(int argc, char* argv[]) {
                 const BenchCase c = describeCase(orders, products, engine, parser.value(workOption), server);
                 progress(u"%1 orders, %2: generating the POS data"_s.arg(orders).arg(engineName(engine)));
                 prepareCase(c);
-                results.push_back(measure(c, programs, u"sync-products"_s));
-                results.push_back(measure(c, programs, u"sync-docs"_s));
+                Measurement products, docs;
+                for (int round = 1; round <= repeat; ++round) {
+                    progress(u" round %1 of %2"_s.arg(round).arg(repeat));
+                    prepareErp(c);
+                    keepBest(products, measureOnce(c, programs, u"sync-products"_s));
+                    keepBest(docs, measureOnce(c, programs, u"sync-docs"_s));
+                }
+                results.push_back(products);
+                results.push_back(docs);
                 if (!parser.isSet(keepOption)) cleanCase(c);
             }
         }

@@ -96,23 +96,26 @@ BenchCase describeCase(int orders, int products, Engine engine, const QString& w
 
 tools::PosDataSummary prepareCase(const BenchCase& c) {
     cleanCase(c);
+    if (!QDir().mkpath(c.folder)) throw FileError(u"Cannot create the benchmark folder %1."_s.arg(c.folder));
+    schema::createPosDatabase(c.pos);
+    db::Connection pos(c.pos);
+    pos.open();
+    return tools::generatePosData(pos, posDataFor(c.orders, c.products));
+}
+
+void prepareErp(const BenchCase& c) {
+    dropIfPresent(c.connectorErp);
+    dropIfPresent(c.baselineErp);
+    QDir(c.home).removeRecursively();
     if (!QDir().mkpath(c.home + u"personal"_s) || !QDir().mkpath(c.home + u"language"_s))
         throw FileError(u"Cannot create the benchmark folder %1."_s.arg(c.home));
     // The word groups of the ERP searches, a file of every installation that the start-up reads.
     QFile words(c.home + u"language/search.txt"_s);
     if (!words.open(QIODevice::WriteOnly) || words.write(u"ΠΕΛΑΤΗΣ\nΕΙΔΟΣ\n"_s.toUtf8()) < 0)
         throw FileError(u"Cannot write %1."_s.arg(words.fileName()));
-    schema::createPosDatabase(c.pos);
-    tools::PosDataSummary made;
-    {
-        db::Connection pos(c.pos);
-        pos.open();
-        made = tools::generatePosData(pos, posDataFor(c.orders, c.products));
-    }
     schema::createErpDatabase(c.connectorErp);
     schema::createErpDatabase(c.baselineErp);
     writeSettings(c);
-    return made;
 }
 
 void cleanCase(const BenchCase& c) {

@@ -39,9 +39,12 @@ struct BenchCase {
 // Names the databases and folders of a case under `workRoot`; creates nothing.
 BenchCase describeCase(int orders, int products, Engine engine, const QString& workRoot, const ServerAccess& server);
 
-// Drops what an earlier run left, then creates the POS database with its data, both ERP
-// databases and the connector's program folder. Raises velka::Error or db::DatabaseError.
+// Drops what an earlier run left, then creates the POS database with its data. Raises
+// velka::Error or db::DatabaseError.
 tools::PosDataSummary prepareCase(const BenchCase& c);
+// Replaces both ERP databases with fresh ones and lays out the connector's program folder anew,
+// before each repetition. Raises velka::Error or db::DatabaseError.
+void prepareErp(const BenchCase& c);
 
 // Drops the case's databases and removes its folder; errors are ignored.
 void cleanCase(const BenchCase& c);
