@@ -45,14 +45,16 @@ int main(int argc, char* argv[]) {
     ui.setMainWindow(&window);
     window.setUi(&ui);
 
+    // The monitor the activation switches on when the start-up left none; it outlives the
+    // connection that writes to it.
+    std::unique_ptr<db::SqlMonitor> monitor;
+
     erp::StartupContext context = erp::StartupContext::system(ui, QApplication::arguments().mid(1));
     context.mainWindowVisible = [&window] { return window.isVisible(); };
     erp::Tdbs dbs(std::move(context));
     reportingErrors(ui, [&] { dbs.DataModuleCreate(); });
     if (dbs.styleActive) app.setStyleSheet(dbs.styleSheet);
 
-    // The monitor switched on by the activation when the start-up left none.
-    std::unique_ptr<db::SqlMonitor> monitor;
     sync::Connector connector({
         .cur = dbs.cur.isEmpty() ? dbs.context().programFolder : dbs.cur,
         .tempcur = dbs.tempcur,

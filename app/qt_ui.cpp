@@ -83,7 +83,7 @@ Ui::Answer QtUi::question(const QString& text, Answer defaultAnswer) {
 }
 
 void QtUi::splashText(const QString& text) {
-    if (!splash_) return;
+    if (!FormExists(splash_.data())) return;
     splash_->Label1->setText(text);
     splash_->Label1->repaint();
 }

@@ -224,6 +224,20 @@ TEST_F(MainWindowTest, ASecondClickOrTickDuringARunStartsNoSecondRun) {
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
+TEST_F(MainWindowTest, ACloseDuringARunWaitsForItsEndAndThenSaves) {
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.customers_prefix->text() == u"RC"_s; }));
+    link.duringRun = [this] {
+        window.customers_prefix->setText(u"RX"_s);
+        window.close();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(iniValue(velkaIni(), u"customers_prefix"_s), u"RC"_s);
+    };
+    window.BitBtn1->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(iniValue(velkaIni(), u"customers_prefix"_s), u"RX"_s);
+}
+
 TEST_F(MainWindowTest, ARunErrorIsShownAsAMessage) {
     window.FormActivate();
     link.runError = u"The POS database is not connected"_s;
