@@ -5,7 +5,6 @@
 #include "app/main_window.h"
 #include "app/qt_ui.h"
 #include "app/splash.h"
-#include "db/sql_monitor.h"
 #include "erp/dbs.h"
 #include "sync/connector.h"
 #include "util/errors.h"
@@ -45,10 +44,6 @@ int main(int argc, char* argv[]) {
     ui.setMainWindow(&window);
     window.setUi(&ui);
 
-    // The monitor the activation switches on when the start-up left none; it outlives the
-    // connection that writes to it.
-    std::unique_ptr<db::SqlMonitor> monitor;
-
     erp::StartupContext context = erp::StartupContext::system(ui, QApplication::arguments().mid(1));
     context.mainWindowVisible = [&window] { return window.isVisible(); };
     erp::Tdbs dbs(std::move(context));
@@ -61,15 +56,7 @@ int main(int argc, char* argv[]) {
         .erp = dbs,
         .store = dbs,
         .ui = ui,
-        .setSqlMonitor =
-            [&](bool on) {
-                if (!on) {
-                    dbs.EDatabase.setMonitor(nullptr);
-                } else if (!dbs.EDatabase.monitor()) {
-                    if (!monitor) monitor = std::make_unique<db::TraceFileMonitor>(dbs.tempcur + "sqlmonitor.log");
-                    dbs.EDatabase.setMonitor(monitor.get());
-                }
-            },
+        .setSqlMonitor = [&dbs](bool on) { dbs.setSqlMonitorActive(on); },
     });
     app::ConnectorLinkTo link(connector);
     window.setLink(&link);

@@ -1,5 +1,6 @@
 #include "db/value_convert.h"
 
+#include "util/date_format.h"
 #include "util/errors.h"
 #include "util/format_settings.h"
 
@@ -220,69 +221,6 @@ QDateTime textToDateTime(const QString& text) {
         notValid(text, "date and time");
     }
     return QDateTime(date, time);
-}
-
-QString formatDateTime(const QString& pattern, const QDateTime& value) {
-    static const char* const shortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    static const char* const longMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                             "July",    "August",   "September", "October", "November", "December"};
-    static const char* const shortDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    static const char* const longDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
-                                           "Friday", "Saturday", "Sunday"};
-    const QDate date = value.date();
-    const QTime time = value.time();
-    QString out;
-    bool afterHour = false;
-    qsizetype i = 0;
-    auto run = [&](QChar c) {
-        qsizetype n = 0;
-        while (i + n < pattern.size() && pattern[i + n].toLower() == c) ++n;
-        return n;
-    };
-    while (i < pattern.size()) {
-        const QChar c = pattern[i].toLower();
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            const qsizetype end = pattern.indexOf(pattern[i], i + 1);
-            const qsizetype stop = end < 0 ? pattern.size() : end;
-            out += pattern.mid(i + 1, stop - i - 1);
-            i = stop + 1;
-            continue;
-        }
-        if (c == QLatin1Char('/')) { out += formatSettings().dateSeparator; ++i; continue; }
-        if (c == QLatin1Char(':')) { out += formatSettings().timeSeparator; ++i; continue; }
-        const qsizetype n = run(c);
-        if (c == QLatin1Char('d')) {
-            if (n == 1) out += QString::number(date.day());
-            else if (n == 2) out += QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
-            else if (n == 3) out += QLatin1String(shortDays[date.dayOfWeek() - 1]);
-            else out += QLatin1String(longDays[date.dayOfWeek() - 1]);
-        } else if (c == QLatin1Char('m')) {
-            if (afterHour && n <= 2) {
-                out += n == 1 ? QString::number(time.minute()) : QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'));
-            } else if (n == 1) out += QString::number(date.month());
-            else if (n == 2) out += QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'));
-            else if (n == 3) out += QLatin1String(shortMonths[date.month() - 1]);
-            else out += QLatin1String(longMonths[date.month() - 1]);
-        } else if (c == QLatin1Char('y')) {
-            if (n <= 2) out += QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'));
-            else out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
-        } else if (c == QLatin1Char('h')) {
-            out += n == 1 ? QString::number(time.hour()) : QStringLiteral("%1").arg(time.hour(), 2, 10, QLatin1Char('0'));
-        } else if (c == QLatin1Char('n')) {
-            out += n == 1 ? QString::number(time.minute()) : QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'));
-        } else if (c == QLatin1Char('s')) {
-            out += n == 1 ? QString::number(time.second()) : QStringLiteral("%1").arg(time.second(), 2, 10, QLatin1Char('0'));
-        } else if (c == QLatin1Char('z')) {
-            out += n < 3 ? QString::number(time.msec()) : QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'));
-        } else {
-            out += pattern.mid(i, n);
-        }
-        if (c == QLatin1Char('h')) afterHour = true;
-        else if (c.isLetter()) afterHour = false;
-        i += n;
-    }
-    return out;
 }
 
 QString valueToString(const QVariant& value, DataType type) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "db/value.h"
+#include "util/date_format.h"  // formatDateTime, the one date formatter of the system
 
 #include <QDate>
 #include <QDateTime>
@@ -39,9 +40,5 @@ qint64 textToInt64(const QString& text);  // ConvertError
 QDate textToDate(const QString& text);    // short date format order; ConvertError
 QDateTime textToDateTime(const QString& text);  // a date, optionally followed by a time
 QTime textToTime(const QString& text);    // "h:n[:s[.z]]"; ConvertError
-// Formats with a FormatDateTime-style pattern: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn
-// s ss z zzz, "/" and ":" as the separators of the format settings, text in quotes as it is.
-// "m" and "mm" directly after an hour mean minutes.
-QString formatDateTime(const QString& pattern, const QDateTime& value);
 
 }  // namespace velka::db

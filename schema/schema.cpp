@@ -22,9 +22,10 @@ void runScript(const db::ConnectionParams& params, const QString& script) {
 }
 
 void createDatabase(const db::ConnectionParams& params, int pageSize, Writes writes, const QString& script) {
-    db::Connection::createDatabase(params, pageSize);
+    db::Connection::createDatabase(params, pageSize,
+                                   writes == Writes::synchronous ? db::Connection::Writes::forced
+                                                                 : db::Connection::Writes::async);
     try {
-        if (writes != Writes::synchronous) setWrites(params, writes);
         runScript(params, script);
     } catch (...) {
         // A half-made database would only make the next attempt fail with "file exists".

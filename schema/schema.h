@@ -25,8 +25,6 @@ void createPosDatabase(const db::ConnectionParams& params, Writes writes = Write
 // Creates a fresh ERP database at `params` with 16 KB pages (see erp.sql for why).
 void createErpDatabase(const db::ConnectionParams& params, Writes writes = Writes::synchronous);
 
-// Sets the write mode of an existing database; the account must own it (or be SYSDBA).
-void setWrites(const db::ConnectionParams& params, Writes writes);
 
 // The texts of the two scripts, as compiled in.
 QString posScript();

@@ -9,6 +9,7 @@
 #include "erp/erp_datasets.h"
 #include "erp/settings_access.h"
 #include "schema/schema.h"
+#include "tests/support/template_database.h"
 #include "tests/support/test_database.h"
 #include "util/errors.h"
 #include "util/format_settings.h"
@@ -64,9 +65,7 @@ protected:
     ErpDatasetsTest() {
         formatSettings() = FormatSettings::greek();
         path_ = dir_.path() + QStringLiteral("/erp.fdb");
-        if (!QFile::copy(templateDatabase(), path_))
-            ADD_FAILURE() << "cannot copy the ERP template database";
-        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        copyFreshDatabase(DatabaseKind::erp, path_);
         const db::ConnectionParams params = embeddedParams(path_);
         erp.EDatabase.params() = params;
         erp.EDatabase.open();
@@ -77,23 +76,6 @@ protected:
         for (db::Dataset* ds : {&erp.pvlhseis, &erp.grammes})
             if (ds->isActive() && ds->updatesPending())
                 ds->cancelUpdates();
-    }
-
-    // A fresh ERP database takes seconds to create (every DDL statement commits to disk), so
-    // one is made per version of the script, kept in the build tree, and copied for each test. The copy is made under
-    // a unique name and renamed into place, so parallel test processes never see half a file.
-    static QString templateDatabase() {
-        const QByteArray script = schema::erpScript().toUtf8();
-        const QString hash = QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Sha1).toHex().left(16));
-        const QString cache = QStringLiteral(VELKA_TEST_CACHE_DIR);
-        const QString path = cache + QStringLiteral("/erp-template-") + hash + QStringLiteral(".fdb");
-        if (QFile::exists(path))
-            return path;
-        QTemporaryDir work(cache + QStringLiteral("/erp-template-XXXXXX"));
-        const QString fresh = work.path() + QStringLiteral("/erp.fdb");
-        schema::createErpDatabase(embeddedParams(fresh));
-        QFile::rename(fresh, path);  // fails harmlessly when another process was first
-        return path;
     }
 
     // Statements of our own, beside the datasets.

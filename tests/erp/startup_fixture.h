@@ -9,6 +9,7 @@
 #include "schema/schema.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/template_database.h"
 #include "tests/support/test_database.h"
 #include "util/format_settings.h"
 #include "util/ini_file.h"
@@ -32,17 +33,6 @@ public:
     }
     std::vector<Icon> icons;
 };
-
-// One fresh ERP database per test program, copied for each test (creating one takes seconds).
-inline const QString& erpTemplate() {
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString file = dir.path() + QStringLiteral("/erp_template.fdb");
-        schema::createErpDatabase(embeddedParams(file));
-        return file;
-    }();
-    return path;
-}
 
 class StartupTest : public ::testing::Test {
 protected:
@@ -70,8 +60,7 @@ protected:
     QString installErp(const QString& relativePath = QStringLiteral("dbs/main.fdb")) {
         const QString target = home.file(relativePath);
         QFile::remove(target);
-        EXPECT_TRUE(QFile::copy(erpTemplate(), target)) << target.toStdString();
-        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        copyFreshDatabase(DatabaseKind::erp, target);
         return target;
     }
 
