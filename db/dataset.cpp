@@ -386,6 +386,9 @@ void Dataset::Impl::fetchRows() {
     }
 
     d.rows = std::move(rows);
+    // The written columns depend on the tables the result columns come from: the prepared
+    // insert and update stay while they are the same (re-running a search by code keeps them).
+    if (d.columnRelation != relation) d.statements.reset();
     d.columnRelation = std::move(relation);
     d.inferredTable.clear();
     for (const QString& table : d.columnRelation) {
@@ -399,7 +402,6 @@ void Dataset::Impl::fetchRows() {
     }
     d.pendingDeletes.clear();
     d.pendingChanges = 0;
-    d.statements.reset();  // the written columns depend on the statement's result
 }
 
 void Dataset::close() {
