@@ -253,6 +253,7 @@ Field& Dataset::addField(const QString& name, DataType type, int size, const QSt
     field->index_ = int(impl_->stored.size());
     impl_->stored.push_back(field.get());
     impl_->statements.reset();
+    impl_->fieldsByName.clear();
     fields_.push_back(std::move(field));
     return *fields_.back();
 }
@@ -268,6 +269,7 @@ Field& Dataset::addLookupField(const QString& name, DataType type, const QString
     field->lookupResult = resultField;
     field->index_ = int(impl_->computed.size());
     impl_->computed.push_back(field.get());
+    impl_->fieldsByName.clear();
     fields_.push_back(std::move(field));
     return *fields_.back();
 }
@@ -278,16 +280,27 @@ Field& Dataset::addCalculatedField(const QString& name, DataType type, const QSt
     field->displayLabel = label;
     field->index_ = int(impl_->computed.size());
     impl_->computed.push_back(field.get());
+    impl_->fieldsByName.clear();
     fields_.push_back(std::move(field));
     return *fields_.back();
 }
 
 Field* Dataset::findField(const QString& name) const {
+    if (Field* known = impl_->fieldsByName.value(name)) return known;
+    Field* found = nullptr;
     for (const auto& field : fields_)
-        if (field->name() == name) return field.get();
-    for (const auto& field : fields_)
-        if (field->name().compare(name, Qt::CaseInsensitive) == 0) return field.get();
-    return nullptr;
+        if (field->name() == name) {
+            found = field.get();
+            break;
+        }
+    if (!found)
+        for (const auto& field : fields_)
+            if (field->name().compare(name, Qt::CaseInsensitive) == 0) {
+                found = field.get();
+                break;
+            }
+    if (found) impl_->fieldsByName.insert(name, found);
+    return found;
 }
 
 Field& Dataset::fieldByName(const QString& name) const {
@@ -352,6 +365,7 @@ void Dataset::Impl::fetchRows() {
         }
         d.dynamicFields = true;
         d.statements.reset();
+        d.fieldsByName.clear();
     }
 
     const size_t count = d.stored.size();
@@ -420,6 +434,7 @@ void Dataset::close() {
         d.pendingChanges = 0;
     }
     if (d.dynamicFields) {
+        d.fieldsByName.clear();
         fields_.clear();
         d.stored.clear();
         d.computed.clear();

@@ -8,6 +8,7 @@
 
 #include "db/dataset.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -59,6 +60,9 @@ struct Dataset::Impl {
     std::vector<Field*> stored;      // stored fields, by Field::index_
     std::vector<Field*> computed;    // lookup and calculated fields, by Field::index_
     bool dynamicFields = false;      // fields made from the result columns at open
+    // Names as callers spell them, resolved once: the hooks look fields up by name on every
+    // recalculation. Cleared whenever the field list changes.
+    mutable QHash<QString, Field*> fieldsByName;
 
     std::vector<std::unique_ptr<DatasetRow>> rows;
     int current = -1;                // index in rows; -1 when there is none
