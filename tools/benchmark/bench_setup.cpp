@@ -6,7 +6,9 @@
 #include "util/ini_file.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+
+#include <algorithm>
 
 namespace velka::bench {
 
