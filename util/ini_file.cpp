@@ -2,21 +2,39 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <optional>
 
 #include "util/errors.h"
 #include "util/ini_document.h"
 
 namespace velka {
 
-IniDocument LoadIniFile(const QString& fileName) {
+namespace {
+
+// The bytes of the file; nullopt when it does not exist.
+std::optional<QByteArray> readIniBytes(const QString& fileName) {
     QFile file(fileName);
-    if (!file.exists()) return {};
+    if (!file.exists()) return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
         throw FileOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileOpenError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
-    return IniDocument::parse(bytes);
+    return bytes;
+}
+
+// Writes the document back unless the file already holds exactly these bytes: a write that
+// changes nothing would only cost a synchronous disk write.
+void saveIfChanged(const QString& fileName, const IniDocument& doc, const std::optional<QByteArray>& before) {
+    if (before && doc.serialize() == *before) return;
+    SaveIniFile(fileName, doc);
+}
+
+}  // namespace
+
+IniDocument LoadIniFile(const QString& fileName) {
+    const std::optional<QByteArray> bytes = readIniBytes(fileName);
+    return bytes ? IniDocument::parse(*bytes) : IniDocument();
 }
 
 void SaveIniFile(const QString& fileName, const IniDocument& doc) {
@@ -30,16 +48,17 @@ void SaveIniFile(const QString& fileName, const IniDocument& doc) {
 
 QString IniReadWrite(const QString& fileName, const QString& section, const QString& key,
                      const QString& value, grid_col mode) {
-    IniDocument doc = LoadIniFile(fileName);
+    const std::optional<QByteArray> before = readIniBytes(fileName);
+    IniDocument doc = before ? IniDocument::parse(*before) : IniDocument();
     if (mode == grid_col::save) {
         doc.setValue(section, key, value);
-        SaveIniFile(fileName, doc);
+        saveIfChanged(fileName, doc, before);
         return {};
     }
     const QString stored = doc.value(section, key).value_or(QString());
     if (!stored.isEmpty()) return stored;
     doc.setValue(section, key, value);
-    SaveIniFile(fileName, doc);
+    saveIfChanged(fileName, doc, before);
     return value;
 }
 
