@@ -15,21 +15,6 @@ namespace {
 
 constexpr const char* kDocumentType = "40";
 
-std::string nowText() {
-    const std::time_t t = std::time(nullptr);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", std::localtime(&t));
-    return buffer;
-}
-
-std::string num(double v) { return std::to_string(v); }
-
-// A code: prefix and id (appended, which also keeps GCC 12's -Wrestrict false alarm away).
-std::string prefixed(const char* prefix, const std::string& id) {
-    std::string code(prefix);
-    code.append(id);
-    return code;
-}
 
 std::string nextValue(PlainStatement& generator) {
     generator.open();

@@ -10,22 +10,6 @@ namespace velka::bench {
 
 namespace {
 
-std::string nowText() {
-    const std::time_t t = std::time(nullptr);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", std::localtime(&t));
-    return buffer;
-}
-
-std::string num(double v) { return std::to_string(v); }
-
-// A code: prefix and id (appended, which also keeps GCC 12's -Wrestrict false alarm away).
-std::string prefixed(const char* prefix, const std::string& id) {
-    std::string code(prefix);
-    code.append(id);
-    return code;
-}
-
 struct ProductStatements {
     PlainStatement item, itemId, insertItem, updateItem, category, groupId, insertGroup;
     explicit ProductStatements(PlainDatabase& erp, PlainDatabase& pos)

@@ -9,7 +9,27 @@
 
 #include "tools/benchmark/plain_fb.h"
 
+#include <ctime>
+#include <string>
+
 namespace velka::bench {
+
+// The local time as the engine reads a timestamp text.
+inline std::string nowText() {
+    const std::time_t t = std::time(nullptr);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", std::localtime(&t));
+    return buffer;
+}
+
+inline std::string num(double v) { return std::to_string(v); }
+
+// A code: prefix and id (appended, which also keeps GCC 12's -Wrestrict false alarm away).
+inline std::string prefixed(const char* prefix, const std::string& id) {
+    std::string code(prefix);
+    code.append(id);
+    return code;
+}
 
 struct BaselineCounts {
     long rows = 0;   // POS rows imported (products + ingredients + prefixes; customers + orders)
