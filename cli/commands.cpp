@@ -1,12 +1,12 @@
 #include "cli/commands.h"
 
+#include "cli/stop_signals.h"
+
 #include "sync/sync_state.h"
 #include "util/errors.h"
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 
 namespace velka::cli {
@@ -47,10 +47,6 @@ int withSession(const SessionOptions& options, TerminalUi& ui, Body body) {
         return CliExit::failed;
     }
 }
-
-std::atomic<bool> stopRequested{false};
-
-extern "C" void requestStop(int) { stopRequested = true; }
 
 }  // namespace
 
@@ -111,11 +107,10 @@ int watch(const SessionOptions& options, TerminalUi& ui) {
                              [&] { run(&sync::Connector::get_products, u"Sync products"_s); });
             products.start();
         }
-        std::signal(SIGINT, requestStop);
-        std::signal(SIGTERM, requestStop);
+        setGracefulStop(true);
         stopPoll.setInterval(200);
         QObject::connect(&stopPoll, &QTimer::timeout, [] {
-            if (stopRequested) QCoreApplication::quit();
+            if (stopRequested()) QCoreApplication::quit();
         });
         stopPoll.start();
         print(u"Watching: Sync docs every %1, Sync products every %2. Ctrl+C ends after the current run.\n"_s
