@@ -70,6 +70,7 @@ bool PreparedStatement::isSelect() const {
 }
 
 void PreparedStatement::free(Firebird::ThrowStatusWrapper* status) {
+    inputFormats.release();
     if (input) input->release();
     if (output) output->release();
     if (statement) {
@@ -204,6 +205,7 @@ PreparedStatement* Connection::Impl::acquire(const QString& sql, Firebird::ITran
         ++prepareCount;
         prepared->type = prepared->statement->getType(st());
         prepared->input = prepared->statement->getInputMetadata(st());
+        prepared->inputFormats.declared = prepared->input;
         prepared->output = prepared->statement->getOutputMetadata(st());
         prepared->outputLayout = layoutOf(st(), prepared->output);
         prepared->columns = describeColumns(st(), prepared->output, prepared->outputLayout, *codec);
@@ -277,7 +279,7 @@ int Connection::Impl::executeOnce(const QString& sql, const Params& params) {
         transaction = statementTransaction(false);
         prepared = acquire(sql, transaction);
         InputMessage input;
-        input.build(st(), attachment, transaction, prepared->input, params, *codec);
+        input.build(st(), attachment, transaction, prepared->inputFormats, params, *codec);
         int affected = 0;
         if (prepared->isSelect()) {
             Firebird::IResultSet* rs =
@@ -329,7 +331,7 @@ std::unique_ptr<Cursor> Connection::Impl::openCursorOnce(const QString& sql, con
         prepared = acquire(sql, transaction);
         if (!prepared->isSelect() && !inCaller) transaction = own = startTransaction(false);
         InputMessage input;
-        input.build(st(), attachment, transaction, prepared->input, params, *codec);
+        input.build(st(), attachment, transaction, prepared->inputFormats, params, *codec);
         if (prepared->isSelect()) {
             Firebird::IResultSet* rs =
                 prepared->statement->openCursor(st(), transaction, input.metadata(), input.data(), prepared->output, 0);

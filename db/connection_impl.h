@@ -21,6 +21,7 @@ struct PreparedStatement {
     QString sql;
     Firebird::IStatement* statement = nullptr;
     Firebird::IMessageMetadata* input = nullptr;
+    InputFormats inputFormats;  // of `input`
     Firebird::IMessageMetadata* output = nullptr;
     unsigned type = 0;   // isc_info_sql_stmt_...
     std::vector<ColumnInfo> columns;

@@ -253,7 +253,7 @@ Field& Dataset::addField(const QString& name, DataType type, int size, const QSt
     field->index_ = int(impl_->stored.size());
     impl_->stored.push_back(field.get());
     impl_->statements.reset();
-    impl_->fieldsByName.clear();
+    impl_->forgetFieldNames();
     fields_.push_back(std::move(field));
     return *fields_.back();
 }
@@ -269,7 +269,7 @@ Field& Dataset::addLookupField(const QString& name, DataType type, const QString
     field->lookupResult = resultField;
     field->index_ = int(impl_->computed.size());
     impl_->computed.push_back(field.get());
-    impl_->fieldsByName.clear();
+    impl_->forgetFieldNames();
     fields_.push_back(std::move(field));
     return *fields_.back();
 }
@@ -280,7 +280,7 @@ Field& Dataset::addCalculatedField(const QString& name, DataType type, const QSt
     field->displayLabel = label;
     field->index_ = int(impl_->computed.size());
     impl_->computed.push_back(field.get());
-    impl_->fieldsByName.clear();
+    impl_->forgetFieldNames();
     fields_.push_back(std::move(field));
     return *fields_.back();
 }
@@ -306,6 +306,16 @@ Field* Dataset::findField(const QString& name) const {
 Field& Dataset::fieldByName(const QString& name) const {
     if (Field* field = findField(name)) return *field;
     impl_->fail(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+Field& Dataset::fieldByName(const char* name) const {
+    // The address is only a hint: the name is compared on every hit, so a pointer that now
+    // holds another text (or a name spelt in another case) takes the general path.
+    const QLatin1StringView latin1(name);
+    if (Field* known = impl_->fieldsByLiteral.value(name); known && known->name() == latin1) return *known;
+    Field& field = fieldByName(QString::fromUtf8(name));
+    if (field.name() == latin1) impl_->fieldsByLiteral.insert(name, &field);
+    return field;
 }
 
 bool Dataset::isActive() const { return state_ != DatasetState::inactive; }
@@ -365,7 +375,7 @@ void Dataset::Impl::fetchRows() {
         }
         d.dynamicFields = true;
         d.statements.reset();
-        d.fieldsByName.clear();
+        d.forgetFieldNames();
     }
 
     const size_t count = d.stored.size();
@@ -434,7 +444,7 @@ void Dataset::close() {
         d.pendingChanges = 0;
     }
     if (d.dynamicFields) {
-        d.fieldsByName.clear();
+        d.forgetFieldNames();
         fields_.clear();
         d.stored.clear();
         d.computed.clear();

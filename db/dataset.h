@@ -63,6 +63,9 @@ public:
     // ("Field 'x' not found") when absent; findField returns null.
     Field& fieldByName(const QString& name) const;
     Field* findField(const QString& name) const;
+    // The same for a name written in the code (UTF-8): the hooks look fields up on every
+    // recalculation, and this builds no QString once a name has been found.
+    Field& fieldByName(const char* name) const;
 
     // Events.
     std::function<void(Dataset&)> onNewRecord;   // inside append(), before the caller sets fields

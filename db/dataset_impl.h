@@ -36,13 +36,16 @@ struct SortKey {
 };
 
 // The statements a post writes with, built once from the field list so that their text (and
-// with it the prepared statement) stays the same for every row.
+// with it the prepared statement) stays the same for every row. An update sets only the
+// columns that changed, so its text is put together per row from the parts kept here.
 struct UpdateStatements {
     QString table;                // the update table they were built for
     std::vector<int> written;     // stored indexes of the fields written, in statement order
     std::vector<int> key;         // stored indexes that identify a row ("Aa", or all comparable)
     QString insertSql;
-    QString updateSql;
+    QString updateHead;               // "update T set "
+    std::vector<QString> assignments; // "C=?" for each written field, parallel to `written`
+    QString updateWhere;              // " where ..." over the key
     QString deleteSql;
 };
 
@@ -63,6 +66,12 @@ struct Dataset::Impl {
     // Names as callers spell them, resolved once: the hooks look fields up by name on every
     // recalculation. Cleared whenever the field list changes.
     mutable QHash<QString, Field*> fieldsByName;
+    // Names written in the code, by the address of their literal (see fieldByName(const char*)).
+    mutable QHash<const char*, Field*> fieldsByLiteral;
+    void forgetFieldNames() {
+        fieldsByName.clear();
+        fieldsByLiteral.clear();
+    }
 
     std::vector<std::unique_ptr<DatasetRow>> rows;
     int current = -1;                // index in rows; -1 when there is none

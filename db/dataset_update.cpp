@@ -1,6 +1,9 @@
-// Writing posted rows to the update table. The insert, update and delete statements are built
-// from the field list, not from the values, so every row of a dataset sends the same statement
-// text and the connection reuses its prepared statement; values travel only as parameters.
+// Writing posted rows to the update table. The statements are built from the field list, not
+// from the values, so rows of a dataset send the same few statement texts and the connection
+// reuses their prepared statements; values travel only as parameters. An update sets only the
+// columns whose values changed: a column someone else changed in the meantime (a counter
+// advanced by a statement) keeps that change, and BLOBs that were not touched are not
+// rewritten.
 #include "db/connection.h"
 #include "db/dataset_impl.h"
 
@@ -10,6 +13,16 @@
 namespace velka::db {
 
 namespace {
+
+// Whether an update may leave a column out: the edited value is the one read. A BLOB never
+// read during the edit still holds its reference and has not changed.
+bool unchangedForUpdate(const QVariant& before, const QVariant& after) {
+    if (isBlobRef(after)) return true;
+    const bool beforeNull = !before.isValid() || before.isNull();
+    const bool afterNull = !after.isValid() || after.isNull();
+    if (beforeNull || afterNull) return beforeNull && afterNull;
+    return before.typeId() == after.typeId() && sameValue(before, after);
+}
 
 int findTableColumn(const std::vector<ColumnInfo>& columns, const QString& name) {
     for (size_t i = 0; i < columns.size(); ++i)
@@ -56,11 +69,11 @@ const UpdateStatements& Dataset::Impl::updateStatements() {
     if (built->written.empty())
         fail(QStringLiteral("%1: No field of the dataset is a column of table '%2'").arg(self.name_, table));
 
-    QStringList quoted, markers, assignments, conditions;
+    QStringList quoted, markers, conditions;
     for (const QString& name : names) {
         quoted.append(quoteIdentifier(name));
         markers.append(QStringLiteral("?"));
-        assignments.append(quoteIdentifier(name) + QStringLiteral("=?"));
+        built->assignments.push_back(quoteIdentifier(name) + QStringLiteral("=?"));
     }
     if (aaIndex >= 0) {
         // The record number identifies the row.
@@ -78,7 +91,8 @@ const UpdateStatements& Dataset::Impl::updateStatements() {
     const QString where = conditions.join(QLatin1String(" and "));
     built->insertSql = QStringLiteral("insert into %1 (%2) values (%3)")
                            .arg(target, quoted.join(QLatin1Char(',')), markers.join(QLatin1Char(',')));
-    built->updateSql = QStringLiteral("update %1 set %2 where %3").arg(target, assignments.join(QLatin1Char(',')), where);
+    built->updateHead = QStringLiteral("update %1 set ").arg(target);
+    built->updateWhere = QStringLiteral(" where ") + where;
     built->deleteSql = QStringLiteral("delete from %1 where %2").arg(target, where);
     statements = std::move(built);
     return *statements;
@@ -98,10 +112,21 @@ void Dataset::Impl::writeInsert(RowValues& values) {
 
 void Dataset::Impl::writeUpdate(RowValues& oldValues, RowValues& newValues) {
     const UpdateStatements& s = updateStatements();
-    Params params = paramsFor(s.written, newValues);
+    QString sql = s.updateHead;
+    std::vector<int> changed;
+    for (size_t k = 0; k < s.written.size(); ++k) {
+        const size_t index = size_t(s.written[k]);
+        if (unchangedForUpdate(oldValues[index], newValues[index])) continue;
+        if (!changed.empty()) sql += QLatin1Char(',');
+        sql += s.assignments[k];
+        changed.push_back(int(index));
+    }
+    if (changed.empty()) return;  // nothing to write
+    sql += s.updateWhere;
+    Params params = paramsFor(changed, newValues);
     params.append(paramsFor(s.key, oldValues));
     // A row that is gone (deleted or renumbered by someone else) must not pass for written.
-    if (self.connection_->execute(s.updateSql, params) == 0)
+    if (self.connection_->execute(sql, params) == 0)
         fail(QStringLiteral("%1: Update failed. Found 0 records").arg(self.name_));
 }
 

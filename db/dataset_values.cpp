@@ -37,6 +37,28 @@ Kind kindOf(const QVariant& v) {
 
 const QString& textOf(const QVariant& v) { return *static_cast<const QString*>(v.constData()); }
 
+// Numbers read straight from the variant's storage: QVariant's own conversions go through
+// the meta-type system, and lookups compare keys of every source row on each recalculation.
+qint64 integerOf(const QVariant& v) {
+    const void* data = v.constData();
+    switch (v.typeId()) {
+    case QMetaType::Int: return *static_cast<const int*>(data);
+    case QMetaType::LongLong: return *static_cast<const qlonglong*>(data);
+    case QMetaType::Short: return *static_cast<const short*>(data);
+    default: return v.toLongLong();
+    }
+}
+
+double floatOf(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Double: return *static_cast<const double*>(v.constData());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short: return double(integerOf(v));
+    default: return v.toDouble();
+    }
+}
+
 template <typename T>
 int order(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
@@ -60,9 +82,9 @@ bool sameValue(const QVariant& a, const QVariant& b) {
 int compareValues(const QVariant& a, const QVariant& b) {
     const Kind ka = kindOf(a), kb = kindOf(b);
     if (ka == Kind::null || kb == Kind::null) return order(ka != Kind::null, kb != Kind::null);
-    if (ka == Kind::integer && kb == Kind::integer) return order(a.toLongLong(), b.toLongLong());
+    if (ka == Kind::integer && kb == Kind::integer) return order(integerOf(a), integerOf(b));
     if ((ka == Kind::integer || ka == Kind::floating) && (kb == Kind::integer || kb == Kind::floating))
-        return order(a.toDouble(), b.toDouble());
+        return order(floatOf(a), floatOf(b));
     if (ka == Kind::text && kb == Kind::text) {
         const int c = textOf(a).compare(textOf(b), Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);

@@ -183,10 +183,48 @@ InputMessage::~InputMessage() {
     if (metadata_) metadata_->release();
 }
 
+void InputFormats::release() {
+    if (lastMetadata) lastMetadata->release();
+    lastMetadata = nullptr;
+    lastFormats.clear();
+}
+
+namespace {
+
+// A new format for the parameters, each as `formats` says.
+Firebird::IMessageMetadata* buildFormat(Firebird::ThrowStatusWrapper* status, Firebird::IMessageMetadata* declared,
+                                        const std::vector<ParamFormat>& formats) {
+    Firebird::IMetadataBuilder* builder = declared->getBuilder(status);
+    try {
+        for (unsigned i = 0; i < formats.size(); ++i) {
+            const ParamFormat& f = formats[i];
+            if (f.type == 0) continue;
+            builder->setType(status, i, f.type + 1);
+            builder->setLength(status, i, f.length);
+            builder->setScale(status, i, f.scale);
+            builder->setSubType(status, i, f.subType);
+            if (f.charset >= 0) builder->setCharSet(status, i, unsigned(f.charset));
+        }
+        Firebird::IMessageMetadata* metadata = builder->getMetadata(status);
+        builder->release();
+        return metadata;
+    } catch (...) {
+        builder->release();
+        throw;
+    }
+}
+
+}  // namespace
+
 void InputMessage::build(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment,
-                         Firebird::ITransaction* transaction, Firebird::IMessageMetadata* parameters,
-                         const Params& values, const TextCodec& codec) {
-    const unsigned count = parameters ? parameters->getCount(status) : 0;
+                         Firebird::ITransaction* transaction, InputFormats& formats, const Params& values,
+                         const TextCodec& codec) {
+    if (!formats.described) {
+        formats.declaredLayout = layoutOf(status, formats.declared);
+        formats.described = true;
+    }
+    const MessageLayout& declared = formats.declaredLayout;
+    const unsigned count = unsigned(declared.fields.size());
     if (count != unsigned(values.size()))
         throw DatabaseError::layer(QStringLiteral("The statement has %1 parameters but %2 values were given")
                                        .arg(count)
@@ -199,82 +237,97 @@ void InputMessage::build(Firebird::ThrowStatusWrapper* status, Firebird::IAttach
         ISC_QUAD blobId{};
     };
     std::vector<Prepared> prepared(count);
-    const MessageLayout original = layoutOf(status, parameters);
-    Firebird::IMetadataBuilder* builder = parameters->getBuilder(status);
-    try {
-        for (unsigned i = 0; i < count; ++i) {
-            const QVariant& v = values[int(i)];
-            const FieldLayout& p = original.fields[i];
-            if (!v.isValid() || v.isNull()) continue;  // keeps the parameter's own format
-            const int id = v.typeId();
-            auto setType = [&](unsigned type, unsigned length, int scale = 0, int subType = 0) {
-                builder->setType(status, i, type + 1);
-                builder->setLength(status, i, length);
-                builder->setScale(status, i, scale);
-                builder->setSubType(status, i, subType);
-            };
-            if (p.type == SQL_BLOB) {
-                QByteArray bytes;
-                if (id == qMetaTypeId<BlobRef>()) {
-                    const BlobRef ref = v.value<BlobRef>();
-                    prepared[i].blobId.gds_quad_high = ISC_LONG(ref.high);
-                    prepared[i].blobId.gds_quad_low = ISC_ULONG(ref.low);
-                    continue;
-                }
-                if (id == QMetaType::QByteArray) bytes = v.toByteArray();
-                else if (id == QMetaType::QString) bytes = codec.encode(v.toString());
-                else bytes = codec.encode(valueToString(v, DataType::memo));
-                writeBlob(status, attachment, transaction, bytes, &prepared[i].blobId);
+    std::vector<ParamFormat> wanted(count);
+    for (unsigned i = 0; i < count; ++i) {
+        const QVariant& v = values[int(i)];
+        const FieldLayout& p = declared.fields[i];
+        if (!v.isValid() || v.isNull()) continue;  // keeps the parameter's own format
+        const int id = v.typeId();
+        ParamFormat& format = wanted[i];
+        auto setType = [&](unsigned type, unsigned length) {
+            format.type = type;
+            format.length = length;
+        };
+        // A text is sent with the parameter's own length when it fits, so that the format stays
+        // the same from one call to the next whatever the length of each text.
+        auto setText = [&](const QByteArray& bytes) {
+            const unsigned size = unsigned(std::max<qsizetype>(bytes.size(), 1));
+            const bool textParameter = p.type == SQL_VARYING || p.type == SQL_TEXT;
+            setType(SQL_VARYING, textParameter && size <= p.length ? p.length : size);
+        };
+        if (p.type == SQL_BLOB) {
+            QByteArray bytes;
+            if (id == qMetaTypeId<BlobRef>()) {
+                const BlobRef ref = v.value<BlobRef>();
+                prepared[i].blobId.gds_quad_high = ISC_LONG(ref.high);
+                prepared[i].blobId.gds_quad_low = ISC_ULONG(ref.low);
                 continue;
             }
-            if (id == qMetaTypeId<BlobRef>())
-                throw DatabaseError::layer(QStringLiteral("A BLOB value was given for parameter %1, which is not a BLOB").arg(i + 1));
-            switch (id) {
-            case QMetaType::Bool: setType(SQL_BOOLEAN, 1); break;
-            case QMetaType::Int:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::UChar: setType(SQL_LONG, 4); break;
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::ULong:
-            case QMetaType::ULongLong: setType(SQL_INT64, 8); break;
-            case QMetaType::Double:
-            case QMetaType::Float: setType(SQL_DOUBLE, 8); break;
-            case QMetaType::QDate: setType(SQL_TYPE_DATE, 4); break;
-            case QMetaType::QTime: setType(SQL_TYPE_TIME, 4); break;
-            case QMetaType::QDateTime: setType(SQL_TIMESTAMP, 8); break;
-            case QMetaType::QByteArray:
-                prepared[i].bytes = v.toByteArray();
-                setType(SQL_VARYING, unsigned(std::max<qsizetype>(prepared[i].bytes.size(), 1)));
-                builder->setCharSet(status, i, kCharsetOctets);
-                break;
-            default: {
-                // Texts (and anything else, by its text) go in the connection character set.
-                const QString text = id == QMetaType::QString ? v.toString() : valueToString(v, DataType::text);
-                prepared[i].bytes = codec.encode(text);
-                setType(SQL_VARYING, unsigned(std::max<qsizetype>(prepared[i].bytes.size(), 1)));
-                if (p.type != SQL_TEXT && p.type != SQL_VARYING) builder->setCharSet(status, i, kCharsetNone);
-                break;
-            }
-            }
-            if (prepared[i].bytes.size() > kMaxVarchar)
-                throw DatabaseError::layer(QStringLiteral("The text of parameter %1 is too long (%2 bytes)")
-                                               .arg(i + 1)
-                                               .arg(prepared[i].bytes.size()));
+            if (id == QMetaType::QByteArray) bytes = v.toByteArray();
+            else if (id == QMetaType::QString) bytes = codec.encode(v.toString());
+            else bytes = codec.encode(valueToString(v, DataType::memo));
+            writeBlob(status, attachment, transaction, bytes, &prepared[i].blobId);
+            continue;
         }
-        metadata_ = builder->getMetadata(status);
-        builder->release();
-    } catch (...) {
-        builder->release();
-        throw;
+        if (id == qMetaTypeId<BlobRef>())
+            throw DatabaseError::layer(QStringLiteral("A BLOB value was given for parameter %1, which is not a BLOB").arg(i + 1));
+        switch (id) {
+        case QMetaType::Bool: setType(SQL_BOOLEAN, 1); break;
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar: setType(SQL_LONG, 4); break;
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong: setType(SQL_INT64, 8); break;
+        case QMetaType::Double:
+        case QMetaType::Float: setType(SQL_DOUBLE, 8); break;
+        case QMetaType::QDate: setType(SQL_TYPE_DATE, 4); break;
+        case QMetaType::QTime: setType(SQL_TYPE_TIME, 4); break;
+        case QMetaType::QDateTime: setType(SQL_TIMESTAMP, 8); break;
+        case QMetaType::QByteArray:
+            prepared[i].bytes = v.toByteArray();
+            setText(prepared[i].bytes);
+            format.charset = int(kCharsetOctets);
+            break;
+        default: {
+            // Texts (and anything else, by its text) go in the connection character set.
+            const QString text = id == QMetaType::QString ? v.toString() : valueToString(v, DataType::text);
+            prepared[i].bytes = codec.encode(text);
+            setText(prepared[i].bytes);
+            if (p.type != SQL_TEXT && p.type != SQL_VARYING) format.charset = int(kCharsetNone);
+            break;
+        }
+        }
+        if (prepared[i].bytes.size() > kMaxVarchar) {
+            throw DatabaseError::layer(QStringLiteral("The text of parameter %1 is too long (%2 bytes)")
+                                           .arg(i + 1)
+                                           .arg(prepared[i].bytes.size()));
+        }
     }
+    if (!formats.lastMetadata || formats.lastFormats != wanted) {
+        Firebird::IMessageMetadata* built = buildFormat(status, formats.declared, wanted);
+        MessageLayout layout;
+        try {
+            layout = layoutOf(status, built);
+        } catch (...) {
+            built->release();
+            throw;
+        }
+        formats.release();
+        formats.lastMetadata = built;
+        formats.lastFormats = std::move(wanted);
+        formats.lastLayout = std::move(layout);
+    }
+    metadata_ = formats.lastMetadata;
+    metadata_->addRef();
 
     // Second pass: the values into the buffer.
-    const MessageLayout layout = layoutOf(status, metadata_);
+    const MessageLayout& layout = formats.lastLayout;
     buffer_.resize(layout.length);
     unsigned char* buffer = buffer_.data();
     for (unsigned i = 0; i < count; ++i) {

@@ -48,6 +48,31 @@ private:
     std::vector<std::uint64_t> words_;
 };
 
+// The format one parameter is sent in; type 0 keeps the parameter's own (NULLs, BLOBs).
+struct ParamFormat {
+    unsigned type = 0;
+    unsigned length = 0;
+    int scale = 0;
+    int subType = 0;
+    int charset = -1;  // -1: the parameter's own
+    bool operator==(const ParamFormat&) const = default;
+};
+
+// The parameters of one prepared statement: their declared layout, read once, and the format
+// built for the last call. Every row of an import sends values of the same kinds, so the
+// format is reused instead of being asked of the client library (some twenty calls per
+// parameter) on every call.
+struct InputFormats {
+    Firebird::IMessageMetadata* declared = nullptr;  // the statement's own; not owned
+    bool described = false;
+    MessageLayout declaredLayout;
+    std::vector<ParamFormat> lastFormats;
+    Firebird::IMessageMetadata* lastMetadata = nullptr;  // owned
+    MessageLayout lastLayout;
+
+    void release();
+};
+
 // The input message of one call: a format that fits the values (the server converts them to
 // the parameter types, so its own conversion and truncation errors apply) and the buffer.
 // Text values go in the connection character set; values for BLOB parameters are written
@@ -61,7 +86,7 @@ public:
     InputMessage& operator=(const InputMessage&) = delete;
 
     void build(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment,
-               Firebird::ITransaction* transaction, Firebird::IMessageMetadata* parameters, const Params& values,
+               Firebird::ITransaction* transaction, InputFormats& formats, const Params& values,
                const TextCodec& codec);
 
     Firebird::IMessageMetadata* metadata() const { return metadata_; }

@@ -28,6 +28,17 @@ struct ReadQuery::Impl {
     bool active = false;
     bool onRow = false;
     int recordCount = -1;
+    // The result columns `column` was last worked out for, and that mapping: a query run
+    // again and again with the same statement skips checking and mapping its columns.
+    std::vector<std::pair<QString, DataType>> mappedColumns;
+    std::vector<int> mappedColumn;
+
+    bool sameColumnsAsMapped(const std::vector<ColumnInfo>& columns) const {
+        if (columns.size() != mappedColumns.size()) return false;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].type != mappedColumns[i].second || columns[i].name != mappedColumns[i].first) return false;
+        return true;
+    }
 
     Field* add(const QString& name, DataType type, int size) {
         fields.push_back(std::make_unique<Field>(nullptr, name, type, FieldKind::stored, size));
@@ -69,9 +80,25 @@ void ReadQuery::execute(const QString& sql, const Params& params) {
     }
     std::unique_ptr<Cursor> cursor = connection_.openCursor(sql, params);
     const std::vector<ColumnInfo>& columns = cursor->columns();
+    if (impl_->sameColumnsAsMapped(columns) && impl_->mappedColumn.size() == impl_->fields.size()) {
+        impl_->column = impl_->mappedColumn;
+    } else {
+        mapColumns(columns);
+    }
+    impl_->cursor = std::move(cursor);
+    impl_->active = true;
+    next();
+}
+
+void ReadQuery::mapColumns(const std::vector<ColumnInfo>& columns) {
+    auto columnIndex = [&columns](const QString& name) {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+        return -1;
+    };
 
     for (const ColumnDeclaration& d : declared_) {
-        const int at = cursor->columnIndex(d.name);
+        const int at = columnIndex(d.name);
         if (at < 0) {
             connection_.raise(DatabaseError::layer(
                 QStringLiteral("Query %1: the column %2 (declared %3) is not in the result of the statement")
@@ -91,9 +118,9 @@ void ReadQuery::execute(const QString& sql, const Params& params) {
         const int index = impl_->indexOf(field);
         if (impl_->column[std::size_t(index)] < 0) impl_->column[std::size_t(index)] = int(i);
     }
-    impl_->cursor = std::move(cursor);
-    impl_->active = true;
-    next();
+    impl_->mappedColumns.clear();
+    for (const ColumnInfo& c : columns) impl_->mappedColumns.emplace_back(c.name, c.type);
+    impl_->mappedColumn = impl_->column;
 }
 
 int ReadQuery::recordCount() const {

@@ -50,6 +50,9 @@ public:
     Field& fieldByName(const QString& name);
 
 private:
+    // Checks the declared columns against the result and maps every field to its column.
+    void mapColumns(const std::vector<ColumnInfo>& columns);
+
     struct Impl;
     Connection& connection_;
     QString name_;

@@ -1,5 +1,6 @@
-// Reading a field of the row another dataset is on, the way the hooks need it: a closed
-// dataset, or one with no row, reads as an empty (NULL) value instead of raising.
+// Fields as the hooks reach them: by a name written in the code, and on the row another
+// dataset is on, where a closed dataset, or one with no row, reads as an empty (NULL) value
+// instead of raising.
 #pragma once
 
 #include "db/dataset.h"
@@ -7,6 +8,8 @@
 #include <QVariant>
 
 namespace velka::erp {
+
+inline db::Field& field(db::Dataset& ds, const char* name) { return ds.fieldByName(name); }
 
 inline bool hasCurrentRow(const db::Dataset& ds) {
     if (!ds.isActive())
@@ -19,7 +22,7 @@ inline bool hasCurrentRow(const db::Dataset& ds) {
 inline QVariant currentValue(const db::Dataset& ds, const char* name) {
     if (!hasCurrentRow(ds))
         return {};
-    return ds.fieldByName(QString::fromUtf8(name)).value();
+    return ds.fieldByName(name).value();
 }
 
 }  // namespace velka::erp

@@ -7,10 +7,6 @@ namespace velka::erp {
 
 namespace {
 
-db::Field& field(db::Dataset& ds, const char* name) {
-    return ds.fieldByName(QString::fromUtf8(name));
-}
-
 // Empty lines and, by the document type's combined-product mode, some line kinds stay out.
 bool lineCounts(db::Dataset& lines, int related_products) {
     if (IsBlank(field(lines, "KvdikosEidoys").asString() + field(lines, "Eidos").asString() +

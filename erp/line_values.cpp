@@ -10,10 +10,6 @@ namespace velka::erp {
 
 namespace {
 
-db::Field& field(db::Dataset& ds, const char* name) {
-    return ds.fieldByName(QString::fromUtf8(name));
-}
-
 bool isBlank(const db::Field& f) {
     return IsBlank(f.asString());
 }

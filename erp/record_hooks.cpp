@@ -1,17 +1,10 @@
 // Record numbers, the modification stamp and the display fields of customers, items and
 // document types.
+#include "erp/current_row.h"
 #include "erp/erp_datasets.h"
 #include "util/text.h"
 
 namespace velka::erp {
-
-namespace {
-
-db::Field& field(db::Dataset& ds, const char* name) {
-    return ds.fieldByName(QString::fromUtf8(name));
-}
-
-}  // namespace
 
 void ErpDatasets::db_inc(db::Dataset& DataSet) {
     // The name is the dataset object's own (a fixed identifier of ours), so the statement
