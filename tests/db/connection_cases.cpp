@@ -62,6 +62,35 @@ TEST_P(ConnectionTest, PreparesEachTextOnceAndReusesIt) {
     EXPECT_EQ(rows(*connection), 5);
 }
 
+TEST_P(ConnectionTest, OneStatementTakesValuesOfChangingKindsCallAfterCall) {
+    const QString insert = QStringLiteral("insert into t (id, name) values (?, ?)");
+    const QString longest(60, QChar(u'ω'));
+    const struct {
+        QVariant id;
+        QVariant name;
+        QVariant stored;  // what "name" reads back
+    } calls[] = {
+        {1, QStringLiteral("a"), QStringLiteral("a")},
+        {2, longest, longest},
+        {3, QVariant(), QVariant()},
+        {4, 12, QStringLiteral("12")},
+        {QStringLiteral("5"), QStringLiteral("b"), QStringLiteral("b")},
+        {qint64(6), QStringLiteral("c"), QStringLiteral("c")},
+    };
+    for (const auto& call : calls) connection->execute(insert, {call.id, call.name});
+    // A value the column cannot hold fails on its own; the next call is not affected.
+    EXPECT_THROW(connection->execute(insert, {7, longest + QLatin1Char('x')}), DatabaseError);
+    connection->execute(insert, {8, QStringLiteral("d")});
+
+    const QString select = QStringLiteral("select name from t where id = ?");
+    for (const auto& call : calls) {
+        const int id = call.id.toInt();
+        EXPECT_EQ(connection->queryValue(select, {id}), call.stored) << "id " << id;
+    }
+    EXPECT_EQ(connection->queryValue(select, {8}).toString(), QStringLiteral("d"));
+    EXPECT_EQ(rows(*connection), 7);
+}
+
 TEST_P(ConnectionTest, ValuesAreStoredAsTheyAre) {
     const QString tricky[] = {
         QStringLiteral("O'Brien's \"quoted\" name"),

@@ -138,6 +138,41 @@ TEST_F(DatasetEditTest, PostOfAnEditFindsTheRowByItsOldRecordNumber) {
     EXPECT_FALSE(updates[0].contains(QStringLiteral("titlosdoy")));
 }
 
+TEST_F(DatasetEditTest, AnUpdateSetsOnlyTheColumnsThatChanged) {
+    pelates.append();
+    field("Kvdikos").setValue(QStringLiteral("RC1"));
+    field("Onoma").setValue(QStringLiteral("Νίκος"));
+    field("Shmeivseis").setValue(QStringLiteral("σημειώσεις"));
+    pelates.post();
+    const auto memoId = [this] {
+        return queryValue(R"(select "Shmeivseis" from "pelates" where "Aa" = 1)").value<db::BlobRef>();
+    };
+    const db::BlobRef memoBefore = memoId();
+    // Someone else changes a column after the dataset read the row.
+    sql(R"(update "pelates" set "Ypoloipo" = 5 where "Aa" = 1)");
+    monitor.statements.clear();
+
+    pelates.edit();
+    field("Onoma").setValue(QStringLiteral("Νίκη"));
+    pelates.post();
+
+    EXPECT_EQ(statementsLike(QStringLiteral("update")),
+              QStringList{QStringLiteral(R"(update "pelates" set "Onoma"=? where "Aa"=?)")});
+    EXPECT_EQ(text(R"(select "Onoma" from "pelates" where "Aa" = 1)"), QStringLiteral("Νίκη"));
+    EXPECT_DOUBLE_EQ(queryValue(R"(select "Ypoloipo" from "pelates" where "Aa" = 1)").toDouble(), 5.0)
+        << "the other change is kept";
+    const db::BlobRef memoAfter = memoId();
+    EXPECT_TRUE(memoAfter.high == memoBefore.high && memoAfter.low == memoBefore.low) << "the memo is not rewritten";
+
+    // A post that changes no value writes nothing.
+    monitor.statements.clear();
+    pelates.edit();
+    field("Onoma").setValue(QStringLiteral("Νίκη"));
+    pelates.post();
+    EXPECT_TRUE(statementsLike(QStringLiteral("update")).isEmpty());
+    EXPECT_EQ(pelates.state(), DatasetState::browse);
+}
+
 TEST_F(DatasetEditTest, TextIsStoredAsItIsWhateverItContains) {
     const QStringList texts = {
         QStringLiteral("O'Brien"),

@@ -76,6 +76,12 @@ TEST_F(ReadQueryTest, ReplacingTheStatementKeepsFieldsValid) {
     query.execute(QStringLiteral("select id from kinds"));
     EXPECT_THROW(query.fieldByName(QStringLiteral("name")), DatabaseError);
     EXPECT_THROW(query.fieldByName(QStringLiteral("nothing")), DatabaseError);
+    // Back to the first statement: its columns are mapped again.
+    query.execute(QStringLiteral("select * from kinds where id=2"));
+    EXPECT_EQ(name.asString(), QStringLiteral("Τοστ"));
+    query.execute(QStringLiteral("select name, id from kinds where id=3"));
+    EXPECT_EQ(name.asString(), QStringLiteral("Νερό"));
+    EXPECT_EQ(query.fieldByName(QStringLiteral("id")).asInteger(), 3);
 }
 
 TEST_F(ReadQueryTest, RowCountIsNotKnownUnlessAskedFor) {
