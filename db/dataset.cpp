@@ -129,7 +129,7 @@ QVariant Dataset::Impl::fieldValueOfRow(const Field& field, RowValues& values, i
     return {};
 }
 
-QVariant Dataset::Impl::lookupValue(const Field& lookup, RowValues& values, int depth) {
+QVariant Dataset::Impl::lookupValue(const Field& lookup, RowValues& values, int depth, std::vector<FoundRow>* found) {
     Dataset* source = lookup.lookupSource;
     // A chain of lookups deeper than this is a cycle of lookup definitions.
     if (!source || source->state_ == DatasetState::inactive || depth > 8) return {};
@@ -139,14 +139,29 @@ QVariant Dataset::Impl::lookupValue(const Field& lookup, RowValues& values, int 
     Field* sourceKey = cached ? link->sourceKey : source->findField(lookup.lookupKey);
     Field* result = cached ? link->result : source->findField(lookup.lookupResult);
     if (!key || !sourceKey || !result) return {};
-    const QVariant keyValue = fieldValueOfRow(*key, values, depth);
+    QVariant keyValue = fieldValueOfRow(*key, values, depth);
     if (keyValue.isNull()) return {};
     Impl& src = *source->impl_;
-    for (auto& row : src.rows) {
-        if (sameValue(src.fieldValueOfRow(*sourceKey, row->values, depth), keyValue))
-            return src.fieldValueOfRow(*result, row->values, depth);
+
+    RowValues* row = nullptr;
+    bool known = false;
+    if (found) {
+        for (const FoundRow& f : *found)
+            if (f.source == source && f.sourceKey == sourceKey && sameValue(f.key, keyValue)) {
+                row = f.row;
+                known = true;
+                break;
+            }
     }
-    return {};
+    if (!known) {
+        for (auto& candidate : src.rows)
+            if (sameValue(src.fieldValueOfRow(*sourceKey, candidate->values, depth), keyValue)) {
+                row = &candidate->values;
+                break;
+            }
+        if (found) found->push_back({source, sourceKey, std::move(keyValue), row});
+    }
+    return row ? src.fieldValueOfRow(*result, *row, depth) : QVariant();
 }
 
 void Dataset::Impl::recalculate() {
@@ -154,9 +169,10 @@ void Dataset::Impl::recalculate() {
     for (QVariant& v : computedValues) v = QVariant();
     RowValues* values = currentValues();
     if (!values) return;
+    std::vector<FoundRow> found;
     for (Field* field : computed)
         if (field->kind() == FieldKind::lookup)
-            computedValues[size_t(field->index_)] = lookupValue(*field, *values, 0);
+            computedValues[size_t(field->index_)] = lookupValue(*field, *values, 0, &found);
     if (!self.onCalcFields) return;
     stateBeforeCalc = self.state_;
     self.state_ = DatasetState::calcFields;

@@ -117,7 +117,16 @@ struct Dataset::Impl {
     // Value of any field for a held row (lookups resolved; calculated fields only for the
     // current row).
     QVariant fieldValueOfRow(const Field& field, RowValues& values, int depth = 0);
-    QVariant lookupValue(const Field& lookup, RowValues& values, int depth);
+    // `found`, when given, remembers the source rows found during one recalculation: the
+    // sources cannot change while a row recalculates, and many lookups of a row share their
+    // key (every customer column of a document is looked up by the same customer code).
+    struct FoundRow {
+        const Dataset* source;
+        const Field* sourceKey;
+        QVariant key;
+        RowValues* row;  // null: no row of the source has the key
+    };
+    QVariant lookupValue(const Field& lookup, RowValues& values, int depth, std::vector<FoundRow>* found = nullptr);
 
     void fetchRows();
     void recalculate();

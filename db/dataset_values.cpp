@@ -76,6 +76,7 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     const Kind ka = kindOf(a), kb = kindOf(b);
     if (ka == Kind::null || kb == Kind::null) return false;
     if (ka == Kind::text && kb == Kind::text) return textOf(a) == textOf(b);
+    if (ka == Kind::integer && kb == Kind::integer) return integerOf(a) == integerOf(b);
     return compareValues(a, b) == 0 && ka != Kind::other;
 }
 

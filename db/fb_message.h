@@ -7,6 +7,8 @@
 
 #include <firebird/Interface.h>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace velka::db {
@@ -37,15 +39,24 @@ std::vector<ColumnInfo> describeColumns(Firebird::ThrowStatusWrapper* status, Fi
 // fixed texts without their trailing blanks.
 QVariant decodeField(const FieldLayout& field, const unsigned char* buffer, const TextCodec& codec);
 
-// An aligned message buffer.
+// An aligned message buffer. It is not cleared: every field of a message is written before it
+// is read (by the server for a fetched row, by InputMessage for parameters), and a row of wide
+// text columns takes hundreds of kilobytes.
 class MessageBuffer {
 public:
-    void resize(unsigned length) { words_.assign((length + 7) / 8 + 1, 0); }
-    unsigned char* data() { return reinterpret_cast<unsigned char*>(words_.data()); }
-    const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(words_.data()); }
+    void resize(unsigned length) {
+        const std::size_t words = (std::size_t(length) + 7) / 8 + 1;
+        if (words > capacity_) {
+            words_.reset(new std::uint64_t[words]);
+            capacity_ = words;
+        }
+    }
+    unsigned char* data() { return reinterpret_cast<unsigned char*>(words_.get()); }
+    const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(words_.get()); }
 
 private:
-    std::vector<std::uint64_t> words_;
+    std::unique_ptr<std::uint64_t[]> words_;
+    std::size_t capacity_ = 0;
 };
 
 // The format one parameter is sent in; type 0 keeps the parameter's own (NULLs, BLOBs).
