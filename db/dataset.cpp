@@ -9,6 +9,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <cstring>
 
 namespace velka::db {
 
@@ -129,7 +130,7 @@ QVariant Dataset::Impl::fieldValueOfRow(const Field& field, RowValues& values, i
     return {};
 }
 
-QVariant Dataset::Impl::lookupValue(const Field& lookup, RowValues& values, int depth, std::vector<FoundRow>* found) {
+QVariant Dataset::Impl::lookupValue(const Field& lookup, RowValues& values, int depth) {
     Dataset* source = lookup.lookupSource;
     // A chain of lookups deeper than this is a cycle of lookup definitions.
     if (!source || source->state_ == DatasetState::inactive || depth > 8) return {};
@@ -139,45 +140,80 @@ QVariant Dataset::Impl::lookupValue(const Field& lookup, RowValues& values, int 
     Field* sourceKey = cached ? link->sourceKey : source->findField(lookup.lookupKey);
     Field* result = cached ? link->result : source->findField(lookup.lookupResult);
     if (!key || !sourceKey || !result) return {};
-    QVariant keyValue = fieldValueOfRow(*key, values, depth);
+    const QVariant keyValue = fieldValueOfRow(*key, values, depth);
     if (keyValue.isNull()) return {};
     Impl& src = *source->impl_;
+    for (auto& row : src.rows) {
+        if (sameValue(src.fieldValueOfRow(*sourceKey, row->values, depth), keyValue))
+            return src.fieldValueOfRow(*result, row->values, depth);
+    }
+    return {};
+}
 
-    RowValues* row = nullptr;
-    bool known = false;
-    if (found) {
-        for (const FoundRow& f : *found)
-            if (f.source == source && f.sourceKey == sourceKey && sameValue(f.key, keyValue)) {
-                row = f.row;
-                known = true;
-                break;
-            }
+void Dataset::Impl::fillLookups(const LookupGroup& group, RowValues& values) {
+    Dataset* source = group.source;
+    if (source->impl_->dynamicFields) {
+        // Its fields are made anew at each open: resolve them by name as a single lookup does.
+        for (const LookupGroup::Member& m : group.members)
+            computedValues[size_t(m.index)] = lookupValue(*m.field, values, 0);
+        return;
     }
-    if (!known) {
-        for (auto& candidate : src.rows)
-            if (sameValue(src.fieldValueOfRow(*sourceKey, candidate->values, depth), keyValue)) {
-                row = &candidate->values;
-                break;
-            }
-        if (found) found->push_back({source, sourceKey, std::move(keyValue), row});
+    Impl& src = *source->impl_;
+    RowValues* found = nullptr;
+    if (source->state_ != DatasetState::inactive) {
+        const QVariant keyValue = fieldValueOfRow(*group.key, values, 0);
+        if (!keyValue.isNull()) {
+            for (auto& row : src.rows)
+                if (sameValue(src.fieldValueOfRow(*group.sourceKey, row->values, 0), keyValue)) {
+                    found = &row->values;
+                    break;
+                }
+        }
     }
-    return row ? src.fieldValueOfRow(*result, *row, depth) : QVariant();
+    for (const LookupGroup::Member& m : group.members) {
+        if (found)
+            computedValues[size_t(m.index)] = src.fieldValueOfRow(*m.result, *found, 0);
+        else
+            clearValue(computedValues[size_t(m.index)]);
+    }
 }
 
 void Dataset::Impl::recalculate() {
     if (self.state_ == DatasetState::inactive || self.state_ == DatasetState::calcFields) return;
-    for (QVariant& v : computedValues) v = QVariant();
     RowValues* values = currentValues();
-    if (!values) return;
-    std::vector<FoundRow> found;
-    for (Field* field : computed)
-        if (field->kind() == FieldKind::lookup)
-            computedValues[size_t(field->index_)] = lookupValue(*field, *values, 0, &found);
+    if (!values) {
+        for (QVariant& v : computedValues) clearValue(v);
+        return;
+    }
+    // Every computed value starts empty; the lookups are all filled right after.
+    for (int index : clearedOnRecalculation) clearValue(computedValues[size_t(index)]);
+    for (const LookupGroup& group : lookupGroups) fillLookups(group, *values);
     if (!self.onCalcFields) return;
     stateBeforeCalc = self.state_;
     self.state_ = DatasetState::calcFields;
     const auto restore = qScopeGuard([this] { self.state_ = stateBeforeCalc; });
     self.onCalcFields(self);
+}
+
+void Dataset::Impl::resolveLookups() {
+    lookupLinks.assign(computed.size(), LookupLink{});
+    lookupGroups.clear();
+    clearedOnRecalculation.clear();
+    for (Field* field : computed) {
+        if (field->kind() != FieldKind::lookup || !field->lookupSource) {
+            clearedOnRecalculation.push_back(field->index_);
+            continue;
+        }
+        Dataset& source = *field->lookupSource;
+        const LookupLink link{&self.fieldByName(field->keyField), &source.fieldByName(field->lookupKey),
+                              &source.fieldByName(field->lookupResult)};
+        lookupLinks[size_t(field->index_)] = link;
+        auto group = std::find_if(lookupGroups.begin(), lookupGroups.end(), [&](const LookupGroup& g) {
+            return g.key == link.key && g.source == &source && g.sourceKey == link.sourceKey;
+        });
+        if (group == lookupGroups.end()) group = lookupGroups.insert(lookupGroups.end(), {link.key, &source, link.sourceKey, {}});
+        group->members.push_back({field->index_, field, link.result});
+    }
 }
 
 void Dataset::Impl::moveTo(int index) {
@@ -327,10 +363,10 @@ Field& Dataset::fieldByName(const QString& name) const {
 Field& Dataset::fieldByName(const char* name) const {
     // The address is only a hint: the name is compared on every hit, so a pointer that now
     // holds another text (or a name spelt in another case) takes the general path.
-    const QLatin1StringView latin1(name);
-    if (Field* known = impl_->fieldsByLiteral.value(name); known && known->name() == latin1) return *known;
+    const auto known = impl_->fieldsByLiteral.constFind(name);
+    if (known != impl_->fieldsByLiteral.cend() && std::strcmp(known->name.constData(), name) == 0) return *known->field;
     Field& field = fieldByName(QString::fromUtf8(name));
-    if (field.name() == latin1) impl_->fieldsByLiteral.insert(name, &field);
+    impl_->fieldsByLiteral.insert(name, {&field, QByteArray(name)});
     return field;
 }
 
@@ -348,13 +384,7 @@ void Dataset::open() {
         if (source && source != this && !source->isActive()) source->open();
     }
     Impl& d = *impl_;
-    d.lookupLinks.assign(d.computed.size(), LookupLink{});
-    for (Field* field : d.computed) {
-        if (field->kind() != FieldKind::lookup || !field->lookupSource) continue;
-        Dataset& source = *field->lookupSource;
-        d.lookupLinks[size_t(field->index_)] = {&fieldByName(field->keyField), &source.fieldByName(field->lookupKey),
-                                                &source.fieldByName(field->lookupResult)};
-    }
+    d.resolveLookups();
 
     if (connection_) {
         d.fetchRows();

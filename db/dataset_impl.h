@@ -56,6 +56,20 @@ struct LookupLink {
     Field* result = nullptr;     // of the source
 };
 
+// Lookups that share their key field and source (every customer column of a document is
+// looked up by the same customer code): a recalculation searches the source once for them.
+struct LookupGroup {
+    Field* key = nullptr;        // of this dataset
+    Dataset* source = nullptr;
+    Field* sourceKey = nullptr;  // of the source
+    struct Member {
+        int index;           // Field::index_ of the lookup field
+        const Field* field;  // the lookup field
+        Field* result;       // of the source
+    };
+    std::vector<Member> members;
+};
+
 struct Dataset::Impl {
     Dataset& self;
     explicit Impl(Dataset& owner) : self(owner) {}
@@ -66,8 +80,13 @@ struct Dataset::Impl {
     // Names as callers spell them, resolved once: the hooks look fields up by name on every
     // recalculation. Cleared whenever the field list changes.
     mutable QHash<QString, Field*> fieldsByName;
-    // Names written in the code, by the address of their literal (see fieldByName(const char*)).
-    mutable QHash<const char*, Field*> fieldsByLiteral;
+    // Names written in the code, by the address of their literal (see fieldByName(const char*)),
+    // with the name as found, to tell a reused address from the literal.
+    struct LiteralName {
+        Field* field;
+        QByteArray name;
+    };
+    mutable QHash<const char*, LiteralName> fieldsByLiteral;
     void forgetFieldNames() {
         fieldsByName.clear();
         fieldsByLiteral.clear();
@@ -91,6 +110,8 @@ struct Dataset::Impl {
     QString inferredTable;                // update table taken from the result when none was set
 
     std::vector<LookupLink> lookupLinks;  // by Field::index_ of the lookup field
+    std::vector<LookupGroup> lookupGroups;
+    std::vector<int> clearedOnRecalculation;  // computed fields no lookup group fills
 
     std::vector<SortKey> sortKeys;
     std::vector<RowValues> pendingDeletes;  // cached deletes: the database values of each row
@@ -117,17 +138,11 @@ struct Dataset::Impl {
     // Value of any field for a held row (lookups resolved; calculated fields only for the
     // current row).
     QVariant fieldValueOfRow(const Field& field, RowValues& values, int depth = 0);
-    // `found`, when given, remembers the source rows found during one recalculation: the
-    // sources cannot change while a row recalculates, and many lookups of a row share their
-    // key (every customer column of a document is looked up by the same customer code).
-    struct FoundRow {
-        const Dataset* source;
-        const Field* sourceKey;
-        QVariant key;
-        RowValues* row;  // null: no row of the source has the key
-    };
-    QVariant lookupValue(const Field& lookup, RowValues& values, int depth, std::vector<FoundRow>* found = nullptr);
+    QVariant lookupValue(const Field& lookup, RowValues& values, int depth);
+    // Fills the lookups of one group for the row `values`.
+    void fillLookups(const LookupGroup& group, RowValues& values);
 
+    void resolveLookups();  // at open: the lookups' fields and their groups
     void fetchRows();
     void recalculate();
     void moveTo(int index);          // makes a row current and recalculates
@@ -146,6 +161,11 @@ struct Dataset::Impl {
     void applyPending();
     Params paramsFor(const std::vector<int>& indexes, RowValues& values);
 };
+
+// Empties a held value; most computed values are empty already, and this leaves them alone.
+inline void clearValue(QVariant& value) {
+    if (value.isValid()) value = QVariant();
+}
 
 // Value helpers (dataset_values.cpp).
 bool sameValue(const QVariant& a, const QVariant& b);   // both non-null and equal

@@ -246,6 +246,7 @@ QString valueToString(const QVariant& value, DataType type) {
 int valueToInt(const QVariant& value, DataType type) {
     if (!value.isValid() || value.isNull()) return 0;
     switch (value.typeId()) {
+    case QMetaType::Int: return *static_cast<const int*>(value.constData());
     case QMetaType::Bool: return value.toBool() ? 1 : 0;
     case QMetaType::Double:
     case QMetaType::Float: return roundToInt(value.toDouble());
@@ -268,6 +269,9 @@ double valueToFloat(const QVariant& value, DataType type) {
     Q_UNUSED(type);
     if (!value.isValid() || value.isNull()) return 0;
     switch (value.typeId()) {
+    // Held values are of these two kinds; they are read straight from the variant.
+    case QMetaType::Double: return *static_cast<const double*>(value.constData());
+    case QMetaType::Int: return *static_cast<const int*>(value.constData());
     case QMetaType::Bool: return value.toBool() ? 1 : 0;
     case QMetaType::QString: return textToFloat(value.toString());
     case QMetaType::QDate: return daysOf(QDateTime(value.toDate(), QTime(0, 0)));
@@ -283,6 +287,10 @@ double valueToFloat(const QVariant& value, DataType type) {
 
 QVariant convertTo(const QVariant& value, DataType type) {
     if (!value.isValid() || value.isNull()) return {};
+    // A value that already has the field's kind stays as it is.
+    if ((type == DataType::floating && value.typeId() == QMetaType::Double) ||
+        (type == DataType::integer && value.typeId() == QMetaType::Int))
+        return value;
     if (value.typeId() == qMetaTypeId<BlobRef>()) return value;  // read on demand by its owner
     const bool isText = value.typeId() == QMetaType::QString;
     if (isText && !isTextType(type) && type != DataType::blob && value.toString().isEmpty()) return {};
