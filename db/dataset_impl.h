@@ -35,14 +35,16 @@ struct SortKey {
     bool descending;
 };
 
-// The statements a post writes with, built once from the field list so that their text (and
-// with it the prepared statement) stays the same for every row. An update sets only the
-// columns that changed, so its text is put together per row from the parts kept here.
+// The parts of the statements a post writes with, built once from the field list. An insert
+// names the fields that hold a value and an update the fields that changed, so their texts are
+// put together per row from these parts; rows that fill the same fields share one text (and
+// with it one prepared statement).
 struct UpdateStatements {
     QString table;                // the update table they were built for
     std::vector<int> written;     // stored indexes of the fields written, in statement order
     std::vector<int> key;         // stored indexes that identify a row ("Aa", or all comparable)
-    QString insertSql;
+    QString insertHead;               // "insert into T "
+    std::vector<QString> columns;     // the quoted column of each written field, parallel to `written`
     QString updateHead;               // "update T set "
     std::vector<QString> assignments; // "C=?" for each written field, parallel to `written`
     QString updateWhere;              // " where ..." over the key

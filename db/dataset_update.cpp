@@ -1,9 +1,10 @@
-// Writing posted rows to the update table. The statements are built from the field list, not
-// from the values, so rows of a dataset send the same few statement texts and the connection
-// reuses their prepared statements; values travel only as parameters. An update sets only the
-// columns whose values changed: a column someone else changed in the meantime (a counter
-// advanced by a statement) keeps that change, and BLOBs that were not touched are not
-// rewritten.
+// Writing posted rows to the update table, as the ERP's own data-access components do: an
+// insert names only the fields that hold a value (the others are left to the table), an update
+// sets only the fields whose values changed, so a column someone else changed in the meantime
+// (a counter advanced by a statement) keeps that change and BLOBs that were not touched are
+// not rewritten. Statement texts are made from the field list, not from the values: rows that
+// fill the same fields send the same text and the connection reuses its prepared statement;
+// values travel only as parameters.
 #include "db/connection.h"
 #include "db/dataset_impl.h"
 
@@ -69,10 +70,9 @@ const UpdateStatements& Dataset::Impl::updateStatements() {
     if (built->written.empty())
         fail(QStringLiteral("%1: No field of the dataset is a column of table '%2'").arg(self.name_, table));
 
-    QStringList quoted, markers, conditions;
+    QStringList conditions;
     for (const QString& name : names) {
-        quoted.append(quoteIdentifier(name));
-        markers.append(QStringLiteral("?"));
+        built->columns.push_back(quoteIdentifier(name));
         built->assignments.push_back(quoteIdentifier(name) + QStringLiteral("=?"));
     }
     if (aaIndex >= 0) {
@@ -89,8 +89,7 @@ const UpdateStatements& Dataset::Impl::updateStatements() {
     }
     const QString target = quoteIdentifier(table);
     const QString where = conditions.join(QLatin1String(" and "));
-    built->insertSql = QStringLiteral("insert into %1 (%2) values (%3)")
-                           .arg(target, quoted.join(QLatin1Char(',')), markers.join(QLatin1Char(',')));
+    built->insertHead = QStringLiteral("insert into %1 ").arg(target);
     built->updateHead = QStringLiteral("update %1 set ").arg(target);
     built->updateWhere = QStringLiteral(" where ") + where;
     built->deleteSql = QStringLiteral("delete from %1 where %2").arg(target, where);
@@ -107,7 +106,23 @@ Params Dataset::Impl::paramsFor(const std::vector<int>& indexes, RowValues& valu
 
 void Dataset::Impl::writeInsert(RowValues& values) {
     const UpdateStatements& s = updateStatements();
-    self.connection_->execute(s.insertSql, paramsFor(s.written, values));
+    QString names, markers;
+    std::vector<int> filled;
+    for (size_t k = 0; k < s.written.size(); ++k) {
+        const QVariant& value = values[size_t(s.written[k])];
+        if (!value.isValid() || value.isNull()) continue;
+        if (!filled.empty()) {
+            names += QLatin1Char(',');
+            markers += QLatin1Char(',');
+        }
+        names += s.columns[k];
+        markers += QLatin1Char('?');
+        filled.push_back(s.written[k]);
+    }
+    const QString sql = filled.empty() ? s.insertHead + QStringLiteral("default values")
+                                       : s.insertHead + QLatin1Char('(') + names + QStringLiteral(") values (") +
+                                             markers + QLatin1Char(')');
+    self.connection_->execute(sql, paramsFor(filled, values));
 }
 
 void Dataset::Impl::writeUpdate(RowValues& oldValues, RowValues& newValues) {

@@ -410,13 +410,14 @@ CREATE TABLE "settings" (
   CONSTRAINT "pk_settings" PRIMARY KEY ("Aa")
 );
 
--- What the imports search by: codes of customers and items, the reference of a document
--- (its type has few values, the reference is nearly unique), the lines of a document.
--- Not unique: the imports take the first row when codes repeat.
+-- What the imports search by: codes of customers and items, the reference of a document, the
+-- lines of a document. Not unique: the imports take the first row when codes repeat.
+-- A document is found by type and reference; only the reference is indexed. The type has a
+-- handful of values, and an index on it would have the server walk every document of the
+-- type on each search, so the search would slow down as the documents grow.
 CREATE INDEX "ix_pelates_kvdikos" ON "pelates" ("Kvdikos");
 CREATE INDEX "ix_apouhkh_kvdikos" ON "apouhkh" ("Kvdikos");
 CREATE INDEX "ix_pvlhseis_sxetika" ON "pvlhseis" ("Sxetika");
-CREATE INDEX "ix_pvlhseis_parastatiko" ON "pvlhseis" ("Parastatiko");
 CREATE INDEX "ix_grammes_aapar" ON "grammes" ("Aapar");
 
 CREATE GENERATOR "gen_pelates_id";

@@ -138,6 +138,22 @@ TEST_F(DatasetEditTest, PostOfAnEditFindsTheRowByItsOldRecordNumber) {
     EXPECT_FALSE(updates[0].contains(QStringLiteral("titlosdoy")));
 }
 
+TEST_F(DatasetEditTest, AnInsertNamesOnlyTheFieldsThatHoldAValue) {
+    // A field left empty gets the table's own default, as with the ERP's own components.
+    sql(R"(alter table "pelates" alter "Ypoloipo" set default 7)");
+    pelates.close();
+    pelates.open();
+    addCustomer(QStringLiteral("RC1"), 3);
+    addCustomer(QStringLiteral("RC2"));
+    const QStringList inserts = statementsLike(QStringLiteral("insert"));
+    ASSERT_EQ(inserts.size(), 2);
+    EXPECT_EQ(inserts[0], QStringLiteral(R"(insert into "pelates" ("Aa","Kvdikos","Doy","modified") values (?,?,?,?))"));
+    EXPECT_EQ(inserts[1], QStringLiteral(R"(insert into "pelates" ("Aa","Kvdikos","modified") values (?,?,?))"));
+    EXPECT_EQ(text(R"(select list("Aa" || ':' || coalesce("Doy", '-') || ':' || cast("Ypoloipo" as integer), ';')
+                      from (select * from "pelates" order by "Aa"))"),
+              QStringLiteral("1:3:7;2:-:7"));
+}
+
 TEST_F(DatasetEditTest, AnUpdateSetsOnlyTheColumnsThatChanged) {
     pelates.append();
     field("Kvdikos").setValue(QStringLiteral("RC1"));

@@ -188,8 +188,7 @@ TEST_F(ErpSchema, TheImportsSearchByIndexedColumns) {
         const char* table;
         const char* column;
     } cases[] = {
-        {"pelates", "Kvdikos"},      {"apouhkh", "Kvdikos"}, {"pvlhseis", "Sxetika"},
-        {"pvlhseis", "Parastatiko"}, {"grammes", "Aapar"},
+        {"pelates", "Kvdikos"}, {"apouhkh", "Kvdikos"}, {"pvlhseis", "Sxetika"}, {"grammes", "Aapar"},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(indexedColumns(*connection_, QString::fromLatin1(c.table))
