@@ -2,9 +2,9 @@
 # The benchmark of Sync products and Sync docs: starts the Firebird server on 127.0.0.1, builds
 # an optimised velka-bench (in build/bench), runs it and prints the table. Options go to
 # velka-bench, e.g.:
-#   scripts/bench.sh                                        # 50,100,200 orders, embedded and server
+#   scripts/bench.sh                                        # 250,1000,4000 orders, embedded and server
 #   scripts/bench.sh --sizes 20 --engines embedded --repeat 1   # a quick look
-#   scripts/bench.sh --sizes 1000,4000,16000 --products 2000    # a machine with fast commits
+#   scripts/bench.sh --sizes 1000,4000,16000                    # larger sizes (about four times as long)
 # Other options: --products N (catalogue), --repeat N (the fastest repetition counts), --keep.
 # The table is also kept in build/bench/benchmark.md. Exit code 3: a goal was missed.
 set -euo pipefail

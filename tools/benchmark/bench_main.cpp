@@ -140,9 +140,9 @@ int main(int argc, char* argv[]) {
         "Each sync runs in a process of its own on a fresh ERP database; the table goes to stdout."_s);
     parser.addHelpOption();
     const QCommandLineOption sizesOption(u"sizes"_s, u"Orders per size, comma-separated."_s, u"LIST"_s,
-                                         u"50,100,200"_s);
+                                         u"250,1000,4000"_s);
     const QCommandLineOption productsOption(u"products"_s, u"Products in the catalogue (ingredients: a fifth)."_s,
-                                            u"N"_s, u"200"_s);
+                                            u"N"_s, u"2000"_s);
     const QCommandLineOption enginesOption(u"engines"_s, u"embedded, server or both."_s, u"LIST"_s,
                                            u"embedded,server"_s);
     const QCommandLineOption workOption(u"work"_s, u"Working folder for the embedded databases."_s, u"DIR"_s,
