@@ -1,6 +1,7 @@
 // The desktop program: splash, main window, data module, splash gone, event loop.
 // Command line as the ERP's programs use it: the first argument "u" lets an outdated ERP
 // database pass, the seventh names the settings profile. VELKA_HOME names the program folder.
+#include "app/close_on_signal.h"
 #include "app/connector_link.h"
 #include "app/main_window.h"
 #include "app/qt_ui.h"
@@ -31,6 +32,7 @@ void reportingErrors(Ui& ui, Body body) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    app::closeOnStopSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velkaconnector"));
 
@@ -41,6 +43,7 @@ int main(int argc, char* argv[]) {
     ui.setSplash(splash.get());
 
     app::Tvelkaconnector window;
+    app::setWindowToClose(&window);
     ui.setMainWindow(&window);
     window.setUi(&ui);
 
@@ -64,7 +67,9 @@ int main(int argc, char* argv[]) {
     splash.reset();
 
     window.show();
-    const int code = QApplication::exec();
+    // A stop signal during the start-up leaves nothing the window would save.
+    const int code = app::closeRequested() ? 0 : QApplication::exec();
+    app::setWindowToClose(nullptr);
 
     window.setLink(nullptr);
     reportingErrors(ui, [&] { dbs.DataModuleDestroy(); });

@@ -1,6 +1,6 @@
 #include "cli/commands.h"
 
-#include "cli/stop_signals.h"
+#include "cli/graceful_stop.h"
 
 #include "sync/sync_state.h"
 #include "util/errors.h"

@@ -1,6 +1,6 @@
 // velkaconnector-cli: the connector without a window.
 #include "cli/commands.h"
-#include "cli/stop_signals.h"
+#include "cli/graceful_stop.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -9,7 +9,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char* argv[]) {
-    velka::cli::blockStopSignals();
+    velka::cli::answerStopSignals();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"velkaconnector-cli"_s);
 
