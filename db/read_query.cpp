@@ -83,22 +83,17 @@ void ReadQuery::execute(const QString& sql, const Params& params) {
     if (impl_->sameColumnsAsMapped(columns) && impl_->mappedColumn.size() == impl_->fields.size()) {
         impl_->column = impl_->mappedColumn;
     } else {
-        mapColumns(columns);
+        mapColumns(*cursor);
     }
     impl_->cursor = std::move(cursor);
     impl_->active = true;
     next();
 }
 
-void ReadQuery::mapColumns(const std::vector<ColumnInfo>& columns) {
-    auto columnIndex = [&columns](const QString& name) {
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
-        return -1;
-    };
-
+void ReadQuery::mapColumns(const Cursor& cursor) {
+    const std::vector<ColumnInfo>& columns = cursor.columns();
     for (const ColumnDeclaration& d : declared_) {
-        const int at = columnIndex(d.name);
+        const int at = cursor.columnIndex(d.name);
         if (at < 0) {
             connection_.raise(DatabaseError::layer(
                 QStringLiteral("Query %1: the column %2 (declared %3) is not in the result of the statement")

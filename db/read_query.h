@@ -51,7 +51,7 @@ public:
 
 private:
     // Checks the declared columns against the result and maps every field to its column.
-    void mapColumns(const std::vector<ColumnInfo>& columns);
+    void mapColumns(const Cursor& cursor);
 
     struct Impl;
     Connection& connection_;
