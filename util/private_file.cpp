@@ -77,7 +77,10 @@ PrivateFile PrivateFile::openForAppend(const QString& path, const QString& error
     // check below refuses it.
     const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
                           kOwnerOnlyFile);
-    if (fd < 0) raise(errorFormat, path, errno == ELOOP ? kLinkRefused : systemCause(errno));
+    // ENXIO: a FIFO that nobody reads.
+    if (fd < 0)
+        raise(errorFormat, path,
+              errno == ELOOP ? kLinkRefused : errno == ENXIO ? kNotRegular : systemCause(errno));
     PrivateFile file(fd, path, errorFormat);
 
     struct stat st {};
