@@ -63,7 +63,8 @@ bool hasEmbeddedEngine(const QString& library) {
 StartupContext StartupContext::system(Ui& ui, QStringList arguments, QString home) {
     StartupContext c;
     const DataFolder dataFolder = chooseDataFolder(
-        home, [](const char* name) { return qEnvironmentVariable(name); }, QCoreApplication::applicationDirPath());
+        home, [](const char* name) { return qEnvironmentVariable(name); },
+        QCoreApplication::applicationDirPath());
     prepareDataFolder(dataFolder);
     c.programFolder = dataFolder.path;
     c.userName = CurrentUserName();

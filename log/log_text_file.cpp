@@ -32,8 +32,8 @@ QStringList splitLines(const QString& text) {
 QByteArray encodeLines(const QStringList& lines, const LogFileEncoding& encoding, bool byteOrderMark) {
     QString text;
     for (const QString& line : lines) text += line + kLineBreak;
-    QStringEncoder encoder(encoding.encoding,
-                           byteOrderMark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    QStringEncoder encoder(encoding.encoding, byteOrderMark ? QStringConverter::Flag::WriteBom
+                                                            : QStringConverter::Flag::Default);
     return encoder.encode(text);
 }
 

@@ -75,12 +75,15 @@ PrivateFile PrivateFile::openForAppend(const QString& path, const QString& error
     const QByteArray name = QFile::encodeName(path);
     // O_NONBLOCK: a FIFO planted in the file's place must not hang the program before the
     // check below refuses it.
-    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                          kOwnerOnlyFile);
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+               kOwnerOnlyFile);
     // ENXIO: a FIFO that nobody reads.
     if (fd < 0)
         raise(errorFormat, path,
-              errno == ELOOP ? kLinkRefused : errno == ENXIO ? kNotRegular : systemCause(errno));
+              errno == ELOOP   ? kLinkRefused
+              : errno == ENXIO ? kNotRegular
+                               : systemCause(errno));
     PrivateFile file(fd, path, errorFormat);
 
     struct stat st {};
@@ -155,7 +158,8 @@ void createPrivateFolders(const QString& folder, const QString& errorFormat) {
         if (level.isEmpty() || level == "/") continue;
         if (::mkdir(level.constData(), kOwnerOnlyFolder) == 0) {
             // mkdir applies the umask; the folder is its owner's whatever the umask says.
-            if (::chmod(level.constData(), kOwnerOnlyFolder) != 0) raise(errorFormat, folder, systemCause(errno));
+            if (::chmod(level.constData(), kOwnerOnlyFolder) != 0)
+                raise(errorFormat, folder, systemCause(errno));
             continue;
         }
         const int error = errno;

@@ -76,7 +76,8 @@ DataFolder chooseDataFolder(const QString& home, const std::function<QString(con
 }
 
 void prepareDataFolder(const DataFolder& folder) {
-    if (folder.source != DataFolderSource::serviceState && folder.source != DataFolderSource::userData) return;
+    if (folder.source != DataFolderSource::serviceState && folder.source != DataFolderSource::userData)
+        return;
     try {
         createPrivateFolders(folder.path + QStringLiteral("personal"), QStringLiteral("%1: %2"));
     } catch (const FileError&) {

@@ -1,5 +1,7 @@
 // The SQL trace file: its owner's only, never opened through a planted link, and free of
 // passwords; and a connection that fails names no password in its error.
+#include "db/sql_monitor.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,7 +10,6 @@
 
 #include "db/connection.h"
 #include "db/database_error.h"
-#include "db/sql_monitor.h"
 #include "tests/support/scratch_dir.h"
 #include "util/errors.h"
 
@@ -23,17 +24,23 @@ TEST(SqlMonitor, HidesEveryValueThatMayBeAPassword) {
         Params params;
         const char* expected;
     } cases[] = {
-        {"update \"xrhstes\" set \"Onoma\"=?, \"Kvdikos\"=? where \"Aa\"=?", {QStringLiteral("maria"), kPassword, 3},
+        {"update \"xrhstes\" set \"Onoma\"=?, \"Kvdikos\"=? where \"Aa\"=?",
+         {QStringLiteral("maria"), kPassword, 3},
          "update \"xrhstes\" set \"Onoma\"=?, \"Kvdikos\"=? where \"Aa\"=? [***, ***, ***]"},
-        {"select 1 from CUSTOMERS where WEBPASSWORD = ?", {kPassword}, "select 1 from CUSTOMERS where WEBPASSWORD = ? [***]"},
+        {"select 1 from CUSTOMERS where WEBPASSWORD = ?",
+         {kPassword},
+         "select 1 from CUSTOMERS where WEBPASSWORD = ? [***]"},
         {"alter user maria password 'Canary-Pw-4711'", {}, "alter user maria password '***'"},
-        {"CREATE USER maria PASSWORD 'it''s-Canary-Pw-4711' FIRSTNAME 'M'", {},
+        {"CREATE USER maria PASSWORD 'it''s-Canary-Pw-4711' FIRSTNAME 'M'",
+         {},
          "CREATE USER maria PASSWORD '***' FIRSTNAME 'M'"},
         // A customer code is no password: statements on other tables keep their values.
-        {"update \"pelates\" set \"Kvdikos\"=? where \"Aa\"=?", {QStringLiteral("C-17"), 5},
+        {"update \"pelates\" set \"Kvdikos\"=? where \"Aa\"=?",
+         {QStringLiteral("C-17"), 5},
          "update \"pelates\" set \"Kvdikos\"=? where \"Aa\"=? ['C-17', 5]"},
     };
-    for (const auto& c : cases) EXPECT_EQ(traceText(QString::fromUtf8(c.sql), c.params), QString::fromUtf8(c.expected));
+    for (const auto& c : cases)
+        EXPECT_EQ(traceText(QString::fromUtf8(c.sql), c.params), QString::fromUtf8(c.expected));
 }
 
 TEST(SqlMonitor, TraceFileIsTheOwnersOnlyAndAppendedTo) {
@@ -51,7 +58,8 @@ TEST(SqlMonitor, TraceFileIsTheOwnersOnlyAndAppendedTo) {
 
     TraceFileMonitor(trace).statement(QStringLiteral("select 2 from rdb$database"), {});
     const QString text = QString::fromUtf8(test::readFileBytes(trace));
-    EXPECT_TRUE(text.contains(QStringLiteral("select 1")) && text.contains(QStringLiteral("select 2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("select 1")) && text.contains(QStringLiteral("select 2")))
+        << text.toStdString();
 }
 
 TEST(SqlMonitor, APlantedLinkIsRefusedAndItsTargetUntouched) {

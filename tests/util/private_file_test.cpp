@@ -1,5 +1,7 @@
 // Settings files and appended files as a hostile local user would try them: modes under an
 // ordinary umask, links and other people's files planted where the program writes.
+#include "util/private_file.h"
+
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -11,7 +13,6 @@
 #include "tests/support/scratch_dir.h"
 #include "util/errors.h"
 #include "util/ini_file.h"
-#include "util/private_file.h"
 
 namespace velka {
 namespace {
@@ -22,7 +23,8 @@ mode_t modeOf(const QString& path) {
 }
 
 void saveKey(const QString& file) {
-    IniReadWrite(file, QStringLiteral("DB"), QStringLiteral("password"), QStringLiteral("plumtreez"), grid_col::save);
+    IniReadWrite(file, QStringLiteral("DB"), QStringLiteral("password"), QStringLiteral("plumtreez"),
+                 grid_col::save);
 }
 
 // The message of the FileError `call` raises; empty (and a failure) when it raises none.
@@ -68,8 +70,9 @@ TEST_F(PrivateFileTest, ALinkPlantedAsASettingsOrAppendedFileIsRefusedAndItsTarg
     ASSERT_TRUE(QFile::link(target, ini));
     ASSERT_TRUE(QFile::link(target, appended));
 
-    for (const QString& message : {refusal([&] { saveKey(ini); }),
-                                   refusal([&] { PrivateFile::openForAppend(appended, QStringLiteral("%1: %2")); })}) {
+    for (const QString& message : {refusal([&] { saveKey(ini); }), refusal([&] {
+                                       PrivateFile::openForAppend(appended, QStringLiteral("%1: %2"));
+                                   })}) {
         EXPECT_TRUE(message.contains(QStringLiteral("symbolic link"))) << message.toStdString();
     }
     EXPECT_EQ(test::readFileBytes(target), "theirs\n");

@@ -102,22 +102,38 @@ TEST(DataFolder, TheFirstRuleThatAppliesChoosesIt) {
         QString programFolder;
         DataFolder expected;
     } cases[] = {
-        {"--home before everything", dir.file("a"), {{"VELKA_HOME", dir.file("b")}, {"STATE_DIRECTORY", "/var/lib/v"}},
-         erpFolder, {dir.file("a/"), Source::commandLine}},
-        {"VELKA_HOME before the service's folder", {}, {{"VELKA_HOME", dir.file("b")}, {"STATE_DIRECTORY", "/var/lib/v"}},
-         erpFolder, {dir.file("b/"), Source::environment}},
-        {"the service's first state folder", {}, {{"STATE_DIRECTORY", "/var/lib/v:/var/lib/w"}, {"HOME", home}},
-         erpFolder, {"/var/lib/v/", Source::serviceState}},
+        {"--home before everything",
+         dir.file("a"),
+         {{"VELKA_HOME", dir.file("b")}, {"STATE_DIRECTORY", "/var/lib/v"}},
+         erpFolder,
+         {dir.file("a/"), Source::commandLine}},
+        {"VELKA_HOME before the service's folder",
+         {},
+         {{"VELKA_HOME", dir.file("b")}, {"STATE_DIRECTORY", "/var/lib/v"}},
+         erpFolder,
+         {dir.file("b/"), Source::environment}},
+        {"the service's first state folder",
+         {},
+         {{"STATE_DIRECTORY", "/var/lib/v:/var/lib/w"}, {"HOME", home}},
+         erpFolder,
+         {"/var/lib/v/", Source::serviceState}},
         {"a portable ERP folder", {}, {{"HOME", home}}, erpFolder, {erpFolder + "/", Source::programFolder}},
-        {"an installed program: the XDG data folder", {}, {{"HOME", home}, {"XDG_DATA_HOME", dir.file("data")}},
-         installed, {dir.file("data/velkaconnector/"), Source::userData}},
-        {"without XDG_DATA_HOME (or a relative one): ~/.local/share", {}, {{"HOME", home}, {"XDG_DATA_HOME", "rel"}},
-         installed, {home + "/.local/share/velkaconnector/", Source::userData}},
+        {"an installed program: the XDG data folder",
+         {},
+         {{"HOME", home}, {"XDG_DATA_HOME", dir.file("data")}},
+         installed,
+         {dir.file("data/velkaconnector/"), Source::userData}},
+        {"without XDG_DATA_HOME (or a relative one): ~/.local/share",
+         {},
+         {{"HOME", home}, {"XDG_DATA_HOME", "rel"}},
+         installed,
+         {home + "/.local/share/velkaconnector/", Source::userData}},
         {"nothing else to go by", {}, {}, installed, {installed + "/", Source::programFolder}},
     };
     for (const auto& c : cases) {
         const DataFolder chosen = chooseDataFolder(
-            c.option, [&](const char* name) { return c.environment.value(QString::fromLatin1(name)); }, c.programFolder);
+            c.option, [&](const char* name) { return c.environment.value(QString::fromLatin1(name)); },
+            c.programFolder);
         EXPECT_EQ(chosen.path, c.expected.path) << c.what;
         EXPECT_EQ(chosen.source, c.expected.source) << c.what;
     }
