@@ -3,8 +3,9 @@
 #include "db/value_convert.h"
 #include "util/errors.h"
 
+#include <QRegularExpression>
 #include <QTime>
-#include <cstdio>
+#include <unistd.h>
 
 namespace velka::db {
 
@@ -21,24 +22,53 @@ QString paramText(const QVariant& value) {
     return value.toString();
 }
 
+// A statement whose values may hold a password.
+bool touchesPassword(const QString& sql) {
+    static const QRegularExpression secretColumn(QStringLiteral("xrhstes|passw|pwd"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    return secretColumn.match(sql).hasMatch();
+}
+
+// "... PASSWORD 'secret'" (CREATE or ALTER USER) with the quoted text masked.
+QString maskQuotedPasswords(QString sql) {
+    static const QRegularExpression quoted(QStringLiteral("(\\bpassword\\s*)'(?:[^']|'')*'"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return sql.replace(quoted, QStringLiteral("\\1'***'"));
+}
+
 }  // namespace
 
+QString traceText(const QString& sql, const Params& params) {
+    QString text = maskQuotedPasswords(sql);
+    if (!params.isEmpty()) {
+        const bool hidden = touchesPassword(sql);
+        QStringList values;
+        for (const QVariant& v : params) values << (hidden ? QStringLiteral("***") : paramText(v));
+        text += QStringLiteral(" [") + values.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    return text;
+}
+
 TraceFileMonitor::TraceFileMonitor(const QString& path) {
-    const bool ok = path.isEmpty() ? file_.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered)
-                                   : (file_.setFileName(path), file_.open(QIODevice::WriteOnly | QIODevice::Append));
-    if (!ok) throw FileError(QStringLiteral("Cannot open the SQL trace file \"%1\": %2").arg(path, file_.errorString()));
+    if (!path.isEmpty())
+        file_ = PrivateFile::openForAppend(path, QStringLiteral("Cannot open the SQL trace file \"%1\": %2"));
 }
 
 void TraceFileMonitor::statement(const QString& sql, const Params& params) {
-    QString line = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char(' ') + sql;
-    if (!params.isEmpty()) {
-        QStringList values;
-        for (const QVariant& v : params) values << paramText(v);
-        line += QStringLiteral(" [") + values.join(QStringLiteral(", ")) + QLatin1Char(']');
+    const QByteArray line = (QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) +
+                             QLatin1Char(' ') + traceText(sql, params) + QLatin1Char('\n'))
+                                .toUtf8();
+    if (file_.isOpen()) {
+        try {
+            file_.append(line, AppendDurability::process);
+        } catch (const FileError& e) {
+            // A full disk must not stop the statements the trace watches; say so once.
+            if (!writeFailed_) qWarning("velka: %s", e.what());
+            writeFailed_ = true;
+        }
+    } else if (::write(STDERR_FILENO, line.constData(), size_t(line.size())) < 0) {
+        // A trace that cannot reach the terminal is lost; the statement still runs.
     }
-    line += QLatin1Char('\n');
-    file_.write(line.toUtf8());
-    file_.flush();
 }
 
 }  // namespace velka::db

@@ -4,8 +4,9 @@
 
 #include "db/value.h"
 
-#include <QFile>
 #include <QString>
+
+#include "util/private_file.h"
 
 namespace velka::db {
 
@@ -16,14 +17,23 @@ public:
 };
 
 // Appends one line per statement ("hh:mm:ss.zzz sql [params]") to a file, or to stderr when
-// the path is empty. Raises velka::FileError when the file cannot be opened.
+// the path is empty. The trace file is its owner's only and is never opened through a symbolic
+// link. No password reaches it: a statement on a password column (the ERP's users table
+// "xrhstes", whose "Kvdikos" is the user's password, or any column named like "password") has
+// its values written as ***, and a quoted password in the text of a statement is masked.
+// The constructor raises velka::FileError (path and cause) when the file cannot be opened; a
+// line that cannot be written is dropped with one warning, and the statement runs on.
 class TraceFileMonitor : public SqlMonitor {
 public:
     explicit TraceFileMonitor(const QString& path = {});
     void statement(const QString& sql, const Params& params) override;
 
 private:
-    QFile file_;
+    PrivateFile file_;  // not open: stderr
+    bool writeFailed_ = false;
 };
+
+// The trace line of one statement, without the time and the line break.
+QString traceText(const QString& sql, const Params& params);
 
 }  // namespace velka::db

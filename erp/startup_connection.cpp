@@ -60,7 +60,7 @@ void Tdbs::fixFolders() {
         // One level only: without "personal/" the folder stays missing and the first write of
         // a personal file reports it.
         const QString folder = tempcur.chopped(1);
-        if (!context_.createDirForEveryone(folder)) QDir().mkdir(folder);
+        if (!context_.createUserFolder(folder)) QDir().mkdir(folder);
     }
 }
 

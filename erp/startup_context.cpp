@@ -62,9 +62,11 @@ bool hasEmbeddedEngine(const QString& library) {
 
 StartupContext StartupContext::system(Ui& ui, QStringList arguments, QString home) {
     StartupContext c;
-    if (home.isEmpty()) home = qEnvironmentVariable("VELKA_HOME");
-    if (home.isEmpty()) home = QCoreApplication::applicationDirPath();
-    c.programFolder = withSlash(QDir::cleanPath(QFileInfo(home).absoluteFilePath()));
+    const DataFolder dataFolder = chooseDataFolder(
+        home, [](const char* name) { return qEnvironmentVariable(name); },
+        QCoreApplication::applicationDirPath());
+    prepareDataFolder(dataFolder);
+    c.programFolder = dataFolder.path;
     c.userName = CurrentUserName();
     c.arguments = std::move(arguments);
     c.now = [] { return QDateTime::currentDateTime(); };
@@ -77,6 +79,7 @@ StartupContext StartupContext::system(Ui& ui, QStringList arguments, QString hom
         return AdjustInstanceCount(decrement ? InstanceCountStep::down : InstanceCountStep::up);
     };
     c.createDirForEveryone = [](const QString& folder) { return CreateDirForEveryone(folder); };
+    c.createUserFolder = [](const QString& folder) { return CreatePrivateDir(folder); };
     c.shellOpenFile = [](const QString& file) { ShellOpenFile(file); };
     c.killProcessByName = [](const QString& exe) { return KillProcessByName(exe); };
     c.isWindows64 = [] { return IsWindows64(); };

@@ -16,7 +16,7 @@
 namespace velka::erp {
 
 struct StartupContext {
-    QString programFolder;       // `cur`: ends with "/"
+    QString programFolder;       // `cur`, the data folder: ends with "/"
     QString userName;            // login name of the process's user
     QStringList arguments;       // command-line arguments after the program name
     std::function<QDateTime()> now;
@@ -29,6 +29,8 @@ struct StartupContext {
     std::function<bool(const QString& library)> embeddedEngineInstalled;
     std::function<int(bool decrement)> adjustInstanceCount;
     std::function<bool(const QString& folder)> createDirForEveryone;
+    // Creates the per-user folder `tempcur` (one level) for that user only.
+    std::function<bool(const QString& folder)> createUserFolder;
     std::function<void(const QString& file)> shellOpenFile;
     std::function<bool(const QString& exeName)> killProcessByName;
     std::function<bool()> isWindows64;
@@ -39,8 +41,9 @@ struct StartupContext {
     QString firstArgument() const { return arguments.value(0); }
     QString profileArgument() const { return arguments.value(6); }
 
-    // The running process. `home` names `cur` when not empty; otherwise $VELKA_HOME, otherwise
-    // the folder of the program file.
+    // The running process. `cur` is the data folder by the rule of chooseDataFolder (util/system.h):
+    // `home` (--home), $VELKA_HOME, a service's state folder, the program's folder when it is a
+    // portable ERP folder, else the user's data folder, which is made when it is missing.
     static StartupContext system(Ui& ui, QStringList arguments, QString home = {});
 };
 

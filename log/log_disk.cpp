@@ -4,6 +4,8 @@
 #include <QtGlobal>
 #include <exception>
 
+#include "util/errors.h"
+
 namespace velka {
 namespace {
 
@@ -48,23 +50,35 @@ void TLogDisk::setFileSavePath(TFileSavePath value) {
     if (value == TFileSavePath::spAppDirectory) FMaxLogFiles = 0;
 }
 
-void TLogDisk::Loaded() {
+QString TLogDisk::currentFileName() const {
     const QString program = env_.programFilePath();
     const QString title = env_.applicationTitle();
-    const QString fileName = logFolder(FFileSavePath, appDataFolder(env_), title, folderOf(program)) +
-                             logFileName(FFileNameFormat, env_.now(), Finstance, fileNameOf(program), title);
+    return logFolder(FFileSavePath, appDataFolder(env_), title, folderOf(program)) +
+           logFileName(FFileNameFormat, env_.now(), Finstance, fileNameOf(program), title);
+}
+
+void TLogDisk::Loaded() {
+    const QDate today = env_.now().date();
+    const QString fileName = currentFileName();
 
     if (isDailyFormat(FFileNameFormat) && QFileInfo(fileName).isFile()) {
         // The day's earlier entries, possibly from other runs, come first. The name is taken only
-        // once they are read: a later save must never overwrite a day's file it could not read.
+        // once they are read: a later save must never write into a day's file it could not read.
         LogFileText text = readLogFile(fileName);
         FLogFileName = fileName;
         FTSLog = std::move(text.lines);
+        savedLines_ = FTSLog.size();
+        replaceOnSave_ = false;
+        fileDate_ = today;
         encoding_ = text.encoding;
         return;
     }
     FLogFileName = fileName;
-    // The list is kept: lines logged so far go into the file under its new name.
+    fileDate_ = today;
+    // The list is kept: lines logged so far go into the file under its new name. A daily file
+    // that another process creates meanwhile is appended to; a per-start file is written anew.
+    savedLines_ = 0;
+    replaceOnSave_ = !isDailyFormat(FFileNameFormat);
     WriteHeader();
     SaveFile();
 }
@@ -80,6 +94,10 @@ void TLogDisk::Close() {
     }
     SaveFile();
     closed_ = true;
+    deleteOldLogFiles();
+}
+
+void TLogDisk::deleteOldLogFiles() {
     // Without a file name there is no log folder; pruning would list the file system root.
     if (FMaxLogFiles > 0 && !FLogFileName.isEmpty())
         deleteOldestLogFiles(folderOf(FLogFileName), FMaxLogFiles);
@@ -89,15 +107,44 @@ void TLogDisk::AddLine(const QString& AStr) {
     if (!FActive) return;
     const QString text = cleanEntry(AStr);
     if (FOnAddStringEvent) FOnAddStringEvent(text);
-    FTSLog.append(FLogWithTime ? timeStamp(env_.now().time()) + text : text);
+    const QDateTime now = env_.now();
+    const bool newDay = isDailyFormat(FFileNameFormat) && !FLogFileName.isEmpty() && now.date() != fileDate_;
+    if (newDay) startNextDay();
+    FTSLog.append(FLogWithTime ? timeStamp(now.time()) + text : text);
     if (FContinuousWrite) SaveFile();
+    // Only once the new day's file is on disk, so that it counts among the files kept.
+    if (newDay && FContinuousWrite) deleteOldLogFiles();
+}
+
+void TLogDisk::startNextDay() {
+    // A program that runs for months keeps one day's lines in memory, each in its day's file.
+    // Lines the old day's file cannot take go into the new day's file rather than nowhere; the
+    // new file's save reports the failure if it persists.
+    QStringList pending;
+    try {
+        SaveFile();
+    } catch (const FileError&) {
+        pending = FTSLog.mid(savedLines_);
+    }
+    FLogFileName = currentFileName();
+    fileDate_ = env_.now().date();
+    FTSLog = std::move(pending);
+    savedLines_ = 0;
+    replaceOnSave_ = false;
+    WriteHeader();
 }
 
 void TLogDisk::SaveFile() {
     if (!FActive || FLogFileName.isEmpty()) return;
     createLogFolder(folderOf(FLogFileName));
     FLogPath = folderOf(FLogFileName);
-    writeLogFile(FLogFileName, FTSLog, encoding_);
+    if (replaceOnSave_) {
+        replaceLogFile(FLogFileName, FTSLog, encoding_);
+        replaceOnSave_ = false;
+    } else {
+        appendLogLines(FLogFileName, FTSLog, savedLines_, encoding_);
+    }
+    savedLines_ = FTSLog.size();
     if (FOnSaveEvent) FOnSaveEvent(*this);
 }
 

@@ -2,15 +2,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "log/log_file_name.h"
 #include "util/errors.h"
+#include "util/private_file.h"
 
 namespace velka {
 namespace {
@@ -31,15 +29,20 @@ QStringList splitLines(const QString& text) {
     return lines;
 }
 
+QByteArray encodeLines(const QStringList& lines, const LogFileEncoding& encoding, bool byteOrderMark) {
+    QString text;
+    for (const QString& line : lines) text += line + kLineBreak;
+    QStringEncoder encoder(encoding.encoding, byteOrderMark ? QStringConverter::Flag::WriteBom
+                                                            : QStringConverter::Flag::Default);
+    return encoder.encode(text);
+}
+
+const QString kWriteError = QStringLiteral("Cannot write the log file \"%1\": %2");
+
 }  // namespace
 
 void createLogFolder(const QString& folder) {
-    if (folder.isEmpty()) return;
-    std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(QDir::cleanPath(folder)).toStdString(), error);
-    if (error)
-        throw FileError(QStringLiteral("Cannot create the log folder \"%1\": %2")
-                            .arg(folder, QString::fromLocal8Bit(error.message())));
+    createPrivateFolders(folder, QStringLiteral("Cannot create the log folder \"%1\": %2"));
 }
 
 LogFileText readLogFile(const QString& path) {
@@ -63,16 +66,18 @@ LogFileText readLogFile(const QString& path) {
     return result;
 }
 
-void writeLogFile(const QString& path, const QStringList& lines, const LogFileEncoding& encoding) {
-    QString text;
-    for (const QString& line : lines) text += line + kLineBreak;
-    QStringEncoder encoder(encoding.encoding, encoding.byteOrderMark ? QStringConverter::Flag::WriteBom
-                                                                     : QStringConverter::Flag::Default);
-    const QByteArray bytes = encoder.encode(text);
+void appendLogLines(const QString& path, const QStringList& lines, qsizetype first,
+                    const LogFileEncoding& encoding) {
+    PrivateFile file = PrivateFile::openForAppend(path, kWriteError);
+    const bool startsTheFile = file.size() == 0;
+    if (startsTheFile) first = 0;
+    if (first >= lines.size()) return;
+    file.append(encodeLines(lines.mid(first), encoding, encoding.byteOrderMark && startsTheFile),
+                AppendDurability::toDisk);
+}
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError(QStringLiteral("Cannot write the log file \"%1\": %2").arg(path, file.errorString()));
+void replaceLogFile(const QString& path, const QStringList& lines, const LogFileEncoding& encoding) {
+    replacePrivateFile(path, encodeLines(lines, encoding, encoding.byteOrderMark), kWriteError);
 }
 
 QStringList findFiles(const QString& folder, const QString& mask) {

@@ -11,6 +11,7 @@ packages=(
   firebird3.0-utils               # isql-fb, gstat: handy for looking at databases by hand
   libgtest-dev
   fonts-dejavu-core               # Greek glyphs for the desktop window (also offscreen in tests)
+  dpkg-dev file                   # the .deb: dpkg-shlibdeps finds its library dependencies
 )
 if [ "${1:-}" = "--server" ]; then
   packages+=(firebird3.0-server)  # the server on 127.0.0.1 for the server-mode tests

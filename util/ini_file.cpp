@@ -1,11 +1,11 @@
 #include "util/ini_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <optional>
 
 #include "util/errors.h"
 #include "util/ini_document.h"
+#include "util/private_file.h"
 
 namespace velka {
 
@@ -38,12 +38,9 @@ IniDocument LoadIniFile(const QString& fileName) {
 }
 
 void SaveIniFile(const QString& fileName, const IniDocument& doc) {
-    // QSaveFile writes a temporary file beside the target and renames it over the target only
-    // when every byte is on disk, so a crash or a full disk never leaves a cut-off file.
-    QSaveFile file(fileName);
-    const QByteArray bytes = doc.serialize();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    // Settings files hold passwords (the database's, the remembered sign-in): a new one is for
+    // its owner only, and a link planted in its place is refused rather than followed.
+    replacePrivateFile(fileName, doc.serialize(), QStringLiteral("Cannot create file \"%1\". %2"));
 }
 
 QString IniReadWrite(const QString& fileName, const QString& section, const QString& key,

@@ -13,7 +13,9 @@ namespace velka {
 // `save`: stores `value` under section/key and returns empty text. `restore`: returns the
 // stored value; when it is missing or empty (length 0; spaces count as a value) stores
 // `value` as the default and returns it. A missing file reads as empty; folders are not created.
-// The file is replaced atomically: a failed write leaves the old file as it was.
+// The file is replaced atomically: a failed write leaves the old file as it was. A new file is
+// readable by its owner only (settings files hold passwords); a symbolic link in the file's
+// place is refused, never followed.
 // Raises FileError naming the path and the cause when the file cannot be written (missing
 // folder, read-only file or folder, full disk), FileOpenError when an existing file cannot be
 // read, and Error "EIniFileException" for a name or value a file line cannot hold.

@@ -1,9 +1,14 @@
 #include "util/system.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include "util/errors.h"
+#include "util/private_file.h"
 #include "util/system_environment.h"
 
 namespace velka {
@@ -27,6 +32,57 @@ bool CreateDirForEveryone(const QString& folder) {
     if (path.isEmpty() || ::mkdir(path.constData(), 0777) != 0) return false;
     // mkdir applies the umask; everyone's full use needs the mode set outright.
     return ::chmod(path.constData(), 0777) == 0;
+}
+
+bool CreatePrivateDir(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    if (path.isEmpty() || ::mkdir(path.constData(), 0700) != 0) return false;
+    return ::chmod(path.constData(), 0700) == 0;
+}
+
+namespace {
+
+QString absoluteFolder(const QString& path) {
+    QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+bool isWritableFolder(const QString& folder) {
+    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
+}  // namespace
+
+DataFolder chooseDataFolder(const QString& home, const std::function<QString(const char* name)>& variable,
+                            const QString& programFolder) {
+    if (!home.isEmpty()) return {absoluteFolder(home), DataFolderSource::commandLine};
+    if (const QString named = variable("VELKA_HOME"); !named.isEmpty())
+        return {absoluteFolder(named), DataFolderSource::environment};
+    if (const QString state = variable("STATE_DIRECTORY").section(QLatin1Char(':'), 0, 0); !state.isEmpty())
+        return {absoluteFolder(state), DataFolderSource::serviceState};
+    const QString program = absoluteFolder(programFolder);
+    if (isWritableFolder(program) && QFileInfo(program + QStringLiteral("settings.ini")).isFile())
+        return {program, DataFolderSource::programFolder};
+
+    QString dataHome = variable("XDG_DATA_HOME");
+    if (!QDir::isAbsolutePath(dataHome)) dataHome.clear();
+    if (dataHome.isEmpty()) {
+        const QString userHome = variable("HOME");
+        if (QDir::isAbsolutePath(userHome)) dataHome = userHome + QStringLiteral("/.local/share");
+    }
+    if (dataHome.isEmpty()) return {program, DataFolderSource::programFolder};
+    return {absoluteFolder(dataHome + QStringLiteral("/velkaconnector")), DataFolderSource::userData};
+}
+
+void prepareDataFolder(const DataFolder& folder) {
+    if (folder.source != DataFolderSource::serviceState && folder.source != DataFolderSource::userData)
+        return;
+    try {
+        createPrivateFolders(folder.path + QStringLiteral("personal"), QStringLiteral("%1: %2"));
+    } catch (const FileError&) {
+        // Reported by the first write into the folder, with the file's name.
+    }
 }
 
 }  // namespace velka

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace velka {
 
@@ -23,5 +24,38 @@ bool IsWindows64();
 // Creates `folder` (not its parents) readable, writable and searchable by every user.
 // False when it cannot be created, including when it exists already.
 bool CreateDirForEveryone(const QString& folder);
+
+// Creates `folder` (not its parents) for the process's user only (0700, whatever the umask).
+// False when it cannot be created, including when it exists already.
+bool CreatePrivateDir(const QString& folder);
+
+// Where the program keeps its settings and files, and which rule chose it.
+enum class DataFolderSource {
+    commandLine,    // --home
+    environment,    // $VELKA_HOME
+    serviceState,   // $STATE_DIRECTORY, the state folder systemd gives a service
+    programFolder,  // the program's own folder: a portable ERP folder
+    userData,       // $XDG_DATA_HOME/velkaconnector or ~/.local/share/velkaconnector
+};
+
+struct DataFolder {
+    QString path;  // absolute, ending with "/"
+    DataFolderSource source;
+};
+
+// The data folder by the first rule that applies: `home` (--home) when not empty; $VELKA_HOME;
+// $STATE_DIRECTORY (its first folder when it lists several); `programFolder` when this user may
+// write it and it holds "settings.ini" already; the per-user data folder ($XDG_DATA_HOME when it
+// is an absolute path, else $HOME/.local/share, followed by "velkaconnector"); `programFolder`
+// when even that cannot be named. So an installed program never writes beside itself in
+// /usr/bin. `variable` reads the environment. Creates nothing; never raises.
+DataFolder chooseDataFolder(const QString& home, const std::function<QString(const char* name)>& variable,
+                            const QString& programFolder);
+
+// Makes what a fresh service or user data folder lacks: the folder with its parents and its
+// "personal/" folder, each new one 0700. Other folders are left as they are (a portable ERP
+// folder has its own layout). Never raises: a folder that cannot be made is reported by the
+// first file written into it.
+void prepareDataFolder(const DataFolder& folder);
 
 }  // namespace velka

@@ -94,6 +94,7 @@ protected:
         };
         c.adjustInstanceCount = [this](bool decrement) { return decrement ? --instances : ++instances; };
         c.createDirForEveryone = [](const QString& folder) { return QDir().mkdir(folder); };
+        c.createUserFolder = [](const QString& folder) { return QDir().mkdir(folder); };
         c.shellOpenFile = [this](const QString& file) { shellOpened << file; };
         c.killProcessByName = [this](const QString& exe) {
             killed << exe;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include "tests/support/scratch_dir.h"
 #include "tests/util/system_environment_guard.h"
@@ -70,6 +71,87 @@ TEST(CreateDirForEveryone, FailsForAnExistingFolderOrAMissingParent) {
     EXPECT_FALSE(CreateDirForEveryone(dir.file(QStringLiteral("missing/maria/"))));
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("missing"))));
     EXPECT_FALSE(CreateDirForEveryone(QString()));
+}
+
+TEST(CreatePrivateDir, CreatesOneFolderForItsUserOnlyWhateverTheUmask) {
+    test::ScratchDir dir;
+    const QString folder = dir.file(QStringLiteral("maria"));
+    const mode_t saved = umask(0);
+    const bool created = CreatePrivateDir(folder);
+    umask(saved);
+    ASSERT_TRUE(created);
+    struct stat info {};
+    ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_FALSE(CreatePrivateDir(folder));
+}
+
+TEST(DataFolder, TheFirstRuleThatAppliesChoosesIt) {
+    test::ScratchDir dir;
+    const QString erpFolder = dir.file(QStringLiteral("erp"));      // a portable ERP folder
+    const QString installed = dir.file(QStringLiteral("usr/bin"));  // an installed program
+    QDir().mkpath(erpFolder);
+    QDir().mkpath(installed);
+    test::writeFileBytes(erpFolder + QStringLiteral("/settings.ini"), "[DB]\n");
+    const QString home = dir.file(QStringLiteral("home/maria"));
+    using Source = DataFolderSource;
+    const struct {
+        const char* what;
+        QString option;
+        QHash<QString, QString> environment;
+        QString programFolder;
+        DataFolder expected;
+    } cases[] = {
+        {"--home before everything",
+         dir.file("a"),
+         {{"VELKA_HOME", dir.file("b")}, {"STATE_DIRECTORY", "/var/lib/v"}},
+         erpFolder,
+         {dir.file("a/"), Source::commandLine}},
+        {"VELKA_HOME before the service's folder",
+         {},
+         {{"VELKA_HOME", dir.file("b")}, {"STATE_DIRECTORY", "/var/lib/v"}},
+         erpFolder,
+         {dir.file("b/"), Source::environment}},
+        {"the service's first state folder",
+         {},
+         {{"STATE_DIRECTORY", "/var/lib/v:/var/lib/w"}, {"HOME", home}},
+         erpFolder,
+         {"/var/lib/v/", Source::serviceState}},
+        {"a portable ERP folder", {}, {{"HOME", home}}, erpFolder, {erpFolder + "/", Source::programFolder}},
+        {"an installed program: the XDG data folder",
+         {},
+         {{"HOME", home}, {"XDG_DATA_HOME", dir.file("data")}},
+         installed,
+         {dir.file("data/velkaconnector/"), Source::userData}},
+        {"without XDG_DATA_HOME (or a relative one): ~/.local/share",
+         {},
+         {{"HOME", home}, {"XDG_DATA_HOME", "rel"}},
+         installed,
+         {home + "/.local/share/velkaconnector/", Source::userData}},
+        {"nothing else to go by", {}, {}, installed, {installed + "/", Source::programFolder}},
+    };
+    for (const auto& c : cases) {
+        const DataFolder chosen = chooseDataFolder(
+            c.option, [&](const char* name) { return c.environment.value(QString::fromLatin1(name)); },
+            c.programFolder);
+        EXPECT_EQ(chosen.path, c.expected.path) << c.what;
+        EXPECT_EQ(chosen.source, c.expected.source) << c.what;
+    }
+}
+
+TEST(DataFolder, AFreshUserFolderIsMadeForItsUserOnly) {
+    test::ScratchDir dir;
+    const QString data = dir.file(QStringLiteral("home/.local/share/velkaconnector/"));
+    const mode_t saved = umask(022);
+    prepareDataFolder({data, DataFolderSource::userData});
+    prepareDataFolder({dir.file(QStringLiteral("erp/")), DataFolderSource::commandLine});
+    umask(saved);
+    for (const QString& folder : {dir.file("home"), dir.file("home/.local/share"), data, data + "personal"}) {
+        struct stat info {};
+        ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &info), 0) << folder.toStdString();
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << folder.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("erp"))));
 }
 
 }  // namespace
