@@ -19,9 +19,13 @@ void print(const QString& text) {
     std::fflush(stdout);
 }
 
-int report(const sync::RunSummary& summary) {
+// The summary on stdout; what made the run fail also on stderr, labelled as an error.
+int report(const sync::RunSummary& summary, TerminalUi& ui) {
     print(summary.toText());
-    return summary.ok ? CliExit::ok : CliExit::failed;
+    if (summary.ok) return CliExit::ok;
+    ui.message(summary.cancelled ? Ui::Icon::warning : Ui::Icon::error,
+               u"%1 %2: %3"_s.arg(summary.run, summary.cancelled ? u"stopped"_s : u"failed"_s, summary.error));
+    return CliExit::failed;
 }
 
 }  // namespace
@@ -29,14 +33,14 @@ int report(const sync::RunSummary& summary) {
 int syncDocs(const SessionOptions& options, TerminalUi& ui) {
     return withSession(options, ui, PosConnection::connect, [&](Session& s) {
         ui.setStep(u"Sync docs"_s);
-        return report(s.connector().get_documents());
+        return report(s.connector().get_documents(), ui);
     });
 }
 
 int syncProducts(const SessionOptions& options, TerminalUi& ui) {
     return withSession(options, ui, PosConnection::connect, [&](Session& s) {
         ui.setStep(u"Sync products"_s);
-        return report(s.connector().get_products());
+        return report(s.connector().get_products(), ui);
     });
 }
 

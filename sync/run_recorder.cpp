@@ -22,7 +22,8 @@ history::RunOutcome outcomeOf(const RunSummary& summary) {
 std::vector<history::ImportCounts> countsOf(const RunSummary& summary) {
     std::vector<history::ImportCounts> counts;
     for (const ImportSummary& i : summary.imports)
-        counts.push_back({i.name, i.read, i.created, i.updated, i.skipped, i.skipReasons, i.notes});
+        // An import that a failed or stopped run never reached has no name and nothing to keep.
+        if (!i.name.isEmpty()) counts.push_back({i.name, i.read, i.created, i.updated, i.skipped, i.skipReasons, i.notes});
     return counts;
 }
 
