@@ -37,8 +37,8 @@ const QSet<QString>& optionsWithValue() {
 }
 
 const QSet<QString>& flags() {
-    static const QSet<QString> names{u"--upgrade-ok"_s, u"--yes"_s, u"--now"_s, u"--failed"_s, u"--json"_s,
-                                     u"--help"_s, u"-h"_s, u"--version"_s};
+    static const QSet<QString> names{u"--upgrade-ok"_s, u"--yes"_s,  u"--now"_s, u"--failed"_s,
+                                     u"--json"_s,       u"--help"_s, u"-h"_s,    u"--version"_s};
     return names;
 }
 

@@ -4,11 +4,11 @@
 // option that the command does not take).
 #pragma once
 
-#include "cli/session.h"
-
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+#include "cli/session.h"
 
 namespace velka::cli {
 
@@ -17,14 +17,14 @@ struct CommandLine {
     Action action = Action::run;
     QString error;  // usageError: what is wrong
 
-    QString command;       // sync-docs, sync-products, reset-sync, watch, demo, history, status
-    QString folder;        // demo's FOLDER
+    QString command;  // sync-docs, sync-products, reset-sync, watch, demo, history, status
+    QString folder;   // demo's FOLDER
     SessionOptions session;
-    bool yes = false;      // reset-sync --yes
-    bool now = false;      // watch --now
-    int last = 20;         // history --last N
+    bool yes = false;         // reset-sync --yes
+    bool now = false;         // watch --now
+    int last = 20;            // history --last N
     bool failedOnly = false;  // history --failed
-    bool json = false;     // history, status --json
+    bool json = false;        // history, status --json
 };
 
 // `arguments` without the program name.

@@ -1,12 +1,13 @@
 #include "cli/service_manager.h"
 
-#include <cstddef>
-#include <cstdlib>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
 namespace velka::cli {
 
@@ -19,7 +20,8 @@ bool notifyServiceManager(const QByteArray& state) {
     std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
     // A name starting with "@" is in the abstract namespace: its first byte is 0.
     if (address.sun_path[0] == '@') address.sun_path[0] = '\0';
-    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + static_cast<size_t>(path.size()));
+    const socklen_t length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + static_cast<size_t>(path.size()));
 
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;

@@ -1,15 +1,14 @@
 // `watch`: the two timers of velka.ini without a window, made to run for months as a service.
-#include "cli/commands.h"
-
-#include "cli/graceful_stop.h"
-#include "cli/service_manager.h"
-#include "cli/with_session.h"
-#include "util/text.h"
-
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+
+#include "cli/commands.h"
+#include "cli/graceful_stop.h"
+#include "cli/service_manager.h"
+#include "cli/with_session.h"
+#include "util/text.h"
 
 namespace velka::cli {
 
@@ -29,8 +28,9 @@ QString oneLine(QString text) {
 }
 
 class WatchLoop {
-public:
-    WatchLoop(Session& session, TerminalUi& ui, int minuteMs) : session_(session), ui_(ui), minuteMs_(minuteMs) {}
+  public:
+    WatchLoop(Session& session, TerminalUi& ui, int minuteMs)
+        : session_(session), ui_(ui), minuteMs_(minuteMs) {}
 
     void add(history::RunKind kind, int minutes) {
         auto timer = std::make_unique<KindTimer>();
@@ -50,13 +50,13 @@ public:
             });
     }
 
-private:
+  private:
     struct KindTimer {
         history::RunKind kind = history::RunKind::syncDocs;
         int minutes = 0;
         QTimer timer;
-        int failures = 0;      // failed runs in a row
-        int ticksToSkip = 0;   // of the back-off
+        int failures = 0;     // failed runs in a row
+        int ticksToSkip = 0;  // of the back-off
     };
 
     void tick(KindTimer& t) {
@@ -109,18 +109,18 @@ private:
                               .arg(i.created)
                               .arg(i.updated)
                               .arg(i.skipped);
-            ui_.line(Ui::Icon::information, u"%1 %2 %3 %4%5"_s.arg(when, title,
-                                                                   summary.ok ? u"succeeded"_s : u"stopped on request"_s,
-                                                                   took, counts.isEmpty() ? QString() : u"; "_s +
-                                                                                                            counts.join(u"; "_s)));
+            ui_.line(
+                Ui::Icon::information,
+                u"%1 %2 %3 %4%5"_s.arg(when, title, summary.ok ? u"succeeded"_s : u"stopped on request"_s,
+                                       took, counts.isEmpty() ? QString() : u"; "_s + counts.join(u"; "_s)));
             return;
         }
         ++t.failures;
         const int longest = std::max(1, longestBackOffMinutes / t.minutes);
         const int wait = std::min(1 << std::min(t.failures - 1, 16), longest);
         t.ticksToSkip = wait - 1;
-        ui_.line(Ui::Icon::error, u"%1 error: %2 failed %3: %4 Next try in %5 min."_s.arg(when, title, took,
-                                                                                            oneLine(summary.error))
+        ui_.line(Ui::Icon::error, u"%1 error: %2 failed %3: %4 Next try in %5 min."_s
+                                      .arg(when, title, took, oneLine(summary.error))
                                       .arg(wait * t.minutes));
     }
 
@@ -140,8 +140,9 @@ int watch(const SessionOptions& options, TerminalUi& ui, const WatchOptions& wat
         const auto docsInterval = sync::timerIntervalMs(connector.settings.docs_time);
         const auto productsInterval = sync::timerIntervalMs(connector.settings.products_time);
         if (!docsInterval && !productsInterval) {
-            ui.message(Ui::Icon::error, u"Both timers are off: set \"docs_time\" or \"products_time\" (minutes) in "_s +
-                                            sync::ConnectorSettings::fileIn(s.dbs().cur) + u"."_s);
+            ui.message(Ui::Icon::error,
+                       u"Both timers are off: set \"docs_time\" or \"products_time\" (minutes) in "_s +
+                           sync::ConnectorSettings::fileIn(s.dbs().cur) + u"."_s);
             return CliExit::failed;
         }
         WatchLoop loop(s, ui, watchOptions.minuteMs);
@@ -154,16 +155,18 @@ int watch(const SessionOptions& options, TerminalUi& ui, const WatchOptions& wat
         QObject::connect(&stopPoll, &QTimer::timeout, [&ui] {
             if (!stopRequested()) return;
             notifyServiceManager("STOPPING=1");
-            ui.line(Ui::Icon::information, u"%1 stopping on request"_s.arg(
-                                               QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)));
+            ui.line(Ui::Icon::information,
+                    u"%1 stopping on request"_s.arg(
+                        QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)));
             QCoreApplication::quit();
         });
         stopPoll.start();
         loop.start(watchOptions.runAtOnce);
 
-        const QString every = u"Sync docs every %1, Sync products every %2"_s
-                                  .arg(docsInterval ? u"%1 min"_s.arg(*docsInterval / 60000) : u"(off)"_s)
-                                  .arg(productsInterval ? u"%1 min"_s.arg(*productsInterval / 60000) : u"(off)"_s);
+        const QString every =
+            u"Sync docs every %1, Sync products every %2"_s
+                .arg(docsInterval ? u"%1 min"_s.arg(*docsInterval / 60000) : u"(off)"_s)
+                .arg(productsInterval ? u"%1 min"_s.arg(*productsInterval / 60000) : u"(off)"_s);
         ui.line(Ui::Icon::information,
                 u"%1 watching: %2%3. Ctrl+C or SIGTERM ends it after the current order."_s.arg(
                     QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s), every,

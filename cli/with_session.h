@@ -2,10 +2,10 @@
 // activated, and every error turned into a message and exit code 1.
 #pragma once
 
+#include <exception>
+
 #include "cli/commands.h"
 #include "util/errors.h"
-
-#include <exception>
 
 namespace velka::cli {
 

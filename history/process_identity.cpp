@@ -1,10 +1,11 @@
 #include "history/process_identity.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QSysInfo>
 #include <cerrno>
 #include <csignal>
-#include <unistd.h>
 
 namespace velka::history {
 

@@ -73,7 +73,8 @@ RunHistory::RunHistory(const QString& file, Access access, ProcessIdentity self)
     try {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection_);
         if (!db.isValid())
-            fail(u"cannot be opened"_s, u"the SQLite driver of Qt is missing (Debian package libqt6sql6-sqlite)"_s);
+            fail(u"cannot be opened"_s,
+                 u"the SQLite driver of Qt is missing (Debian package libqt6sql6-sqlite)"_s);
         if (access == Access::readOnly && !QFileInfo::exists(file))
             fail(u"cannot be read"_s, u"there is no such file"_s);
         db.setDatabaseName(file);
@@ -109,8 +110,9 @@ RunHistory::~RunHistory() {
 }
 
 void RunHistory::fail(const QString& what, const QString& cause) const {
-    throw HistoryError(u"The run history %1 %2: %3. Runs go on; check that the folder exists and that this user "
-                       "may write in it."_s.arg(file_, what, cause.trimmed()));
+    throw HistoryError(
+        u"The run history %1 %2: %3. Runs go on; check that the folder exists and that this user "
+        "may write in it."_s.arg(file_, what, cause.trimmed()));
 }
 
 void RunHistory::exec(const QString& sql) const {
@@ -149,8 +151,9 @@ qint64 RunHistory::begin(RunKind kind, RunTrigger trigger, const QDateTime& star
         connection_,
         [&](QSqlDatabase& db) {
             QSqlQuery insert(db);
-            insert.prepare(u"INSERT INTO runs (kind, triggered_by, started, pid, host, process_start) "
-                           "VALUES (?, ?, ?, ?, ?, ?)"_s);
+            insert.prepare(
+                u"INSERT INTO runs (kind, triggered_by, started, pid, host, process_start) "
+                "VALUES (?, ?, ?, ?, ?, ?)"_s);
             insert.addBindValue(nameOf(kind));
             insert.addBindValue(nameOf(trigger));
             insert.addBindValue(storedTime(started));
@@ -164,8 +167,8 @@ qint64 RunHistory::begin(RunKind kind, RunTrigger trigger, const QDateTime& star
     return id;
 }
 
-void RunHistory::finish(qint64 id, RunOutcome outcome, const QDateTime& ended, const std::vector<ImportCounts>& imports,
-                        const QString& error) {
+void RunHistory::finish(qint64 id, RunOutcome outcome, const QDateTime& ended,
+                        const std::vector<ImportCounts>& imports, const QString& error) {
     const auto failed = [this](const QString& cause) { fail(u"cannot be written"_s, cause); };
     writing(
         connection_,
@@ -179,21 +182,23 @@ void RunHistory::finish(qint64 id, RunOutcome outcome, const QDateTime& ended, c
             run(update, failed);
 
             QSqlQuery counts(db);
-            counts.prepare(u"INSERT INTO run_imports (run_id, position, name, read, created, updated, skipped) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?)"_s);
+            counts.prepare(
+                u"INSERT INTO run_imports (run_id, position, name, read, created, updated, skipped) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)"_s);
             QSqlQuery reasons(db);
-            reasons.prepare(u"INSERT INTO run_reasons (run_id, position, kind, reason, count) VALUES (?, ?, ?, ?, ?)"_s);
+            reasons.prepare(
+                u"INSERT INTO run_reasons (run_id, position, kind, reason, count) VALUES (?, ?, ?, ?, ?)"_s);
             for (int position = 0; position < static_cast<int>(imports.size()); ++position) {
                 const ImportCounts& import = imports[static_cast<size_t>(position)];
-                for (const QVariant& value : {QVariant(id), QVariant(position), QVariant(import.name),
-                                              QVariant(import.read), QVariant(import.created),
-                                              QVariant(import.updated), QVariant(import.skipped)})
+                for (const QVariant& value :
+                     {QVariant(id), QVariant(position), QVariant(import.name), QVariant(import.read),
+                      QVariant(import.created), QVariant(import.updated), QVariant(import.skipped)})
                     counts.addBindValue(value);
                 run(counts, failed);
                 auto addReasons = [&](const QString& kind, const std::map<QString, int>& list) {
                     for (const auto& [reason, count] : list) {
-                        for (const QVariant& value :
-                             {QVariant(id), QVariant(position), QVariant(kind), QVariant(reason), QVariant(count)})
+                        for (const QVariant& value : {QVariant(id), QVariant(position), QVariant(kind),
+                                                      QVariant(reason), QVariant(count)})
                             reasons.addBindValue(value);
                         run(reasons, failed);
                     }
@@ -205,7 +210,8 @@ void RunHistory::finish(qint64 id, RunOutcome outcome, const QDateTime& ended, c
         failed);
 }
 
-void RunHistory::recordRefused(RunKind kind, RunTrigger trigger, const QDateTime& when, const QString& reason) {
+void RunHistory::recordRefused(RunKind kind, RunTrigger trigger, const QDateTime& when,
+                               const QString& reason) {
     const qint64 id = begin(kind, trigger, when);
     finish(id, RunOutcome::refused, when, {}, reason);
 }
@@ -223,8 +229,9 @@ void RunHistory::prune(const Retention& retention, const QDateTime& now) {
             }
             if (retention.runs > 0) {
                 QSqlQuery surplus(db);
-                surplus.prepare(u"DELETE FROM runs WHERE id NOT IN "
-                                "(SELECT id FROM runs ORDER BY started DESC, id DESC LIMIT ?)"_s);
+                surplus.prepare(
+                    u"DELETE FROM runs WHERE id NOT IN "
+                    "(SELECT id FROM runs ORDER BY started DESC, id DESC LIMIT ?)"_s);
                 surplus.addBindValue(retention.runs);
                 run(surplus, failed);
             }
@@ -234,8 +241,9 @@ void RunHistory::prune(const Retention& retention, const QDateTime& now) {
 
 std::vector<RunRecord> RunHistory::runs(const RunQuery& request) const {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QString sql = u"SELECT id, kind, triggered_by, started, ended, outcome, error, pid, host, process_start "
-                  "FROM runs"_s;
+    QString sql =
+        u"SELECT id, kind, triggered_by, started, ended, outcome, error, pid, host, process_start "
+        "FROM runs"_s;
     QStringList where;
     if (request.kind) where << u"kind = ?"_s;
     if (request.only == RunQuery::Only::succeeded) where << u"outcome = 'succeeded'"_s;
@@ -284,8 +292,9 @@ std::vector<RunRecord> RunHistory::runs(const RunQuery& request) const {
     }
 
     QSqlQuery imports(db);
-    imports.prepare(u"SELECT position, name, read, created, updated, skipped FROM run_imports WHERE run_id = ? "
-                    "ORDER BY position"_s);
+    imports.prepare(
+        u"SELECT position, name, read, created, updated, skipped FROM run_imports WHERE run_id = ? "
+        "ORDER BY position"_s);
     QSqlQuery reasons(db);
     reasons.prepare(u"SELECT position, kind, reason, count FROM run_reasons WHERE run_id = ?"_s);
     for (RunRecord& r : records) {
@@ -306,7 +315,8 @@ std::vector<RunRecord> RunHistory::runs(const RunQuery& request) const {
             const auto position = static_cast<size_t>(reasons.value(0).toInt());
             if (position >= r.imports.size()) continue;
             ImportCounts& counts = r.imports[position];
-            auto& list = reasons.value(1).toString() == u"skipped"_s ? counts.skipReasons : counts.incompleteReasons;
+            auto& list =
+                reasons.value(1).toString() == u"skipped"_s ? counts.skipReasons : counts.incompleteReasons;
             list[reasons.value(2).toString()] = reasons.value(3).toInt();
         }
     }

@@ -9,19 +9,19 @@
 // created, read or written; the history never holds a password.
 #pragma once
 
-#include "history/process_identity.h"
-#include "history/run_record.h"
-#include "util/errors.h"
-
 #include <QDateTime>
 #include <QString>
 #include <optional>
 #include <vector>
 
+#include "history/process_identity.h"
+#include "history/run_record.h"
+#include "util/errors.h"
+
 namespace velka::history {
 
 class HistoryError : public Error {
-public:
+  public:
     explicit HistoryError(QString message) : Error(QStringLiteral("EHistoryError"), std::move(message)) {}
 };
 
@@ -34,13 +34,13 @@ struct Retention {
 
 struct RunQuery {
     enum class Only { all, problems, succeeded };  // problems: failed and interrupted runs
-    int last = 20;  // at most this many, newest first; 0: all
+    int last = 20;                                 // at most this many, newest first; 0: all
     Only only = Only::all;
     std::optional<RunKind> kind = std::nullopt;
 };
 
 class RunHistory {
-public:
+  public:
     enum class Access { readWrite, readOnly };
 
     // The history file of a data folder (`folder` ends with "/").
@@ -58,8 +58,8 @@ public:
     // Inserts the record of a run that starts now; returns its id.
     qint64 begin(RunKind kind, RunTrigger trigger, const QDateTime& started);
     // Completes the record `id` with its end, outcome (succeeded, failed or stopped), counts and error.
-    void finish(qint64 id, RunOutcome outcome, const QDateTime& ended, const std::vector<ImportCounts>& imports,
-                const QString& error);
+    void finish(qint64 id, RunOutcome outcome, const QDateTime& ended,
+                const std::vector<ImportCounts>& imports, const QString& error);
     // A run that was asked for and not started, because another run was in progress.
     void recordRefused(RunKind kind, RunTrigger trigger, const QDateTime& when, const QString& reason);
     // Deletes what `retention` no longer keeps, judged at `now`. Records of runs in progress stay.
@@ -68,7 +68,7 @@ public:
     // Records newest first; those without an end say running or interrupted.
     std::vector<RunRecord> runs(const RunQuery& query) const;
 
-private:
+  private:
     void exec(const QString& sql) const;
     [[noreturn]] void fail(const QString& what, const QString& cause) const;
 

@@ -48,9 +48,9 @@ struct RunRecord {
     QDateTime started;  // UTC
     QDateTime ended;    // UTC; invalid while running or when the run never ended
     RunOutcome outcome = RunOutcome::running;
-    QString error;      // what failed (failed), why it was not started (refused)
+    QString error;  // what failed (failed), why it was not started (refused)
     std::vector<ImportCounts> imports;
-    qint64 pid = 0;     // the process that ran it
+    qint64 pid = 0;  // the process that ran it
     QString host;
 
     bool finished() const { return ended.isValid(); }

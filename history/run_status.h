@@ -4,9 +4,9 @@
 // ended, or when its timer is on and no run succeeded within twice the timer's interval.
 #pragma once
 
-#include "history/run_history.h"
-
 #include <map>
+
+#include "history/run_history.h"
 
 namespace velka::history {
 
@@ -16,8 +16,8 @@ struct KindStatus {
     std::optional<RunRecord> lastRun;    // newest run that was not refused and is not in progress
     std::optional<RunRecord> lastSuccess;
     bool inProgress = false;
-    QDateTime nextRun;                   // UTC: the last timer start + the interval; invalid when unknown
-    QString problem;                     // empty when nothing needs attention
+    QDateTime nextRun;  // UTC: the last timer start + the interval; invalid when unknown
+    QString problem;    // empty when nothing needs attention
 
     bool healthy() const { return problem.isEmpty(); }
 };

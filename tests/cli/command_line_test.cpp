@@ -1,9 +1,9 @@
 // The command-line conventions of the real program: --version, --help with the program's name,
 // and exit code 64 with an error on stderr for every kind of usage error.
+#include <gtest/gtest.h>
+
 #include "tests/cli/cli_process.h"
 #include "tests/support/scratch_dir.h"
-
-#include <gtest/gtest.h>
 
 namespace velka::test {
 namespace {

@@ -2,18 +2,18 @@
 // synced once by the demo (in this process), and the settings pointing at them.
 #pragma once
 
-#include "cli/commands.h"
-#include "tests/support/scratch_dir.h"
-#include "util/ini_file.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
+#include "cli/commands.h"
+#include "tests/support/scratch_dir.h"
+#include "util/ini_file.h"
+
 namespace velka::test {
 
 class DemoFolder {
-public:
+  public:
     explicit DemoFolder(int orders = 20) {
         tools::PosDataOptions data;
         data.customers = 12;
@@ -28,7 +28,8 @@ public:
     QString path() const { return dir.path(); }
     QString file(const QString& name) const { return dir.file(name); }
     void setKey(const QString& key, const QString& value) const {
-        IniReadWrite(dir.file(QStringLiteral("velka.ini")), QStringLiteral("General"), key, value, grid_col::save);
+        IniReadWrite(dir.file(QStringLiteral("velka.ini")), QStringLiteral("General"), key, value,
+                     grid_col::save);
     }
     QString stamp(const QString& key) const {
         return LoadIniFile(dir.file(QStringLiteral("velka_sync.ini")))

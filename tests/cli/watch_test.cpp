@@ -2,9 +2,10 @@
 // reports the failures (journald priorities when stderr is the journal) and syncs once the
 // database is back; it says ready and stopping on a notification socket, and SIGTERM ends it
 // with exit code 0.
-#include "history/run_history.h"
-#include "tests/cli/cli_process.h"
-#include "tests/cli/demo_folder.h"
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -13,10 +14,10 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
+
+#include "history/run_history.h"
+#include "tests/cli/cli_process.h"
+#include "tests/cli/demo_folder.h"
 
 namespace velka::test {
 namespace {
@@ -25,7 +26,7 @@ using namespace Qt::Literals::StringLiterals;
 
 // A datagram socket in the scratch folder, as systemd's notification socket.
 class NotifySocket {
-public:
+  public:
     explicit NotifySocket(const QString& path) : path_(path) {
         fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
@@ -46,7 +47,7 @@ public:
         return messages_;
     }
 
-private:
+  private:
     QString path_;
     int fd_ = -1;
     QString messages_;
@@ -81,14 +82,16 @@ TEST(WatchTest, StartedWithoutThePosDatabaseItRetriesSyncsWhenItAppearsAndStopsO
     ASSERT_TRUE(watch.waitForStarted());
     auto err = [&] { return QString::fromUtf8(readFileBytes(errFile)); };
 
-    EXPECT_TRUE(waitFor([&] { return notify.received().contains(u"READY=1"_s); }, 30000)) << err().toStdString();
+    EXPECT_TRUE(waitFor([&] { return notify.received().contains(u"READY=1"_s); }, 30000))
+        << err().toStdString();
     ASSERT_TRUE(waitFor([&] { return err().contains(u"POS database cannot be opened"_s); }, 30000))
         << err().toStdString();
     EXPECT_TRUE(err().contains(u"\n<3>"_s)) << err().toStdString();
     EXPECT_EQ(watch.state(), QProcess::Running);
 
     ASSERT_TRUE(QFile::rename(demo.file(u"pos.away"_s), demo.file(u"pos.fdb"_s)));
-    ASSERT_TRUE(waitFor([&] { return err().contains(u"Sync docs succeeded"_s); }, 60000)) << err().toStdString();
+    ASSERT_TRUE(waitFor([&] { return err().contains(u"Sync docs succeeded"_s); }, 60000))
+        << err().toStdString();
     for (const QString& line : err().split(u'\n', Qt::SkipEmptyParts))
         EXPECT_TRUE(line.startsWith(u"<3>"_s) || line.startsWith(u"<6>"_s) || line.startsWith(u"<4>"_s))
             << line.toStdString();
@@ -99,8 +102,8 @@ TEST(WatchTest, StartedWithoutThePosDatabaseItRetriesSyncsWhenItAppearsAndStopsO
     EXPECT_EQ(watch.exitCode(), 0);
     EXPECT_TRUE(waitFor([&] { return notify.received().contains(u"STOPPING=1"_s); }, 2000));
 
-    const auto runs =
-        history::RunHistory(history::RunHistory::fileIn(demo.path())).runs({.last = 0, .kind = history::RunKind::syncDocs});
+    const auto runs = history::RunHistory(history::RunHistory::fileIn(demo.path()))
+                          .runs({.last = 0, .kind = history::RunKind::syncDocs});
     ASSERT_GE(runs.size(), 2u);
     EXPECT_EQ(runs.back().trigger, history::RunTrigger::command);  // the demo's own run
     bool failedByWatch = false;

@@ -1,7 +1,8 @@
 #include "history/run_status.h"
-#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/scratch_dir.h"
 
 namespace velka::test {
 namespace {
@@ -31,8 +32,14 @@ TEST(RunStatusTest, TheLastRunAndTheTimerDecideWhetherAKindNeedsAttention) {
         {"a recent success", {{3, RunOutcome::succeeded}}, 5, ""},
         {"the last run failed", {{8, RunOutcome::succeeded}, {3, RunOutcome::failed}}, 5, "last run failed"},
         {"a failure then a success", {{8, RunOutcome::failed}, {3, RunOutcome::succeeded}}, 5, ""},
-        {"a refusal after a failure", {{8, RunOutcome::failed}, {3, RunOutcome::refused}}, 5, "last run failed"},
-        {"the last success too long ago", {{11, RunOutcome::succeeded}}, 5, "no run succeeded in the last 10"},
+        {"a refusal after a failure",
+         {{8, RunOutcome::failed}, {3, RunOutcome::refused}},
+         5,
+         "last run failed"},
+        {"the last success too long ago",
+         {{11, RunOutcome::succeeded}},
+         5,
+         "no run succeeded in the last 10"},
         {"an old success without a timer", {{600, RunOutcome::succeeded}}, std::nullopt, ""},
         {"in progress after an old success", {{11, RunOutcome::succeeded}, {1, RunOutcome::running}}, 5, ""},
     };
@@ -48,7 +55,8 @@ TEST(RunStatusTest, TheLastRunAndTheTimerDecideWhetherAKindNeedsAttention) {
             }
             const qint64 id = history.begin(RunKind::syncDocs, run.trigger, started);
             if (run.outcome != RunOutcome::running)
-                history.finish(id, run.outcome, started.addSecs(5), {}, run.outcome == RunOutcome::failed ? u"x"_s : u""_s);
+                history.finish(id, run.outcome, started.addSecs(5), {},
+                               run.outcome == RunOutcome::failed ? u"x"_s : u""_s);
         }
         std::map<RunKind, int> timers;
         if (c.docsTimer) timers[RunKind::syncDocs] = *c.docsTimer;
@@ -59,7 +67,8 @@ TEST(RunStatusTest, TheLastRunAndTheTimerDecideWhetherAKindNeedsAttention) {
         if (*c.problemWords == 0)
             EXPECT_TRUE(docs.healthy()) << docs.problem.toStdString();
         else
-            EXPECT_TRUE(docs.problem.contains(QString::fromUtf8(c.problemWords))) << docs.problem.toStdString();
+            EXPECT_TRUE(docs.problem.contains(QString::fromUtf8(c.problemWords)))
+                << docs.problem.toStdString();
         EXPECT_TRUE(kinds[1].healthy());
         EXPECT_TRUE(kinds[2].healthy());
     }
@@ -70,7 +79,8 @@ TEST(RunStatusTest, TheNextRunFollowsTheLastTimerStartAndTheLastSuccessIsKeptApa
     RunHistory history(RunHistory::fileIn(dir.path()));
     auto run = [&](int minutesAgo, RunTrigger trigger, RunOutcome outcome) {
         const QDateTime started = now.addSecs(-60LL * minutesAgo);
-        history.finish(history.begin(RunKind::syncProducts, trigger, started), outcome, started.addSecs(1), {}, {});
+        history.finish(history.begin(RunKind::syncProducts, trigger, started), outcome, started.addSecs(1),
+                       {}, {});
     };
     run(9, RunTrigger::timer, RunOutcome::succeeded);
     run(4, RunTrigger::timer, RunOutcome::failed);
