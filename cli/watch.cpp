@@ -119,9 +119,10 @@ class WatchLoop {
         const int longest = std::max(1, longestBackOffMinutes / t.minutes);
         const int wait = std::min(1 << std::min(t.failures - 1, 16), longest);
         t.ticksToSkip = wait - 1;
-        ui_.line(Ui::Icon::error, u"%1 error: %2 failed %3: %4 Next try in %5 min."_s
-                                      .arg(when, title, took, oneLine(summary.error))
-                                      .arg(wait * t.minutes));
+        // One arg() call: a "%" in the error text is never taken for a place holder.
+        ui_.line(Ui::Icon::error,
+                 u"%1 error: %2 failed %3: %4 Next try in %5 min."_s.arg(
+                     when, title, took, oneLine(summary.error), QString::number(wait * t.minutes)));
     }
 
     Session& session_;

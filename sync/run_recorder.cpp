@@ -100,8 +100,8 @@ history::Retention RunRecorder::retention() {
         if (ok && value >= 0) return value;
         ui_.message(Ui::Icon::warning,
                     u"[History] \"%1\" in %2 is '%3', not a whole number of 0 or more: the "
-                    "history keeps its default of %4. Correct the setting."_s.arg(key, file, text)
-                        .arg(fallback));
+                    "history keeps its default of %4. Correct the setting."_s.arg(key, file, text,
+                                                                                  QString::number(fallback)));
         return fallback;
     };
     kept.days = read(u"keep_days"_s, kept.days);
