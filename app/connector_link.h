@@ -5,6 +5,7 @@
 // raise (their summary says how they ended).
 #pragma once
 
+#include "history/run_record.h"
 #include "sync/connector_settings.h"
 #include "sync/run_summary.h"
 
@@ -28,12 +29,18 @@ public:
     virtual void switchSqlMonitor() = 0;
     virtual void connectPos() = 0;
 
-    virtual sync::RunSummary get_documents() = 0;
-    virtual sync::RunSummary get_products() = 0;
+    // The runs and the reset, recorded with what started them (a button or a timer).
+    virtual sync::RunSummary get_documents(history::RunTrigger trigger) = 0;
+    virtual sync::RunSummary get_products(history::RunTrigger trigger) = 0;
     virtual bool runInProgress() const = 0;
 
     // Deletes "velka_sync.ini"; false when there was none.
-    virtual bool resetSync() = 0;
+    virtual bool resetSync(history::RunTrigger trigger) = 0;
+    // Records a run the window refused because another run was in progress.
+    virtual void recordRefusedRun(history::RunKind kind, history::RunTrigger trigger) {
+        (void)kind;
+        (void)trigger;
+    }
 };
 
 // The link to a real connector, which must outlive it.
@@ -46,10 +53,11 @@ public:
     void loadErpDefaults() override;
     void switchSqlMonitor() override;
     void connectPos() override;
-    sync::RunSummary get_documents() override;
-    sync::RunSummary get_products() override;
+    sync::RunSummary get_documents(history::RunTrigger trigger) override;
+    sync::RunSummary get_products(history::RunTrigger trigger) override;
     bool runInProgress() const override;
-    bool resetSync() override;
+    bool resetSync(history::RunTrigger trigger) override;
+    void recordRefusedRun(history::RunKind kind, history::RunTrigger trigger) override;
 
 private:
     sync::Connector& connector_;

@@ -60,6 +60,7 @@ int main(int argc, char* argv[]) {
         .store = dbs,
         .ui = ui,
         .setSqlMonitor = [&dbs](bool on) { dbs.setSqlMonitorActive(on); },
+        .log = [&dbs](const QString& entry) { dbs.LogDisk.Log(dbs.user_ + QLatin1Char('|') + entry); },
     });
     app::ConnectorLinkTo link(connector);
     window.setLink(&link);

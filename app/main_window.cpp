@@ -407,17 +407,23 @@ void Tvelkaconnector::products_timeChange() { armTimer(products_timer, products_
 void Tvelkaconnector::docs_timerTimer() {
     if (running_) {
         qInfo("Sync docs: timer tick skipped, a run is in progress");
+        if (link_) link_->recordRefusedRun(history::RunKind::syncDocs, history::RunTrigger::timer);
         return;
     }
+    nextTrigger_ = history::RunTrigger::timer;
     BitBtn1->click();
+    nextTrigger_ = history::RunTrigger::button;
 }
 
 void Tvelkaconnector::products_timerTimer() {
     if (running_) {
         qInfo("Sync products: timer tick skipped, a run is in progress");
+        if (link_) link_->recordRefusedRun(history::RunKind::syncProducts, history::RunTrigger::timer);
         return;
     }
+    nextTrigger_ = history::RunTrigger::timer;
     BitBtn3->click();
+    nextTrigger_ = history::RunTrigger::button;
 }
 
 // --- Buttons ---------------------------------------------------------------------------------
@@ -430,19 +436,21 @@ void Tvelkaconnector::setButtonsEnabled(bool enabled) {
 
 void Tvelkaconnector::BitBtn1Click(QObject* Sender) {
     if (!link_) return;
+    const bool documents = Sender && Sender->property(tagProperty).toInt() == 1;
+    const history::RunTrigger trigger = nextTrigger_;
     // One run at a time: a click or tick handled while a run lets events run starts nothing.
     if (running_ || link_->runInProgress()) {
         qInfo("A run is in progress; no second run was started");
+        link_->recordRefusedRun(documents ? history::RunKind::syncDocs : history::RunKind::syncProducts, trigger);
         return;
     }
-    const bool documents = Sender && Sender->property(tagProperty).toInt() == 1;
     takeSettings();
 
     sync::RunSummary summary;
     {
         FlagScope scope(running_);
         setButtonsEnabled(false);
-        summary = documents ? link_->get_documents() : link_->get_products();
+        summary = documents ? link_->get_documents(trigger) : link_->get_products(trigger);
         setButtonsEnabled(true);
     }
     qInfo().noquote() << summary.toText();
@@ -461,7 +469,8 @@ void Tvelkaconnector::BitBtn1Click(QObject* Sender) {
 void Tvelkaconnector::BitBtn2Click() {
     if (!link_ || !ui_) return;
     if (ui_->question(u"Reset synchronization dates?"_s, Ui::Answer::no) != Ui::Answer::yes) return;
-    guarded([this] { link_->resetSync(); }, [this](const QString& text) { showError(text); });
+    guarded([this] { link_->resetSync(history::RunTrigger::button); },
+            [this](const QString& text) { showError(text); });
 }
 
 void Tvelkaconnector::showError(const QString& text) {

@@ -6,6 +6,8 @@
 // a message.
 #pragma once
 
+#include "history/run_record.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -122,6 +124,8 @@ private:
     bool activationAfterRun_ = false;  // the window was activated during a run
     bool running_ = false;
     bool closeAfterRun_ = false;
+    // What started the next run: a timer tick clicks the button, so the tick says so here.
+    history::RunTrigger nextTrigger_ = history::RunTrigger::button;
 };
 
 }  // namespace velka::app

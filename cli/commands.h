@@ -1,5 +1,6 @@
 // The commands of velkaconnector-cli. Each returns the process exit code: 0 when it succeeded,
-// 1 when a run or the start-up failed (the message says what to do).
+// 1 when a run or the start-up failed (the message says what to do); `history` and `status`
+// return 74 when the run history cannot be read, `status` 1 when a kind needs attention.
 #pragma once
 
 #include "cli/session.h"
@@ -7,15 +8,42 @@
 
 namespace velka::cli {
 
-enum CliExit : int { ok = 0, failed = 1, usage = 64 };
+enum CliExit : int { ok = 0, failed = 1, usage = 64, historyUnreadable = 74 };
 
 int syncDocs(const SessionOptions& options, TerminalUi& ui);
 int syncProducts(const SessionOptions& options, TerminalUi& ui);
 int resetSync(const SessionOptions& options, TerminalUi& ui, bool assumeYes);
-// Runs the two timers of "velka.ini" until SIGINT or SIGTERM, which end it after the current run.
-int watch(const SessionOptions& options, TerminalUi& ui);
+
+struct WatchOptions {
+    bool runAtOnce = false;  // the first syncs at the start, not one interval later
+    // The length of a timer minute in ms: the timers of velka.ini count in minutes; tests set a
+    // shorter one through VELKA_WATCH_MINUTE_MS.
+    int minuteMs = 60000;
+};
+// Runs the two timers of "velka.ini" until SIGINT or SIGTERM, which end it after the current
+// order. A failed run (a database away included) is recorded and reported with the time, and
+// tried again at a later tick; it never ends the command.
+int watch(const SessionOptions& options, TerminalUi& ui, const WatchOptions& watchOptions);
+
+struct HistoryOptions {
+    int last = 20;
+    bool failedOnly = false;
+    bool json = false;
+};
+int showHistory(const SessionOptions& options, TerminalUi& ui, const HistoryOptions& shown);
+int showStatus(const SessionOptions& options, TerminalUi& ui, bool json);
+
 // Creates a demo ERP and POS database with generated data in `folder` (kept when present),
 // points the settings at them and runs Sync products and Sync docs.
 int demo(const QString& folder, TerminalUi& ui, const tools::PosDataOptions& data = {});
+
+// --- Shared by the commands ---------------------------------------------------------------
+
+enum class PosConnection { connect, later };
+// The activation of the window, step by step; an error names the step, and for the POS
+// connection the settings to check and their file. `later` leaves the POS connection to the runs.
+void activateConnector(Session& session, PosConnection pos);
+// Connects the POS database when it is not; raises an error naming the database and settings.
+void connectPosDatabase(Session& session);
 
 }  // namespace velka::cli

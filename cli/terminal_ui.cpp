@@ -1,5 +1,7 @@
 #include "cli/terminal_ui.h"
 
+#include "cli/graceful_stop.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 #include <unistd.h>
@@ -51,12 +53,13 @@ void TerminalUi::draw(bool force) {
         lastDraw_.start();
         constexpr int width = 40;
         const int filled = static_cast<int>(static_cast<qint64>(shown) * width / max_);
-        writeLine(out_, u"\r%1 [%2%3] %4/%5"_s.arg(step_.leftJustified(18))
+        // "\x1b[K" clears what a longer line drawn before left on the right.
+        writeLine(out_, u"\r%1 [%2%3] %4/%5\x1b[K"_s.arg(step_.leftJustified(18))
                             .arg(QString(filled, u'#'))
                             .arg(QString(width - filled, u'.'))
                             .arg(shown)
                             .arg(max_));
-    } else {
+    } else if (!progressOnlyOnTerminal_) {
         const int tenth = std::max(1, max_ / 10);
         if (shown == 0 || shown == max_ || shown % tenth == 0)
             writeLine(out_, u"%1: %2 of %3\n"_s.arg(step_).arg(shown).arg(max_));
@@ -65,10 +68,22 @@ void TerminalUi::draw(bool force) {
 
 void TerminalUi::message(Icon icon, const QString& text) {
     const QString label = icon == Icon::error ? u"error"_s : icon == Icon::warning ? u"warning"_s : u"note"_s;
-    QString body = text;
-    body.replace(u'\r', u'\n');
-    writeLine(stderr, label + u": "_s + body + u"\n"_s);
+    line(icon, label + u": "_s + text);
 }
+
+void TerminalUi::line(Icon icon, const QString& text) {
+    QString body = text;
+    body.replace(u"\r\n"_s, u"\n"_s);
+    body.replace(u'\r', u'\n');
+    if (journal_) {
+        // Every line carries the priority, or the journal files the rest as information.
+        const QString priority = icon == Icon::error ? u"<3>"_s : icon == Icon::warning ? u"<4>"_s : u"<6>"_s;
+        body = priority + body.split(u'\n').join(u'\n' + priority);
+    }
+    writeLine(stderr, body + u"\n"_s);
+}
+
+bool TerminalUi::cancelRequested() const { return stopRequested(); }
 
 Ui::Answer TerminalUi::question(const QString& text, Answer defaultAnswer) {
     const bool yesDefault = defaultAnswer == Answer::yes;

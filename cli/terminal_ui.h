@@ -1,6 +1,9 @@
 // The user interface of the command-line program: the wait panel becomes a progress bar on a
-// terminal (plain progress lines when the output is not a terminal), messages go to stderr,
-// questions are asked on stdin (answered with the default when there is no terminal).
+// terminal (plain progress lines when the output is not a terminal, unless they are turned off),
+// messages go to stderr labelled "error:", "warning:" or "note:" (with a journald priority in
+// front when stderr is the journal), questions are asked on stdin (answered with the default
+// when there is no terminal). A stop asked for by SIGINT or SIGTERM in graceful mode
+// (cli/graceful_stop.h) is the cancel request of the runs.
 #pragma once
 
 #include "util/ui.h"
@@ -21,7 +24,14 @@ public:
     void processEvents() override;
     void message(Icon icon, const QString& text) override;
     Answer question(const QString& text, Answer defaultAnswer) override;
+    bool cancelRequested() const override;
 
+    // Writes `text` as one line on stderr, with the priority of `icon` in front in journal mode.
+    void line(Icon icon, const QString& text);
+    // Lines on stderr start with "<3>", "<4>" or "<6>" (error, warning, information).
+    void setJournalPriorities(bool on) { journal_ = on; }
+    // No progress lines when the output is not a terminal (a service's log stays readable).
+    void setProgressOnlyOnTerminal(bool on) { progressOnlyOnTerminal_ = on; }
     // The name of the step shown before the bar ("customers", "orders" ...).
     void setStep(const QString& step) { step_ = step; }
 
@@ -34,6 +44,8 @@ private:
     int max_ = 0;
     int position_ = 0;
     bool visible_ = false;
+    bool journal_ = false;
+    bool progressOnlyOnTerminal_ = false;
     QElapsedTimer lastDraw_;
 };
 

@@ -47,7 +47,7 @@ private:
 }  // namespace
 
 Connector::Connector(ConnectorEnvironment env)
-    : secDatabase(), queries(secDatabase), env_(std::move(env)) {}
+    : secDatabase(), queries(secDatabase), env_(std::move(env)), recorder_(env_.cur, env_.ui, env_.log, env_.now) {}
 
 Connector::~Connector() = default;
 
@@ -100,7 +100,32 @@ void Connector::activate() {
     connectPos();
 }
 
-bool Connector::resetSync() { return SyncState(env_.cur).reset(); }
+bool Connector::resetSync(history::RunTrigger trigger) {
+    const qint64 id = recorder_.started(history::RunKind::reset, trigger);
+    RunSummary summary;
+    summary.run = u"Reset sync"_s;
+    try {
+        const bool reset = SyncState(env_.cur).reset();
+        summary.ok = true;
+        recorder_.finished(id, history::RunKind::reset, trigger, summary);
+        return reset;
+    } catch (const velka::Error& e) {
+        summary.error = e.message();
+        recorder_.finished(id, history::RunKind::reset, trigger, summary);
+        throw;
+    }
+}
+
+void Connector::recordRefusedRun(history::RunKind kind, history::RunTrigger trigger) {
+    recorder_.recordRefused(kind, trigger, u"another run is in progress; this one was not started"_s);
+}
+
+void Connector::recordFailedRun(history::RunKind kind, history::RunTrigger trigger, const QString& error) {
+    RunSummary summary;
+    summary.run = runTitle(kind);
+    summary.error = error;
+    recorder_.finished(recorder_.started(kind, trigger), kind, trigger, summary);
+}
 
 namespace {
 
@@ -118,6 +143,9 @@ RunSummary runGuarded(const QString& name, bool& running, Ui& ui, Body body) {
     try {
         body(summary);
         summary.ok = true;
+    } catch (const RunCancelled& e) {
+        summary.cancelled = true;
+        summary.error = e.message();
     } catch (const velka::Error& e) {
         summary.error = e.message();
     } catch (const std::exception& e) {
@@ -130,7 +158,15 @@ RunSummary runGuarded(const QString& name, bool& running, Ui& ui, Body body) {
 
 }  // namespace
 
-RunSummary Connector::get_documents() {
+RunSummary Connector::get_documents(history::RunTrigger trigger) {
+    return recorder_.record(history::RunKind::syncDocs, trigger, running_, [this] { return runDocuments(); });
+}
+
+RunSummary Connector::get_products(history::RunTrigger trigger) {
+    return recorder_.record(history::RunKind::syncProducts, trigger, running_, [this] { return runProducts(); });
+}
+
+RunSummary Connector::runDocuments() {
     return runGuarded(u"Sync docs"_s, running_, env_.ui, [this](RunSummary& summary) {
         // Settings that must be numbers are checked before anything is written.
         wholeNumber(settings.customers_id, u"\"Customers type ID\" (customers_id in velka.ini)"_s);
@@ -161,7 +197,7 @@ RunSummary Connector::get_documents() {
     });
 }
 
-RunSummary Connector::get_products() {
+RunSummary Connector::runProducts() {
     return runGuarded(u"Sync products"_s, running_, env_.ui, [this](RunSummary& summary) {
         wholeNumber(settings.products_munit, u"\"Product measur.unit\" (products_munit in velka.ini)"_s);
         wholeNumber(settings.addons_munit, u"\"Addon measur.unit\" (addons_munit in velka.ini)"_s);

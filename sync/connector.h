@@ -10,6 +10,7 @@
 #include "db/connection.h"
 #include "pos/pos_queries.h"
 #include "sync/connector_settings.h"
+#include "sync/run_recorder.h"
 #include "sync/run_summary.h"
 
 #include <QDateTime>
@@ -33,6 +34,9 @@ struct ConnectorEnvironment {
     Ui& ui;
     std::function<void(bool on)> setSqlMonitor;               // the data module's SQL monitor switch
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    // Takes the daily log's entries of the runs ("title|detail|tag"; the data module adds its
+    // user in front). Empty: runs leave no log lines.
+    RunRecorder::LogLine log = nullptr;
 };
 
 class Connector {
@@ -62,18 +66,29 @@ public:
 
     // The runs. They never throw: an error ends the run, is reported in the summary (ok false)
     // and leaves its stamp unwritten. A run requested during a run is refused (ok false).
-    RunSummary get_documents();
-    RunSummary get_products();
+    // Each run, refused ones included, is recorded in the run history and the daily log with
+    // what started it.
+    RunSummary get_documents(history::RunTrigger trigger = history::RunTrigger::command);
+    RunSummary get_products(history::RunTrigger trigger = history::RunTrigger::command);
     bool runInProgress() const { return running_; }
 
     // Forgets the sync stamps (deletes velka_sync.ini). Returns false when there was none.
-    bool resetSync();
+    // Recorded like a run; raises what deleting the file raises.
+    bool resetSync(history::RunTrigger trigger = history::RunTrigger::command);
+    // Records a run that a front end refused itself because another run was in progress.
+    void recordRefusedRun(history::RunKind kind, history::RunTrigger trigger);
+    // Records a run that failed before it could start (the POS database could not be connected).
+    void recordFailedRun(history::RunKind kind, history::RunTrigger trigger, const QString& error);
 
     const ConnectorEnvironment& environment() const { return env_; }
 
 private:
+    RunSummary runDocuments();
+    RunSummary runProducts();
+
     ConnectorEnvironment env_;
     bool running_ = false;
+    RunRecorder recorder_;
 };
 
 }  // namespace velka::sync

@@ -106,6 +106,7 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
     ctx.ui.showWaitPanel(u"Please wait"_s, c.recordCount(), 0);
     int position = 0;
     for (; !c.eof(); c.next()) {
+        stopIfCancelRequested(ctx.ui);
         if (!IsBlank(c.fieldByName(u"ID"_s).asString())) {
             ++summary.read;
             importCustomer(ctx, summary);

@@ -150,6 +150,7 @@ void importOrders(ImportContext& ctx, db::ReadQuery& itemQuery, ImportSummary& s
     ctx.ui.showWaitPanel(u"Please wait"_s, orders.recordCount(), 0);
     int position = 0;
     for (; !orders.eof(); orders.next()) {
+        stopIfCancelRequested(ctx.ui);
         if (!IsBlank(orders.fieldByName(u"ID"_s).asString())) {
             ++summary.read;
             run.importOrder();

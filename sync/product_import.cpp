@@ -27,6 +27,7 @@ public:
         ctx_.ui.showWaitPanel(u"Please wait"_s, query.recordCount(), 0);
         int position = 0;
         for (; !query.eof(); query.next()) {
+            stopIfCancelRequested(ctx_.ui);
             if (!IsBlank(query.fieldByName(u"ID"_s).asString())) {
                 ++summary.read;
                 importRow(pass, query, summary);

@@ -5,7 +5,7 @@ namespace velka::sync {
 using namespace Qt::Literals::StringLiterals;
 
 QString RunSummary::toText() const {
-    QString text = u"%1: %2 in %3 s\n"_s.arg(run, ok ? u"done"_s : u"FAILED"_s)
+    QString text = u"%1: %2 in %3 s\n"_s.arg(run, ok ? u"done"_s : cancelled ? u"stopped"_s : u"FAILED"_s)
                        .arg(static_cast<double>(durationMs) / 1000.0, 0, 'f', 1);
     for (const ImportSummary& import : imports) {
         text += u"  %1: %2 read, %3 created, %4 updated, %5 skipped\n"_s.arg(import.name)

@@ -25,6 +25,7 @@ struct RunSummary {
     QString run;       // "Sync docs" or "Sync products"
     bool ok = false;   // the run ended without error (its stamps were written)
     QString error;     // what failed, when not ok
+    bool cancelled = false;  // stopped before its end because a stop was asked for (ok is false)
     qint64 durationMs = 0;
     std::vector<ImportSummary> imports;
 

@@ -3,6 +3,8 @@
 // The core never includes a widget header.
 #pragma once
 
+#include "util/errors.h"
+
 #include <QString>
 
 namespace velka {
@@ -34,6 +36,23 @@ public:
 
     // Asks the application for an orderly close: the main window closes, then the program ends.
     virtual void requestOrderlyClose() {}
+
+    // True once the user or the service manager asked the program to stop: a run stops before
+    // its next row (stopIfCancelRequested) and writes no stamp, so the next run takes the rest.
+    virtual bool cancelRequested() const { return false; }
 };
+
+// What a run raises when it stops before its end because a stop was asked for.
+class RunCancelled : public Error {
+public:
+    RunCancelled()
+        : Error(QStringLiteral("ERunCancelled"),
+                QStringLiteral("The run was stopped on request before its end; the next run takes the rows it left.")) {}
+};
+
+// The check between two rows of an import. Raises RunCancelled when a stop was asked for.
+inline void stopIfCancelRequested(const Ui& ui) {
+    if (ui.cancelRequested()) throw RunCancelled();
+}
 
 }  // namespace velka

@@ -49,15 +49,25 @@ public:
     void loadErpDefaults() override { step(QStringLiteral("loadErpDefaults")); }
     void switchSqlMonitor() override { step(QStringLiteral("switchSqlMonitor")); }
     void connectPos() override { step(QStringLiteral("connectPos")); }
-    sync::RunSummary get_documents() override { return run(QStringLiteral("get_documents")); }
-    sync::RunSummary get_products() override { return run(QStringLiteral("get_products")); }
+    sync::RunSummary get_documents(history::RunTrigger trigger) override {
+        triggers << trigger;
+        return run(QStringLiteral("get_documents"));
+    }
+    sync::RunSummary get_products(history::RunTrigger trigger) override {
+        triggers << trigger;
+        return run(QStringLiteral("get_products"));
+    }
     bool runInProgress() const override { return running_; }
-    bool resetSync() override {
+    bool resetSync(history::RunTrigger trigger) override {
         calls << QStringLiteral("resetSync");
+        triggers << trigger;
         return sync::SyncState(cur_).reset();
     }
+    void recordRefusedRun(history::RunKind, history::RunTrigger trigger) override { refused << trigger; }
 
     QStringList calls;
+    QList<history::RunTrigger> triggers;  // of every run and reset, in order
+    QList<history::RunTrigger> refused;   // of every run the window refused itself
     QString failAt;                  // the activation step that raises
     QString runError;                // a run's error; empty: the run succeeds
     std::function<void()> duringRun; // runs inside each run

@@ -220,6 +220,8 @@ TEST_F(MainWindowTest, ASecondClickOrTickDuringARunStartsNoSecondRun) {
     };
     window.BitBtn1->click();
     EXPECT_EQ(link.calls, QStringList{u"get_documents"_s});
+    using history::RunTrigger;
+    EXPECT_EQ(link.refused, (QList{RunTrigger::button, RunTrigger::button, RunTrigger::timer, RunTrigger::timer}));
     EXPECT_TRUE(window.BitBtn1->isEnabled());
     EXPECT_TRUE(ui.messages.isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "erp/erp_datasets.h"
 #include "erp/settings_access.h"
+#include "history/run_history.h"
 #include "schema/schema.h"
 #include "sync/connector.h"
 #include "tests/app/gui_test_support.h"
@@ -156,6 +157,29 @@ TEST_F(WindowConnectorTest, TheButtonsRunTheImportsAndShowWhatFails) {
     EXPECT_TRUE(stamps.value(u"General"_s, u"lastupdate"_s).has_value());
     EXPECT_TRUE(stamps.value(u"General"_s, u"lastupdate_doc"_s).has_value());
     EXPECT_EQ(ui.calls.count(u"hide"_s), 3);
+}
+
+TEST_F(WindowConnectorTest, EveryRunIsRecordedWithTheButtonOrTimerThatStartedIt) {
+    usePosDatabase();
+    window.FormActivate();
+    window.BitBtn1->click();
+    window.products_timerTimer();
+    window.docs_timerTimer();
+    ui.answer = Ui::Answer::yes;
+    window.BitBtn2->click();
+
+    using history::RunKind;
+    using history::RunTrigger;
+    const auto runs = history::RunHistory(history::RunHistory::fileIn(cur)).runs({.last = 0});
+    const std::vector<std::pair<RunKind, RunTrigger>> expected{{RunKind::reset, RunTrigger::button},
+                                                               {RunKind::syncDocs, RunTrigger::timer},
+                                                               {RunKind::syncProducts, RunTrigger::timer},
+                                                               {RunKind::syncDocs, RunTrigger::button}};
+    ASSERT_EQ(runs.size(), expected.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(std::pair(runs[i].kind, runs[i].trigger), expected[i]) << i;
+        EXPECT_EQ(runs[i].outcome, history::RunOutcome::succeeded) << runs[i].error.toStdString();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+#include "cli/command_line.h"
+
+#include <QSet>
+#include <map>
+
+#ifndef VELKA_VERSION
+#define VELKA_VERSION "0"
+#endif
+
+namespace velka::cli {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct CommandRule {
+    int maxArguments;
+    QSet<QString> options;  // the command's own options (the common ones are always allowed)
+};
+
+const std::map<QString, CommandRule>& commands() {
+    static const std::map<QString, CommandRule> rules{
+        {u"sync-docs"_s, {0, {}}},
+        {u"sync-products"_s, {0, {}}},
+        {u"reset-sync"_s, {0, {u"--yes"_s}}},
+        {u"watch"_s, {0, {u"--now"_s}}},
+        {u"demo"_s, {1, {}}},
+        {u"history"_s, {0, {u"--last"_s, u"--failed"_s, u"--json"_s}}},
+        {u"status"_s, {0, {u"--json"_s}}},
+    };
+    return rules;
+}
+
+const QSet<QString>& optionsWithValue() {
+    static const QSet<QString> names{u"--home"_s, u"--profile"_s, u"--last"_s};
+    return names;
+}
+
+const QSet<QString>& flags() {
+    static const QSet<QString> names{u"--upgrade-ok"_s, u"--yes"_s,  u"--now"_s, u"--failed"_s,
+                                     u"--json"_s,       u"--help"_s, u"-h"_s,    u"--version"_s};
+    return names;
+}
+
+CommandLine usageError(const QString& text) {
+    CommandLine line;
+    line.action = CommandLine::Action::usageError;
+    line.error = text;
+    return line;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    CommandLine line;
+    QStringList positional;
+    QStringList options;  // as given, to check them against the command
+    bool optionsEnd = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString arg = arguments[i];
+        if (optionsEnd || !arg.startsWith(u'-') || arg == u"-"_s) {
+            positional << arg;
+            continue;
+        }
+        if (arg == u"--"_s) {
+            optionsEnd = true;
+            continue;
+        }
+        QString value;
+        bool hasValue = false;
+        if (const qsizetype eq = arg.indexOf(u'='); arg.startsWith(u"--"_s) && eq > 0) {
+            value = arg.mid(eq + 1);
+            arg = arg.left(eq);
+            hasValue = true;
+        }
+        if (optionsWithValue().contains(arg)) {
+            if (!hasValue) {
+                if (i + 1 >= arguments.size()) return usageError(u"the option %1 needs a value"_s.arg(arg));
+                value = arguments[++i];
+            }
+            if (arg == u"--home"_s) line.session.home = value;
+            if (arg == u"--profile"_s) line.session.profile = value;
+            if (arg == u"--last"_s) {
+                bool ok = false;
+                line.last = value.toInt(&ok);
+                if (!ok || line.last < 1)
+                    return usageError(u"--last needs a whole number of 1 or more, not '%1'"_s.arg(value));
+            }
+        } else if (flags().contains(arg)) {
+            if (hasValue) return usageError(u"the option %1 takes no value"_s.arg(arg));
+            if (arg == u"--help"_s || arg == u"-h"_s) line.action = CommandLine::Action::help;
+            if (arg == u"--version"_s && line.action != CommandLine::Action::help)
+                line.action = CommandLine::Action::version;
+            line.session.upgradeOk |= arg == u"--upgrade-ok"_s;
+            line.yes |= arg == u"--yes"_s;
+            line.now |= arg == u"--now"_s;
+            line.failedOnly |= arg == u"--failed"_s;
+            line.json |= arg == u"--json"_s;
+        } else {
+            return usageError(u"unknown option '%1'"_s.arg(arguments[i]));
+        }
+        options << arg;
+    }
+    if (line.action != CommandLine::Action::run) return line;
+
+    if (positional.isEmpty()) return usageError(u"no command given"_s);
+    line.command = positional.takeFirst();
+    const auto rule = commands().find(line.command);
+    if (rule == commands().end()) return usageError(u"unknown command '%1'"_s.arg(line.command));
+    if (positional.size() > rule->second.maxArguments)
+        return usageError(u"%1 takes %2, but '%3' was given"_s.arg(
+            line.command, rule->second.maxArguments == 0 ? u"no argument"_s : u"at most one argument"_s,
+            positional.value(rule->second.maxArguments)));
+    for (const QString& option : options) {
+        const bool common = option == u"--home"_s || option == u"--profile"_s || option == u"--upgrade-ok"_s;
+        if (!common && !rule->second.options.contains(option))
+            return usageError(u"%1 does not take the option %2"_s.arg(line.command, option));
+    }
+    if (line.command == u"demo"_s) line.folder = positional.value(0, u"demo"_s);
+    return line;
+}
+
+QString versionText() { return u"velkaconnector-cli "_s + QStringLiteral(VELKA_VERSION); }
+
+QString helpText() {
+    return uR"(Usage: velkaconnector-cli [--home DIR] [--profile NAME] [--upgrade-ok] COMMAND [OPTIONS]
+
+Copies customers, orders and the catalogue of a restaurant POS database into the ERP.
+
+Commands:
+  sync-docs        import new POS customers and orders ("Sync docs")
+  sync-products    import the POS catalogue ("Sync products")
+  reset-sync       forget the last-run dates (asks first)
+      --yes          answer yes for you
+  watch            run both syncs on the timers of velka.ini ("docs_time", "products_time",
+                   minutes) until Ctrl+C or SIGTERM, which end it after the current order;
+                   a failed run is recorded and tried again later, the program goes on
+      --now          run the first syncs at once instead of one interval after the start
+  history          list the recorded runs, newest first
+      --last N       at most N runs (default 20)
+      --failed       only runs that failed or never ended
+      --json         as JSON
+  status           per kind of run: the last run, the last successful run, the next timer
+                   run, a run in progress; exit code 1 when a kind needs attention
+      --json         as JSON
+  demo [FOLDER]    create demo databases in FOLDER (default ./demo) and sync them
+
+Options:
+  --home DIR       the data folder (settings.ini, velka.ini, the run history); default:
+                   $VELKA_HOME, else the program's folder
+  --profile NAME   the settings profile
+  --upgrade-ok     go on when the ERP database lacks a table or column
+  -h, --help       show this text
+  --version        show the version
+
+Exit codes:
+  0   the command succeeded (status: nothing needs attention)
+  1   a run or the start-up failed (status: a kind needs attention); the message says why
+  2   no usable Firebird client
+  3   the ERP database is lost or cannot be opened
+  4   the ERP database user name or password is missing or wrong
+  5   the ERP database lacks a table, column or generator (--upgrade-ok goes on)
+  64  the command line is wrong
+  74  the run history cannot be read (history, status)
+)"_s;
+}
+
+}  // namespace velka::cli

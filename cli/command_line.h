@@ -1,0 +1,38 @@
+// The command line of velkaconnector-cli: one command, its arguments and options. parse() never
+// ends the process; the caller prints the help, the version or the usage error and exits (0, or
+// 64 for every usage error: an unknown option, a missing or bad value, an extra argument, an
+// option that the command does not take).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "cli/session.h"
+
+namespace velka::cli {
+
+struct CommandLine {
+    enum class Action { run, help, version, usageError };
+    Action action = Action::run;
+    QString error;  // usageError: what is wrong
+
+    QString command;  // sync-docs, sync-products, reset-sync, watch, demo, history, status
+    QString folder;   // demo's FOLDER
+    SessionOptions session;
+    bool yes = false;         // reset-sync --yes
+    bool now = false;         // watch --now
+    int last = 20;            // history --last N
+    bool failedOnly = false;  // history --failed
+    bool json = false;        // history, status --json
+};
+
+// `arguments` without the program name.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+// The whole reference of the program, for --help.
+QString helpText();
+// "velkaconnector-cli <version>".
+QString versionText();
+
+}  // namespace velka::cli

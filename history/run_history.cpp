@@ -1,0 +1,326 @@
+#include "history/run_history.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <atomic>
+#include <functional>
+
+namespace velka::history {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int schemaVersion = 1;
+constexpr int busyTimeoutMs = 10000;
+
+// Times are stored as UTC text that sorts as it reads: 2026-01-15T13:05:09.042Z.
+QString storedTime(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
+QDateTime timeStored(const QVariant& value) {
+    if (value.isNull()) return {};
+    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs).toUTC();
+}
+
+const QStringList& schema() {
+    static const QStringList statements{
+        uR"(CREATE TABLE IF NOT EXISTS runs (
+              id INTEGER PRIMARY KEY AUTOINCREMENT,
+              kind TEXT NOT NULL,
+              triggered_by TEXT NOT NULL,
+              started TEXT NOT NULL,
+              ended TEXT,
+              outcome TEXT,
+              error TEXT,
+              pid INTEGER,
+              host TEXT,
+              process_start TEXT))"_s,
+        u"CREATE INDEX IF NOT EXISTS runs_started ON runs (started)"_s,
+        uR"(CREATE TABLE IF NOT EXISTS run_imports (
+              run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,
+              position INTEGER NOT NULL,
+              name TEXT NOT NULL,
+              read INTEGER NOT NULL,
+              created INTEGER NOT NULL,
+              updated INTEGER NOT NULL,
+              skipped INTEGER NOT NULL,
+              PRIMARY KEY (run_id, position)))"_s,
+        uR"(CREATE TABLE IF NOT EXISTS run_reasons (
+              run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,
+              position INTEGER NOT NULL,
+              kind TEXT NOT NULL,
+              reason TEXT NOT NULL,
+              count INTEGER NOT NULL))"_s,
+        u"CREATE INDEX IF NOT EXISTS run_reasons_run ON run_reasons (run_id)"_s,
+        u"PRAGMA user_version = %1"_s.arg(schemaVersion),
+    };
+    return statements;
+}
+
+QString nextConnectionName() {
+    static std::atomic<int> serial{0};
+    return u"velka_history_%1"_s.arg(++serial);
+}
+
+}  // namespace
+
+QString RunHistory::fileIn(const QString& folder) { return folder + u"velka_history.db"_s; }
+
+RunHistory::RunHistory(const QString& file, Access access, ProcessIdentity self)
+    : file_(file), connection_(nextConnectionName()), self_(std::move(self)) {
+    try {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection_);
+        if (!db.isValid())
+            fail(u"cannot be opened"_s,
+                 u"the SQLite driver of Qt is missing (Debian package libqt6sql6-sqlite)"_s);
+        if (access == Access::readOnly && !QFileInfo::exists(file))
+            fail(u"cannot be read"_s, u"there is no such file"_s);
+        db.setDatabaseName(file);
+        QString options = u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyTimeoutMs);
+        if (access == Access::readOnly) options += u";QSQLITE_OPEN_READONLY"_s;
+        db.setConnectOptions(options);
+        if (!db.open()) fail(u"cannot be opened"_s, db.lastError().text());
+        if (access == Access::readWrite) {
+            // WAL lets readers and one writer at a time work side by side; FULL makes every
+            // finished record survive a power cut, at one sync per record.
+            exec(u"PRAGMA journal_mode = WAL"_s);
+            exec(u"PRAGMA synchronous = FULL"_s);
+            exec(u"PRAGMA foreign_keys = ON"_s);
+            exec(u"BEGIN IMMEDIATE"_s);
+            try {
+                for (const QString& statement : schema()) exec(statement);
+                exec(u"COMMIT"_s);
+            } catch (...) {
+                QSqlQuery(db).exec(u"ROLLBACK"_s);
+                throw;
+            }
+        }
+    } catch (...) {
+        QSqlDatabase::database(connection_, false).close();
+        QSqlDatabase::removeDatabase(connection_);
+        throw;
+    }
+}
+
+RunHistory::~RunHistory() {
+    QSqlDatabase::database(connection_, false).close();
+    QSqlDatabase::removeDatabase(connection_);
+}
+
+void RunHistory::fail(const QString& what, const QString& cause) const {
+    throw HistoryError(
+        u"The run history %1 %2: %3. Runs go on; check that the folder exists and that this user "
+        "may write in it."_s.arg(file_, what, cause.trimmed()));
+}
+
+void RunHistory::exec(const QString& sql) const {
+    QSqlQuery query(QSqlDatabase::database(connection_, false));
+    if (!query.exec(sql)) fail(u"cannot be written"_s, query.lastError().text());
+}
+
+namespace {
+
+// Runs `body` in one write transaction (taken at once, so two writers queue instead of failing).
+template <typename Body>
+void writing(const QString& connection, Body body, const std::function<void(const QString&)>& fail) {
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    QSqlQuery begin(db);
+    if (!begin.exec(u"BEGIN IMMEDIATE"_s)) fail(begin.lastError().text());
+    try {
+        body(db);
+        QSqlQuery commit(db);
+        if (!commit.exec(u"COMMIT"_s)) fail(commit.lastError().text());
+    } catch (...) {
+        QSqlQuery(db).exec(u"ROLLBACK"_s);
+        throw;
+    }
+}
+
+void run(QSqlQuery& query, const std::function<void(const QString&)>& fail) {
+    if (!query.exec()) fail(query.lastError().text());
+}
+
+}  // namespace
+
+qint64 RunHistory::begin(RunKind kind, RunTrigger trigger, const QDateTime& started) {
+    const auto failed = [this](const QString& cause) { fail(u"cannot be written"_s, cause); };
+    qint64 id = 0;
+    writing(
+        connection_,
+        [&](QSqlDatabase& db) {
+            QSqlQuery insert(db);
+            insert.prepare(
+                u"INSERT INTO runs (kind, triggered_by, started, pid, host, process_start) "
+                "VALUES (?, ?, ?, ?, ?, ?)"_s);
+            insert.addBindValue(nameOf(kind));
+            insert.addBindValue(nameOf(trigger));
+            insert.addBindValue(storedTime(started));
+            insert.addBindValue(self_.pid);
+            insert.addBindValue(self_.host);
+            insert.addBindValue(self_.startTag);
+            run(insert, failed);
+            id = insert.lastInsertId().toLongLong();
+        },
+        failed);
+    return id;
+}
+
+void RunHistory::finish(qint64 id, RunOutcome outcome, const QDateTime& ended,
+                        const std::vector<ImportCounts>& imports, const QString& error) {
+    const auto failed = [this](const QString& cause) { fail(u"cannot be written"_s, cause); };
+    writing(
+        connection_,
+        [&](QSqlDatabase& db) {
+            QSqlQuery update(db);
+            update.prepare(u"UPDATE runs SET ended = ?, outcome = ?, error = ? WHERE id = ?"_s);
+            update.addBindValue(storedTime(ended));
+            update.addBindValue(nameOf(outcome));
+            update.addBindValue(error.isEmpty() ? QVariant() : QVariant(error));
+            update.addBindValue(id);
+            run(update, failed);
+
+            QSqlQuery counts(db);
+            counts.prepare(
+                u"INSERT INTO run_imports (run_id, position, name, read, created, updated, skipped) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)"_s);
+            QSqlQuery reasons(db);
+            reasons.prepare(
+                u"INSERT INTO run_reasons (run_id, position, kind, reason, count) VALUES (?, ?, ?, ?, ?)"_s);
+            for (int position = 0; position < static_cast<int>(imports.size()); ++position) {
+                const ImportCounts& import = imports[static_cast<size_t>(position)];
+                for (const QVariant& value :
+                     {QVariant(id), QVariant(position), QVariant(import.name), QVariant(import.read),
+                      QVariant(import.created), QVariant(import.updated), QVariant(import.skipped)})
+                    counts.addBindValue(value);
+                run(counts, failed);
+                auto addReasons = [&](const QString& kind, const std::map<QString, int>& list) {
+                    for (const auto& [reason, count] : list) {
+                        for (const QVariant& value : {QVariant(id), QVariant(position), QVariant(kind),
+                                                      QVariant(reason), QVariant(count)})
+                            reasons.addBindValue(value);
+                        run(reasons, failed);
+                    }
+                };
+                addReasons(u"skipped"_s, import.skipReasons);
+                addReasons(u"incomplete"_s, import.incompleteReasons);
+            }
+        },
+        failed);
+}
+
+void RunHistory::recordRefused(RunKind kind, RunTrigger trigger, const QDateTime& when,
+                               const QString& reason) {
+    const qint64 id = begin(kind, trigger, when);
+    finish(id, RunOutcome::refused, when, {}, reason);
+}
+
+void RunHistory::prune(const Retention& retention, const QDateTime& now) {
+    const auto failed = [this](const QString& cause) { fail(u"cannot be written"_s, cause); };
+    writing(
+        connection_,
+        [&](QSqlDatabase& db) {
+            if (retention.days > 0) {
+                QSqlQuery old(db);
+                old.prepare(u"DELETE FROM runs WHERE started < ?"_s);
+                old.addBindValue(storedTime(now.addDays(-retention.days)));
+                run(old, failed);
+            }
+            if (retention.runs > 0) {
+                QSqlQuery surplus(db);
+                surplus.prepare(
+                    u"DELETE FROM runs WHERE id NOT IN "
+                    "(SELECT id FROM runs ORDER BY started DESC, id DESC LIMIT ?)"_s);
+                surplus.addBindValue(retention.runs);
+                run(surplus, failed);
+            }
+        },
+        failed);
+}
+
+std::vector<RunRecord> RunHistory::runs(const RunQuery& request) const {
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QString sql =
+        u"SELECT id, kind, triggered_by, started, ended, outcome, error, pid, host, process_start "
+        "FROM runs"_s;
+    QStringList where;
+    if (request.kind) where << u"kind = ?"_s;
+    if (request.only == RunQuery::Only::succeeded) where << u"outcome = 'succeeded'"_s;
+    if (request.only == RunQuery::Only::problems) where << u"(outcome IS NULL OR outcome = 'failed')"_s;
+    if (!where.isEmpty()) sql += u" WHERE "_s + where.join(u" AND "_s);
+    sql += u" ORDER BY started DESC, id DESC"_s;
+    // Problems are told apart from runs in progress only here, so their limit is applied below.
+    const bool problemsOnly = request.only == RunQuery::Only::problems;
+    if (request.last > 0 && !problemsOnly) sql += u" LIMIT %1"_s.arg(request.last);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    if (request.kind) query.addBindValue(nameOf(*request.kind));
+    if (!query.exec()) fail(u"cannot be read"_s, query.lastError().text());
+
+    std::vector<RunRecord> records;
+    while (query.next()) {
+        RunRecord r;
+        r.id = query.value(0).toLongLong();
+        const auto kind = runKindNamed(query.value(1).toString());
+        const auto trigger = runTriggerNamed(query.value(2).toString());
+        if (!kind || !trigger) continue;  // written by a newer program: not ours to show
+        r.kind = *kind;
+        r.trigger = *trigger;
+        r.started = timeStored(query.value(3));
+        r.ended = timeStored(query.value(4));
+        const QString outcome = query.value(5).toString();
+        r.error = query.value(6).toString();
+        r.pid = query.value(7).toLongLong();
+        r.host = query.value(8).toString();
+        if (!r.finished()) {
+            const ProcessIdentity writer{r.pid, r.host, query.value(9).toString()};
+            r.outcome = writer.isAlive() ? RunOutcome::running : RunOutcome::interrupted;
+        } else if (outcome == u"succeeded"_s) {
+            r.outcome = RunOutcome::succeeded;
+        } else if (outcome == u"refused"_s) {
+            r.outcome = RunOutcome::refused;
+        } else if (outcome == u"stopped"_s) {
+            r.outcome = RunOutcome::stopped;
+        } else {
+            r.outcome = RunOutcome::failed;
+        }
+        if (problemsOnly && !r.isProblem()) continue;
+        records.push_back(std::move(r));
+        if (problemsOnly && request.last > 0 && static_cast<int>(records.size()) == request.last) break;
+    }
+
+    QSqlQuery imports(db);
+    imports.prepare(
+        u"SELECT position, name, read, created, updated, skipped FROM run_imports WHERE run_id = ? "
+        "ORDER BY position"_s);
+    QSqlQuery reasons(db);
+    reasons.prepare(u"SELECT position, kind, reason, count FROM run_reasons WHERE run_id = ?"_s);
+    for (RunRecord& r : records) {
+        imports.addBindValue(r.id);
+        if (!imports.exec()) fail(u"cannot be read"_s, imports.lastError().text());
+        while (imports.next()) {
+            ImportCounts counts;
+            counts.name = imports.value(1).toString();
+            counts.read = imports.value(2).toInt();
+            counts.created = imports.value(3).toInt();
+            counts.updated = imports.value(4).toInt();
+            counts.skipped = imports.value(5).toInt();
+            r.imports.push_back(std::move(counts));
+        }
+        reasons.addBindValue(r.id);
+        if (!reasons.exec()) fail(u"cannot be read"_s, reasons.lastError().text());
+        while (reasons.next()) {
+            const auto position = static_cast<size_t>(reasons.value(0).toInt());
+            if (position >= r.imports.size()) continue;
+            ImportCounts& counts = r.imports[position];
+            auto& list =
+                reasons.value(1).toString() == u"skipped"_s ? counts.skipReasons : counts.incompleteReasons;
+            list[reasons.value(2).toString()] = reasons.value(3).toInt();
+        }
+    }
+    return records;
+}
+
+}  // namespace velka::history

@@ -1,0 +1,40 @@
+// Runs the real velkaconnector-cli as a process for the tests: its exit code and what it wrote.
+// The child's per-user folders (the daily log) point into the test's scratch folder.
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace velka::test {
+
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+inline QProcessEnvironment cliEnvironment(const QString& scratch) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("APPDATA"));
+    env.remove(QStringLiteral("JOURNAL_STREAM"));
+    env.remove(QStringLiteral("NOTIFY_SOCKET"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), scratch + QStringLiteral("xdg"));
+    return env;
+}
+
+inline CliResult runCli(const QStringList& arguments, const QProcessEnvironment& env) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VELKA_CLI), arguments);
+    process.closeWriteChannel();
+    CliResult result;
+    if (!process.waitForFinished(120000)) return result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+}  // namespace velka::test

@@ -1,0 +1,54 @@
+// The command-line conventions of the real program: --version, --help with the program's name,
+// and exit code 64 with an error on stderr for every kind of usage error.
+#include <gtest/gtest.h>
+
+#include "tests/cli/cli_process.h"
+#include "tests/support/scratch_dir.h"
+
+namespace velka::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+TEST(CommandLineTest, VersionAndHelpSucceedAndNameTheProgramNotItsPath) {
+    ScratchDir dir;
+    const CliResult version = runCli({u"--version"_s}, cliEnvironment(dir.path()));
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith(u"velkaconnector-cli 1."_s)) << version.out.toStdString();
+
+    const CliResult help = runCli({u"status"_s, u"--help"_s}, cliEnvironment(dir.path()));
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith(u"Usage: velkaconnector-cli "_s)) << help.out.toStdString();
+    EXPECT_FALSE(help.out.contains(u"/velkaconnector-cli"_s));
+    EXPECT_TRUE(help.out.contains(u"--now"_s));
+}
+
+TEST(CommandLineTest, EveryUsageErrorExits64WithAnErrorOnStderr) {
+    struct Case {
+        QStringList arguments;
+        const char* words;
+    };
+    const Case cases[] = {
+        {{}, "no command"},
+        {{u"sync-everything"_s}, "unknown command"},
+        {{u"--bogus"_s, u"sync-docs"_s}, "unknown option '--bogus'"},
+        {{u"sync-docs"_s, u"--home"_s}, "--home needs a value"},
+        {{u"sync-docs"_s, u"extra"_s}, "'extra'"},
+        {{u"demo"_s, u"a"_s, u"b"_s}, "'b'"},
+        {{u"history"_s, u"--yes"_s}, "does not take the option --yes"},
+        {{u"history"_s, u"--last"_s, u"0"_s}, "--last needs a whole number"},
+        {{u"status"_s, u"--json=1"_s}, "takes no value"},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const CliResult result = runCli(c.arguments, cliEnvironment(dir.path()));
+        EXPECT_EQ(result.exitCode, 64);
+        EXPECT_TRUE(result.err.startsWith(u"velkaconnector-cli: error: "_s)) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.words))) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace velka::test

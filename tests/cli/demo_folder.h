@@ -1,0 +1,43 @@
+// A demo folder for the process tests: an ERP and a POS database with a little generated data,
+// synced once by the demo (in this process), and the settings pointing at them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "tests/support/scratch_dir.h"
+#include "util/ini_file.h"
+
+namespace velka::test {
+
+class DemoFolder {
+  public:
+    explicit DemoFolder(int orders = 20) {
+        tools::PosDataOptions data;
+        data.customers = 12;
+        data.orders = orders;
+        data.products = 15;
+        data.ingredients = 6;
+        std::FILE* sink = std::tmpfile();
+        cli::TerminalUi ui{sink};
+        EXPECT_EQ(cli::demo(dir.path(), ui, data), cli::CliExit::ok);
+        std::fclose(sink);
+    }
+    QString path() const { return dir.path(); }
+    QString file(const QString& name) const { return dir.file(name); }
+    void setKey(const QString& key, const QString& value) const {
+        IniReadWrite(dir.file(QStringLiteral("velka.ini")), QStringLiteral("General"), key, value,
+                     grid_col::save);
+    }
+    QString stamp(const QString& key) const {
+        return LoadIniFile(dir.file(QStringLiteral("velka_sync.ini")))
+            .value(QStringLiteral("General"), key)
+            .value_or(QStringLiteral("<none>"));
+    }
+
+    ScratchDir dir;
+};
+
+}  // namespace velka::test

@@ -1,0 +1,129 @@
+#include "history/run_history.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QSqlDatabase>
+#include <set>
+
+#include "tests/support/scratch_dir.h"
+
+namespace velka::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace velka::history;
+
+const QDateTime t0 = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+
+// The identity of a process that has ended: the id of a child that ran and was reaped.
+ProcessIdentity endedProcess() {
+    QProcess child;
+    child.start(u"true"_s, {});
+    child.waitForFinished();
+    return {child.processId() ? child.processId() : 999999, ProcessIdentity::current().host, u"gone"_s};
+}
+
+class RunHistoryTest : public ::testing::Test {
+  protected:
+    QString file() const { return RunHistory::fileIn(dir.path()); }
+    ScratchDir dir;
+};
+
+TEST_F(RunHistoryTest, ARunKeepsItsCountsReasonsAndErrorAndRunsComeNewestFirst) {
+    RunHistory history(file());
+    const ImportCounts customers{u"customers"_s, 3, 1, 1, 1, {{u"no name"_s, 1}}, {}};
+    const ImportCounts orders{u"orders"_s, 5, 4, 0, 1, {{u"no lines"_s, 1}}, {{u"no customer"_s, 2}}};
+    const qint64 first = history.begin(RunKind::syncDocs, RunTrigger::timer, t0);
+    history.finish(first, RunOutcome::succeeded, t0.addSecs(2), {customers, orders}, {});
+    const qint64 second = history.begin(RunKind::syncProducts, RunTrigger::button, t0.addSecs(60));
+    history.finish(second, RunOutcome::failed, t0.addSecs(61), {}, u"Η βάση POS δεν απαντά"_s);
+    history.recordRefused(RunKind::syncDocs, RunTrigger::watch, t0.addSecs(62), u"another run"_s);
+
+    const auto runs = RunHistory(file(), RunHistory::Access::readOnly).runs({.last = 0});
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].outcome, RunOutcome::refused);
+    EXPECT_EQ(runs[0].trigger, RunTrigger::watch);
+    EXPECT_EQ(runs[1].outcome, RunOutcome::failed);
+    EXPECT_EQ(runs[1].error, u"Η βάση POS δεν απαντά"_s);
+    EXPECT_EQ(runs[2].kind, RunKind::syncDocs);
+    EXPECT_EQ(runs[2].trigger, RunTrigger::timer);
+    EXPECT_EQ(runs[2].started, t0);
+    EXPECT_EQ(runs[2].ended, t0.addSecs(2));
+    EXPECT_EQ(runs[2].imports, (std::vector<ImportCounts>{customers, orders}));
+
+    const auto problems = history.runs({.last = 5, .only = RunQuery::Only::problems});
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].id, second);
+    EXPECT_EQ(history.runs({.last = 1}).size(), 1u);
+}
+
+TEST_F(RunHistoryTest, ARunWithoutAnEndIsRunningWhileItsProcessLivesAndInterruptedAfter) {
+    RunHistory(file()).begin(RunKind::syncDocs, RunTrigger::command, t0);
+    RunHistory(file(), RunHistory::Access::readWrite, endedProcess())
+        .begin(RunKind::reset, RunTrigger::command, t0);
+
+    const auto runs = RunHistory(file()).runs({.last = 0});
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].kind, RunKind::reset);
+    EXPECT_EQ(runs[0].outcome, RunOutcome::interrupted);
+    EXPECT_EQ(runs[1].outcome, RunOutcome::running);
+    const auto problems = RunHistory(file()).runs({.only = RunQuery::Only::problems});
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, RunKind::reset);
+}
+
+TEST_F(RunHistoryTest, PruningKeepsTheNewestRunsWithinTheAgeAndCountLimits) {
+    RunHistory history(file());
+    for (int day = 0; day < 10; ++day) {
+        const qint64 id = history.begin(RunKind::syncDocs, RunTrigger::timer, t0.addDays(day));
+        history.finish(id, RunOutcome::succeeded, t0.addDays(day),
+                       {{u"orders"_s, 1, 1, 0, 0, {{u"x"_s, 1}}, {}}}, {});
+    }
+    history.prune({.days = 5, .runs = 0}, t0.addDays(9));
+    EXPECT_EQ(history.runs({.last = 0}).size(), 6u);  // days 4 (exactly five days old) to 9
+    history.prune({.days = 0, .runs = 2}, t0.addDays(9));
+    const auto kept = history.runs({.last = 0});
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].started, t0.addDays(8));
+    history.prune({.days = 0, .runs = 0}, t0.addDays(100));
+    EXPECT_EQ(history.runs({.last = 0}).size(), 2u);
+}
+
+TEST_F(RunHistoryTest, AFileThatCannotBeOpenedIsAnErrorNamingIt) {
+    const QString missingFolder = dir.file(u"no/such/folder/"_s) + u"velka_history.db"_s;
+    try {
+        RunHistory history(missingFolder);
+        FAIL() << "opened";
+    } catch (const HistoryError& e) {
+        EXPECT_TRUE(e.message().contains(missingFolder)) << e.message().toStdString();
+    }
+    EXPECT_THROW(RunHistory(file(), RunHistory::Access::readOnly), HistoryError);
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+}
+
+TEST_F(RunHistoryTest, TwoProcessesWritingOneFileAtOnceLoseNothing) {
+    { RunHistory created(file()); }  // first, so both writers find the tables
+    constexpr int perProcess = 80;
+    QProcess a, b;
+    for (QProcess* p : {&a, &b}) {
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(VELKA_HISTORY_WRITER), QStringList{file(), QString::number(perProcess)});
+    }
+    for (QProcess* p : {&a, &b}) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    const auto runs = RunHistory(file()).runs({.last = 0});
+    ASSERT_EQ(runs.size(), 2u * perProcess);
+    std::set<qint64> writers;
+    for (const RunRecord& r : runs) {
+        writers.insert(r.pid);
+        EXPECT_EQ(r.outcome, RunOutcome::succeeded);
+        ASSERT_EQ(r.imports.size(), 1u);
+    }
+    EXPECT_EQ(writers.size(), 2u);
+}
+
+}  // namespace
+}  // namespace velka::test
