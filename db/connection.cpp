@@ -574,14 +574,15 @@ std::vector<ColumnInfo> Connection::tableColumns(const QString& table) {
     return columns;
 }
 
-void Connection::createDatabase(const ConnectionParams& params, int pageSize, Writes writes) {
+void Connection::createDatabase(const ConnectionParams& params, int pageSize, Writes writes,
+                                const QString& characterSet) {
     std::shared_ptr<FbClient> client = FbClient::load(params.clientLibrary);
     OwnStatus status(*client);
     try {
         Xpb dpb(*client, &status.wrapper, Firebird::IXpbBuilder::DPB);
         fillAccount(dpb, params);
         dpb.integer(isc_dpb_page_size, pageSize);
-        dpb.string(isc_dpb_set_db_charset, QStringLiteral("UTF8"));
+        dpb.string(isc_dpb_set_db_charset, characterSet);
         dpb.integer(isc_dpb_sql_dialect, 3);
         dpb.integer(isc_dpb_force_write, writes == Writes::forced ? 1 : 0);
         const QByteArray target = params.connectString().toUtf8();

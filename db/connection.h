@@ -63,12 +63,13 @@ public:
     void close();
     bool isConnected() const;
 
-    // Creates a new database with default character set UTF8 (embedded when params.server is
-    // empty). Raises DatabaseError when it exists already or cannot be created. Without forced
-    // writes the server does not wait for each page to reach the disk: faster, but a crash of
-    // the machine can lose committed work (for scratch and sample databases only).
+    // Creates a new database with the default character set `characterSet` (embedded when
+    // params.server is empty). Raises DatabaseError when it exists already or cannot be created.
+    // Without forced writes the server does not wait for each page to reach the disk: faster,
+    // but a crash of the machine can lose committed work (for scratch and sample databases only).
     enum class Writes { forced, async };
-    static void createDatabase(const ConnectionParams& params, int pageSize = 8192, Writes writes = Writes::forced);
+    static void createDatabase(const ConnectionParams& params, int pageSize = 8192, Writes writes = Writes::forced,
+                               const QString& characterSet = QStringLiteral("UTF8"));
     // Drops the database the params name. Raises DatabaseError on failure.
     static void dropDatabase(const ConnectionParams& params);
 
