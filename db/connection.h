@@ -38,6 +38,9 @@ struct ConnectionParams {
     QString clientLibrary;      // empty: "libfbclient.so.2"
     QString charset = QStringLiteral("UTF8");  // always sent as the connection character set
     bool useUnicode = true;     // "UseUnicode": texts cross the client as UTF8 whatever `charset` says
+    // Where `charset` is configured (e.g. [DB] "charset" in a settings file); when set, a text
+    // that the connection's set cannot hold is reported with advice to change that setting.
+    QString charsetSetting;
 
     // "server/port:database", "database" when local: the string the client attaches to.
     QString connectString() const;

@@ -238,7 +238,10 @@ void InputMessage::build(Firebird::ThrowStatusWrapper* status, Firebird::IAttach
     };
     std::vector<Prepared> prepared(count);
     std::vector<ParamFormat> wanted(count);
+    unsigned current = 0;
+    try {
     for (unsigned i = 0; i < count; ++i) {
+        current = i;
         const QVariant& v = values[int(i)];
         const FieldLayout& p = declared.fields[i];
         if (!v.isValid() || v.isNull()) continue;  // keeps the parameter's own format
@@ -308,6 +311,13 @@ void InputMessage::build(Firebird::ThrowStatusWrapper* status, Firebird::IAttach
                                            .arg(i + 1)
                                            .arg(prepared[i].bytes.size()));
         }
+    }
+    } catch (const DatabaseError& e) {
+        // The connection's set cannot hold a text: say which parameter carried it.
+        if (!e.textFault()) throw;
+        TextFault fault = *e.textFault();
+        fault.parameter = int(current) + 1;
+        throw e.withTextFault(std::move(fault));
     }
     if (!formats.lastMetadata || formats.lastFormats != wanted) {
         Firebird::IMessageMetadata* built = buildFormat(status, formats.declared, wanted);
