@@ -82,6 +82,22 @@ TEST_P(CustomerImport, ApostrophesAndSqlWordsInPrefixAndTextsAreStoredAsTheyAre)
     EXPECT_EQ(customerValue("R'C; drop table \"pelates\"--3", "Epiueto").toString(), u"Ο'ΝΙΛ"_s);
 }
 
+TEST_P(CustomerImport, GreekAccentsAndFinalSigmaArriveAsImported) {
+    posSql(u"insert into CUSTOMERS (ID, NAME, ADDRESS, ADDRESSNUM, REGION, REGISTERDATE, BELL, FLOOR, AFM) "
+           "values (7, 'Ευαγγέλου Ξενοφών', 'Οδός Ήρας', '5α', 0, '2025-01-10', 'Ψησταριά «Ο Άρης»', '3ος όροφ.', "
+           "'ΐΰϊϋ ς')"_s,
+           {});
+    ASSERT_TRUE(syncDocs().ok);
+    // Copied as they are.
+    EXPECT_EQ(customerValue("RC7", "Tu").toString(), u"3ος όροφ."_s);
+    EXPECT_EQ(customerValue("RC7", "Afm").toString(), u"ΐΰϊϋ ς"_s);
+    // Names in accent-free capitals.
+    EXPECT_EQ(customerValue("RC7", "Epiueto").toString(), u"ΕΥΑΓΓΕΛΟΥ"_s);
+    EXPECT_EQ(customerValue("RC7", "Onoma").toString(), u"ΞΕΝΟΦΩΝ"_s);
+    EXPECT_EQ(customerValue("RC7", "Epvnymia").toString(), u"ΨΗΣΤΑΡΙΑ «Ο ΑΡΗΣ»"_s);
+    EXPECT_EQ(customerValue("RC7", "Dieyuynsh").toString(), u"ΟΔΟΣ ΗΡΑΣ 5Α"_s);
+}
+
 TEST_P(CustomerImport, NoCustomersStillWritesTheStamp) {
     ASSERT_TRUE(syncDocs().ok);
     EXPECT_EQ(syncValue("lastupdate_cust"), u"3/7/25"_s);
