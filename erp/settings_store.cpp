@@ -183,8 +183,8 @@ void SettingsStore::flush() {
         delete_settings_doubles();
         writeChanges(true);
     }
-    // The table holds the changes now; the dataset's own copy of them is never applied.
-    settings.cancelUpdates();
+    // The table holds the changes now. The dataset keeps its rows as they are (its own cached
+    // copy of the changes is never applied: the store writes them itself).
     changes_.clear();
     changed_ = false;
 }

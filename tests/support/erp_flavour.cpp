@@ -18,6 +18,7 @@ const ErpFlavour kFlavours[] = {
 }  // namespace
 
 const ErpFlavour& fullErp() { return kFlavours[0]; }
+const ErpFlavour& minimalErp() { return kFlavours[1]; }
 
 ::testing::internal::ParamGenerator<ErpFlavour> everyErp() { return ::testing::ValuesIn(kFlavours); }
 
@@ -32,7 +33,8 @@ void createErpDatabase(const ErpFlavour& flavour, const db::ConnectionParams& pa
         schema::createErpDatabase(params, schema::Writes::asynchronous);
         return;
     }
-    db::Connection::createDatabase(params, 8192, db::Connection::Writes::async, QString::fromLatin1(flavour.charset));
+    db::Connection::createDatabase(params, 8192, db::Connection::Writes::async,
+                                   QString::fromLatin1(flavour.charset));
     try {
         // The reference rows are Greek: they travel as UTF8 and the server stores them in the
         // database's own set.

@@ -5,26 +5,28 @@
 // sets WIN1253 and ISO8859_7. Fixtures take a flavour as their gtest parameter.
 #pragma once
 
-#include "db/connection.h"
-
 #include <gtest/gtest.h>
 
 #include <QString>
 #include <ostream>
 #include <string>
 
+#include "db/connection.h"
+
 namespace velka::test {
 
 enum class ErpSchema { full, minimal };
 
 struct ErpFlavour {
-    const char* name;     // part of the test name
+    const char* name;  // part of the test name
     ErpSchema schema;
     const char* charset;  // the database's default character set and the connection's [DB] "charset"
 };
 
 // schema/erp.sql in UTF8: the database the programs create.
 const ErpFlavour& fullErp();
+// tests/support/erp_minimal.sql in WIN1253: an ERP database as an installation may have it.
+const ErpFlavour& minimalErp();
 // Every flavour: the full schema, then the minimal one in WIN1253 and in ISO8859_7.
 ::testing::internal::ParamGenerator<ErpFlavour> everyErp();
 // The test-name suffix of a flavour, for INSTANTIATE_TEST_SUITE_P.
@@ -47,7 +49,7 @@ db::ConnectionParams erpParams(const ErpFlavour& flavour, const QString& path);
 // INSTANTIATE_TEST_SUITE_P(Erp, Suite, everyErp(), erpFlavourName) per suite.
 template <class Fixture>
 class OnEveryErp : public Fixture, public ::testing::WithParamInterface<ErpFlavour> {
-protected:
+  protected:
     OnEveryErp() : Fixture(GetParam()) {}
 };
 
