@@ -414,6 +414,53 @@ void Connection::Impl::recover(const DatabaseError& error, const QString& sql) {
     if (mode == RetryMode::reconnect) throw lostError(error, sql);
 }
 
+// A text that the connection's own character set cannot hold, on a connection whose set a
+// setting chooses: the error says what to set it to (the database's own set when that holds the
+// text). Anything going wrong on the way leaves the error as it was.
+DatabaseError Connection::Impl::withCharsetAdvice(const DatabaseError& error) {
+    const ConnectionParams& params = owner.params();
+    const std::optional<TextFault>& fault = error.textFault();
+    if (!fault || !fault->advice.isEmpty() || params.charsetSetting.isEmpty()) return error;
+    const QString wire = wireCharset(params).toUpper();
+    // The server's fault on a UTF8 connection is the database's own set: no setting helps.
+    const bool serverFault = !fault->serverMessage.isEmpty();
+    if (serverFault ? wire == QLatin1String("UTF8") : fault->charset != wire) return error;
+    QString databaseSet;
+    try {
+        std::unique_ptr<Cursor> cursor =
+            openCursorOnce(QStringLiteral("select trim(rdb$character_set_name) from rdb$database"), {});
+        if (cursor->fetch()) databaseSet = cursor->value(0).toString().trimmed().toUpper();
+        while (cursor->fetch()) {
+        }
+    } catch (...) {
+        return error;
+    }
+    TextFault advised = *fault;
+    bool holds = serverFault;  // what the server sends or was sent is in the database's set
+    if (!holds && !databaseSet.isEmpty() && databaseSet != QLatin1String("NONE") &&
+        databaseSet != QLatin1String("OCTETS")) {
+        try {
+            TextCodec(databaseSet).encode(fault->text.isEmpty() ? fault->character : fault->text);
+            holds = true;
+        } catch (const DatabaseError&) {
+        }
+    }
+    if (databaseSet.isEmpty() || databaseSet == QLatin1String("NONE") || databaseSet == QLatin1String("OCTETS"))
+        advised.advice = QStringLiteral("Set %1 to a character set that holds it (for Greek texts WIN1253, ISO8859_7 "
+                                        "or UTF8, as the database's texts are written).")
+                             .arg(params.charsetSetting);
+    else if (holds && databaseSet != wire)
+        advised.advice = QStringLiteral("Set %1 to %2, the character set of the database.")
+                             .arg(params.charsetSetting, databaseSet);
+    else if (!holds)
+        advised.advice = QStringLiteral("The database's own character set %1 cannot hold it either: correct the text "
+                                        "where it comes from.")
+                             .arg(databaseSet);
+    else
+        return error;
+    return error.withTextFault(std::move(advised));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Connection
 
@@ -443,7 +490,7 @@ int Connection::execute(const QString& sql, const Params& params) {
     try {
         return impl_->withRecovery(sql, [&] { return impl_->executeOnce(sql, params); });
     } catch (const DatabaseError& e) {
-        raise(e);
+        raise(impl_->withCharsetAdvice(e));
     }
 }
 
@@ -451,7 +498,7 @@ std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params&
     try {
         return impl_->withRecovery(sql, [&] { return impl_->openCursorOnce(sql, params); });
     } catch (const DatabaseError& e) {
-        raise(e);
+        raise(impl_->withCharsetAdvice(e));
     }
 }
 
@@ -538,8 +585,9 @@ std::vector<ColumnInfo> Connection::tableColumns(const QString& table) {
     static const QString sql = QStringLiteral(
         "select trim(rf.rdb$field_name), f.rdb$field_type, f.rdb$field_sub_type, f.rdb$field_scale, "
         "f.rdb$character_length, coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0), "
-        "iif(f.rdb$computed_blr is null, 0, 1) "
+        "iif(f.rdb$computed_blr is null, 0, 1), trim(cs.rdb$character_set_name) "
         "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+        "left join rdb$character_sets cs on cs.rdb$character_set_id = f.rdb$character_set_id "
         "where rf.rdb$relation_name = ? order by rf.rdb$field_position");
     std::vector<ColumnInfo> columns;
     std::unique_ptr<Cursor> cursor = openCursor(sql, {table});
@@ -569,19 +617,22 @@ std::vector<ColumnInfo> Connection::tableColumns(const QString& table) {
         if (c.type == DataType::text || c.type == DataType::fixedText) c.size = cursor->value(4).toInt();
         c.nullable = cursor->value(5).toInt() == 0;
         c.computed = cursor->value(6).toInt() != 0;
+        if (c.type == DataType::text || c.type == DataType::fixedText || c.type == DataType::memo)
+            c.charset = cursor->value(7).toString().trimmed();
         columns.push_back(c);
     }
     return columns;
 }
 
-void Connection::createDatabase(const ConnectionParams& params, int pageSize, Writes writes) {
+void Connection::createDatabase(const ConnectionParams& params, int pageSize, Writes writes,
+                                const QString& characterSet) {
     std::shared_ptr<FbClient> client = FbClient::load(params.clientLibrary);
     OwnStatus status(*client);
     try {
         Xpb dpb(*client, &status.wrapper, Firebird::IXpbBuilder::DPB);
         fillAccount(dpb, params);
         dpb.integer(isc_dpb_page_size, pageSize);
-        dpb.string(isc_dpb_set_db_charset, QStringLiteral("UTF8"));
+        dpb.string(isc_dpb_set_db_charset, characterSet);
         dpb.integer(isc_dpb_sql_dialect, 3);
         dpb.integer(isc_dpb_force_write, writes == Writes::forced ? 1 : 0);
         const QByteArray target = params.connectString().toUtf8();

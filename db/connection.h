@@ -38,6 +38,9 @@ struct ConnectionParams {
     QString clientLibrary;      // empty: "libfbclient.so.2"
     QString charset = QStringLiteral("UTF8");  // always sent as the connection character set
     bool useUnicode = true;     // "UseUnicode": texts cross the client as UTF8 whatever `charset` says
+    // Where `charset` is configured (e.g. [DB] "charset" in a settings file); when set, a text
+    // that the connection's set cannot hold is reported with advice to change that setting.
+    QString charsetSetting;
 
     // "server/port:database", "database" when local: the string the client attaches to.
     QString connectString() const;
@@ -63,12 +66,13 @@ public:
     void close();
     bool isConnected() const;
 
-    // Creates a new database with default character set UTF8 (embedded when params.server is
-    // empty). Raises DatabaseError when it exists already or cannot be created. Without forced
-    // writes the server does not wait for each page to reach the disk: faster, but a crash of
-    // the machine can lose committed work (for scratch and sample databases only).
+    // Creates a new database with the default character set `characterSet` (embedded when
+    // params.server is empty). Raises DatabaseError when it exists already or cannot be created.
+    // Without forced writes the server does not wait for each page to reach the disk: faster,
+    // but a crash of the machine can lose committed work (for scratch and sample databases only).
     enum class Writes { forced, async };
-    static void createDatabase(const ConnectionParams& params, int pageSize = 8192, Writes writes = Writes::forced);
+    static void createDatabase(const ConnectionParams& params, int pageSize = 8192, Writes writes = Writes::forced,
+                               const QString& characterSet = QStringLiteral("UTF8"));
     // Drops the database the params name. Raises DatabaseError on failure.
     static void dropDatabase(const ConnectionParams& params);
 

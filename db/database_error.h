@@ -6,7 +6,27 @@
 
 #include "util/errors.h"
 
+#include <optional>
+
 namespace velka::db {
+
+// A text that a character set cannot hold: the connection's (found before sending) or the
+// database's (the server could not convert a text it was sent or is sending). Each layer adds
+// what it knows; the message says it all.
+struct TextFault {
+    QString charset;    // the set that lacks the character; empty when the server did not say
+    QString character;  // the first character it lacks; empty when not known
+    QString text;       // the whole text, when known
+    int parameter = 0;  // 1-based statement parameter that carried it, 0 when unknown
+    QString table;      // the table, field and row the dataset layer was writing, when known
+    QString field;
+    QString row;        // e.g. "Aa" = 17
+    QString advice;     // what to change when a setting chose the set
+    QString serverMessage;  // the server's own words, when it reported the fault
+
+    // "The character ... of field ... in table ... (row ...) cannot be stored: ..." plus advice.
+    QString describe() const;
+};
 
 class DatabaseError : public velka::Error {
 public:
@@ -31,10 +51,50 @@ public:
     // True when the error means the attachment is gone (network error, shutdown, killed).
     bool connectionLost() const { return connectionLost_; }
 
+    // Set when a text could not be stored because a character set lacks one of its characters.
+    const std::optional<TextFault>& textFault() const { return textFault_; }
+    // An error for `fault`: its message is fault.describe(), code and SQL stay as this one's.
+    DatabaseError withTextFault(TextFault fault) const {
+        DatabaseError error(className(), fault.describe(), sql_, errorCode_, connectionLost_);
+        error.textFault_ = std::move(fault);
+        return error;
+    }
+    // A character set that cannot hold a text, found before anything was sent.
+    static DatabaseError cannotHold(TextFault fault) { return DatabaseError::layer(QString()).withTextFault(std::move(fault)); }
+
 private:
     QString sql_;
     long errorCode_;
     bool connectionLost_;
+    std::optional<TextFault> textFault_;
 };
+
+inline QString TextFault::describe() const {
+    QString where;
+    if (!field.isEmpty()) where = QStringLiteral(" of field \"%1\"").arg(field);
+    if (!table.isEmpty()) where += QStringLiteral(" in table \"%1\"").arg(table);
+    if (!row.isEmpty()) where += QStringLiteral(" (row %1)").arg(row);
+    if (field.isEmpty() && parameter > 0) where += QStringLiteral(" of parameter %1").arg(parameter);
+    QString message;
+    if (!character.isEmpty()) {
+        const char32_t code = character.size() > 1 && character[0].isHighSurrogate()
+                                  ? QChar::surrogateToUcs4(character[0], character[1])
+                                  : char32_t(character[0].unicode());
+        message = QStringLiteral("The character \"%1\" (U+%2)%3 cannot be stored: the character set %4 has no such "
+                                 "character")
+                      .arg(character)
+                      .arg(uint(code), 4, 16, QLatin1Char('0'))
+                      .arg(where, charset);
+    } else {
+        message = QStringLiteral("A text%1 cannot be converted between the database's character set and the "
+                                 "connection's: one of them has no such character")
+                      .arg(where);
+    }
+    if (!text.isEmpty()) message += QStringLiteral(". The text: \"%1\"").arg(text);
+    message += QLatin1Char('.');
+    if (!advice.isEmpty()) message += QLatin1Char(' ') + advice;
+    if (!serverMessage.isEmpty()) message += QStringLiteral(" The database answered: ") + serverMessage;
+    return message;
+}
 
 }  // namespace velka::db

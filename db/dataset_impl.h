@@ -162,6 +162,9 @@ struct Dataset::Impl {
     void writeDelete(RowValues& oldValues);
     void applyPending();
     Params paramsFor(const std::vector<int>& indexes, RowValues& values);
+    // The error of a write that carried the stored fields `sent` (in parameter order) of the
+    // row `values`: a text fault then names the table, the field and the row.
+    DatabaseError located(const DatabaseError& error, const std::vector<int>& sent, RowValues& values);
 };
 
 // Empties a held value; most computed values are empty already, and this leaves them alone.

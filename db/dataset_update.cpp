@@ -7,6 +7,7 @@
 // values travel only as parameters.
 #include "db/connection.h"
 #include "db/dataset_impl.h"
+#include "db/text_codec.h"
 
 #include <QStringList>
 #include <optional>
@@ -122,7 +123,12 @@ void Dataset::Impl::writeInsert(RowValues& values) {
     const QString sql = filled.empty() ? s.insertHead + QStringLiteral("default values")
                                        : s.insertHead + QLatin1Char('(') + names + QStringLiteral(") values (") +
                                              markers + QLatin1Char(')');
-    self.connection_->execute(sql, paramsFor(filled, values));
+    try {
+        self.connection_->execute(sql, paramsFor(filled, values));
+    } catch (const DatabaseError& e) {
+        if (!e.textFault()) throw;
+        throw located(e, filled, values);
+    }
 }
 
 void Dataset::Impl::writeUpdate(RowValues& oldValues, RowValues& newValues) {
@@ -140,9 +146,50 @@ void Dataset::Impl::writeUpdate(RowValues& oldValues, RowValues& newValues) {
     sql += s.updateWhere;
     Params params = paramsFor(changed, newValues);
     params.append(paramsFor(s.key, oldValues));
+    int written = 0;
+    try {
+        written = self.connection_->execute(sql, params);
+    } catch (const DatabaseError& e) {
+        if (!e.textFault()) throw;
+        std::vector<int> sent = changed;
+        sent.insert(sent.end(), s.key.begin(), s.key.end());
+        throw located(e, sent, newValues);
+    }
     // A row that is gone (deleted or renumbered by someone else) must not pass for written.
-    if (self.connection_->execute(sql, params) == 0)
-        fail(QStringLiteral("%1: Update failed. Found 0 records").arg(self.name_));
+    if (written == 0) fail(QStringLiteral("%1: Update failed. Found 0 records").arg(self.name_));
+}
+
+DatabaseError Dataset::Impl::located(const DatabaseError& error, const std::vector<int>& sent, RowValues& values) {
+    TextFault fault = *error.textFault();
+    fault.table = updateTableName();
+    if (fault.parameter > 0 && size_t(fault.parameter) <= sent.size()) {
+        fault.field = stored[size_t(sent[size_t(fault.parameter - 1)])]->name();
+    } else {
+        // The server did not say which text: the first one its column's set cannot hold.
+        for (int index : sent) {
+            const QVariant& value = values[size_t(index)];
+            if (value.typeId() != QMetaType::QString) continue;
+            const int column = findTableColumn(tableColumns, stored[size_t(index)]->name());
+            if (column < 0 || tableColumns[size_t(column)].charset.isEmpty()) continue;
+            try {
+                TextCodec(tableColumns[size_t(column)].charset).encode(value.toString());
+            } catch (const DatabaseError& e) {
+                if (!e.textFault()) continue;
+                fault.charset = e.textFault()->charset;
+                fault.character = e.textFault()->character;
+                fault.text = e.textFault()->text;
+                fault.field = stored[size_t(index)]->name();
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < stored.size(); ++i) {
+        if (stored[i]->name().compare(QLatin1String("Aa"), Qt::CaseInsensitive) != 0) continue;
+        const QVariant& aa = values[i];
+        if (aa.isValid() && !aa.isNull()) fault.row = QStringLiteral("\"%1\" = %2").arg(stored[i]->name(), aa.toString());
+        break;
+    }
+    return error.withTextFault(std::move(fault));
 }
 
 void Dataset::Impl::writeDelete(RowValues& oldValues) {

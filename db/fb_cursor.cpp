@@ -71,7 +71,7 @@ bool FbCursor::fetch() {
         finish(false);
         // Rows already delivered cannot be fetched again: a loss here is not repeated.
         if (error.connectionLost()) error = connection->lostWithoutRecovery(error, error.sql());
-        connection->owner.raise(error);
+        connection->owner.raise(connection->withCharsetAdvice(error));
     } catch (const DatabaseError& e) {
         finish(false);
         connection->owner.raise(e);

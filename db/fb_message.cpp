@@ -255,6 +255,17 @@ void InputMessage::build(Firebird::ThrowStatusWrapper* status, Firebird::IAttach
             const bool textParameter = p.type == SQL_VARYING || p.type == SQL_TEXT;
             setType(SQL_VARYING, textParameter && size <= p.length ? p.length : size);
         };
+        // A text the connection's set cannot hold: the error says which parameter carried it.
+        auto encode = [&](const QString& text) {
+            try {
+                return codec.encode(text);
+            } catch (const DatabaseError& e) {
+                if (!e.textFault()) throw;
+                TextFault fault = *e.textFault();
+                fault.parameter = int(i) + 1;
+                throw e.withTextFault(std::move(fault));
+            }
+        };
         if (p.type == SQL_BLOB) {
             QByteArray bytes;
             if (id == qMetaTypeId<BlobRef>()) {
@@ -264,8 +275,8 @@ void InputMessage::build(Firebird::ThrowStatusWrapper* status, Firebird::IAttach
                 continue;
             }
             if (id == QMetaType::QByteArray) bytes = v.toByteArray();
-            else if (id == QMetaType::QString) bytes = codec.encode(v.toString());
-            else bytes = codec.encode(valueToString(v, DataType::memo));
+            else if (id == QMetaType::QString) bytes = encode(v.toString());
+            else bytes = encode(valueToString(v, DataType::memo));
             writeBlob(status, attachment, transaction, bytes, &prepared[i].blobId);
             continue;
         }
@@ -297,7 +308,7 @@ void InputMessage::build(Firebird::ThrowStatusWrapper* status, Firebird::IAttach
         default: {
             // Texts (and anything else, by its text) go in the connection character set.
             const QString text = id == QMetaType::QString ? v.toString() : valueToString(v, DataType::text);
-            prepared[i].bytes = codec.encode(text);
+            prepared[i].bytes = encode(text);
             setText(prepared[i].bytes);
             if (p.type != SQL_TEXT && p.type != SQL_VARYING) format.charset = int(kCharsetNone);
             break;
@@ -309,6 +320,7 @@ void InputMessage::build(Firebird::ThrowStatusWrapper* status, Firebird::IAttach
                                            .arg(prepared[i].bytes.size()));
         }
     }
+
     if (!formats.lastMetadata || formats.lastFormats != wanted) {
         Firebird::IMessageMetadata* built = buildFormat(status, formats.declared, wanted);
         MessageLayout layout;

@@ -29,12 +29,14 @@ DatabaseError statusToError(Firebird::IUtil* util, const Firebird::IStatus* stat
     const intptr_t* vector = status->getErrors();
     long firstCode = 0;
     bool lost = false;
+    bool transliteration = false;
     for (int i = 0; vector[i] != isc_arg_end;) {
         const intptr_t kind = vector[i];
         if (kind == isc_arg_gds) {
             const long code = long(vector[i + 1]);
             if (firstCode == 0) firstCode = code;
             lost = lost || isConnectionLostCode(code);
+            transliteration = transliteration || code == isc_transliteration_failed;
         }
         i += kind == isc_arg_cstring ? 3 : 2;
     }
@@ -43,7 +45,13 @@ DatabaseError statusToError(Firebird::IUtil* util, const Firebird::IStatus* stat
     const QByteArray bytes(buffer.data());
     QString message = (codec ? codec->decode(bytes) : QString::fromUtf8(bytes)).trimmed();
     if (message.isEmpty()) message = QStringLiteral("Unknown Firebird error %1").arg(firstCode);
-    return DatabaseError(DatabaseError::serverClass, message, sql, firstCode, lost);
+    DatabaseError error(DatabaseError::serverClass, message, sql, firstCode, lost);
+    if (!transliteration) return error;
+    // The server could not convert a text into a column's character set; the dataset layer
+    // finds which field it was. The server's own words stay in the message.
+    TextFault fault;
+    fault.serverMessage = message;
+    return error.withTextFault(std::move(fault));
 }
 
 }  // namespace velka::db

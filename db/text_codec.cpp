@@ -68,12 +68,12 @@ QByteArray runIconv(void* cd, const QByteArray& input, bool strict, bool* failed
 }
 
 [[noreturn]] void cannotHold(const QString& text, qsizetype index, const QString& charset) {
+    TextFault fault;
+    fault.charset = charset;
     const char32_t cp = index < text.size() ? QStringView(text).mid(index).toUcs4().value(0) : 0;
-    throw DatabaseError::layer(QStringLiteral("Cannot store the character \"%1\" (U+%2) in the character set %3: "
-                                              "the text \"%4\" cannot be sent on this connection")
-                                   .arg(QString::fromUcs4(&cp, 1))
-                                   .arg(uint(cp), 4, 16, QLatin1Char('0'))
-                                   .arg(charset, text));
+    fault.character = QString::fromUcs4(&cp, 1);
+    fault.text = text;
+    throw DatabaseError::cannotHold(std::move(fault));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Text in a Firebird character set <-> UTF-16, for the texts that cross the client. Encoding
-// is strict: a character the set cannot hold raises DatabaseError naming the character and
-// the set (never a silent "?"). Private to the data-access layer.
+// is strict: a character the set cannot hold raises DatabaseError with a TextFault naming the
+// character, the set and the text (never a silent "?"). Private to the data-access layer.
 #pragma once
 
 #include <QByteArray>

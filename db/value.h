@@ -46,6 +46,7 @@ struct ColumnInfo {
     int size = 0;       // characters for text types, 0 otherwise
     bool nullable = true;
     bool computed = false;  // computed by the database: read-only (tableColumns only)
+    QString charset;        // character set of a text column (tableColumns only; empty otherwise)
 };
 
 }  // namespace velka::db

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace velka::erp {
 namespace {
 
@@ -48,7 +50,6 @@ SettingsStore::SettingsStore(db::Connection& connection, Scope scope)
     settings.setSql(QStringLiteral("select * from \"settings\""));
     settings.setUpdateTable(QStringLiteral("settings"));
     settings.setCachedUpdates(true);
-    settingsaa = &settings.addField(QStringLiteral("Aa"), db::DataType::integer);
     settingspc = &settings.addField(QStringLiteral("pc"), db::DataType::text, 1000);
     settingsinitext = &settings.addField(QStringLiteral("initext"), db::DataType::memo);
     settingsroot = &settings.addField(QStringLiteral("root"), db::DataType::text, 1000);
@@ -125,28 +126,37 @@ QString SettingsStore::rowNewINI(const QString& filename_, const QString& root_,
     if (action_ == grid_col::restore) return found ? settingsinitext->asString() : value_;
 
     if (found) {
+        RowChange& change = changeOf(settings.recNo());
+        if (change.kind == RowChange::Kind::none) {
+            // The row as loaded is what finds it again in the table at shutdown.
+            change.kind = RowChange::Kind::edited;
+            change.pc = settingspc->value();
+            change.root = settingsroot->value();
+            change.key = settingskey->value();
+            change.initext = settingsinitext->asString();
+            change.user = settingsuser->value();
+        }
         settings.edit();
         settingsinitext->setValue(value_);
         settings.post();
-        const qint32 aa = settingsaa->asInteger();
-        if (!appended_.contains(aa)) edited_.insert(aa);
     } else {
-        // The number is taken now so that later edits in this run and the write-back at
-        // shutdown name this very row.
-        const qint32 aa = connection_
-                              .queryValue(QStringLiteral("select gen_id(\"gen_settings_id\", 1) from rdb$database"))
-                              .toInt();
         settings.append();
-        settingsaa->setValue(aa);
         settingsinitext->setValue(value_);
         settingspc->setValue(name);
         settingsroot->setValue(root);
         settingskey->setValue(key);
         if (*scope_.user_aa >= 0) settingsuser->setValue(*scope_.user_aa);
         settings.post();
-        appended_.insert(aa);
+        changeOf(settings.recNo()).kind = RowChange::Kind::appended;
     }
+    changed_ = true;
     return {};
+}
+
+SettingsStore::RowChange& SettingsStore::changeOf(int recNo) {
+    if (recNo < 1) throw db::DatabaseError::layer(QStringLiteral("settings: the changed row has no position"));
+    if (changes_.size() < size_t(recNo)) changes_.resize(size_t(recNo));
+    return changes_[size_t(recNo - 1)];
 }
 
 void SettingsStore::loadRows() {
@@ -158,13 +168,13 @@ void SettingsStore::loadRows() {
                                    "or  lower(\"settings\".\"pc\") like 'bridge.ini%'"),
                     {scope_.userName.toLower() + QStringLiteral(".%")});
     settings.open();
-    appended_.clear();
-    edited_.clear();
+    changes_.clear();
+    changed_ = false;
 }
 
 void SettingsStore::flush() {
     if (*scope_.fileini || !settings.isActive()) return;
-    if (appended_.isEmpty() && edited_.isEmpty()) return;
+    if (!changed_) return;
     try {
         writeChanges(false);
     } catch (const std::exception&) {
@@ -173,33 +183,25 @@ void SettingsStore::flush() {
         delete_settings_doubles();
         writeChanges(true);
     }
-    appended_.clear();
-    edited_.clear();
+    // The table holds the changes now. The dataset keeps its rows as they are (its own cached
+    // copy of the changes is never applied: the store writes them itself).
+    changes_.clear();
+    changed_ = false;
 }
 
 void SettingsStore::writeChanges(bool byKey) {
     db::Transaction transaction(connection_);
-    for (settings.first(); !settings.eof(); settings.next()) {
-        const qint32 aa = settingsaa->asInteger();
-        const bool appended = appended_.contains(aa);
-        if (!appended && !edited_.contains(aa)) continue;
+    std::vector<QByteArray> claimed;  // table rows already taken by an edited row of this run
+    const int rows = settings.recordCount();
+    for (int recNo = 1; recNo <= rows && size_t(recNo) <= changes_.size(); ++recNo) {
+        const RowChange::Kind kind = changes_[size_t(recNo - 1)].kind;
+        if (kind == RowChange::Kind::none) continue;
+        settings.moveTo(recNo);
         const QVariant user = settingsuser->value();
         const QString value = settingsinitext->asString();
-        int written = 0;
-        if (appended && !byKey) {
-            written = connection_.execute(
-                QStringLiteral("insert into \"settings\" (\"Aa\", \"pc\", \"root\", \"key\", \"initext\", \"user\") "
-                               "values (?, ?, ?, ?, ?, ?)"),
-                {aa, settingspc->asString(), settingsroot->asString(), settingskey->asString(), value, user});
-        } else if (!byKey) {
-            written = connection_.execute(
-                QStringLiteral("update \"settings\" set \"initext\" = ? where \"Aa\" = ?"), {value, aa});
-            if (written != 1)
-                throw db::DatabaseError::layer(
-                    QStringLiteral("The settings row %1 no longer exists; it cannot be updated.").arg(aa));
-        } else {
+        if (byKey) {
             // After the fold each file, section and key has at most one row.
-            written = connection_.execute(
+            const int written = connection_.execute(
                 QStringLiteral("update \"settings\" set \"initext\" = ? "
                                "where \"pc\" = ? and \"root\" = ? and \"key\" = ?"),
                 {value, settingspc->asString(), settingsroot->asString(), settingskey->asString()});
@@ -208,9 +210,52 @@ void SettingsStore::writeChanges(bool byKey) {
                     QStringLiteral("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\", \"user\") "
                                    "values (?, ?, ?, ?, ?)"),
                     {settingspc->asString(), settingsroot->asString(), settingskey->asString(), value, user});
+        } else if (kind == RowChange::Kind::appended) {
+            connection_.execute(
+                QStringLiteral("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\", \"user\") "
+                               "values (?, ?, ?, ?, ?)"),
+                {settingspc->asString(), settingsroot->asString(), settingskey->asString(), value, user});
+        } else {
+            updateLoadedRow(recNo, claimed);
         }
     }
     transaction.commit();
+}
+
+void SettingsStore::updateLoadedRow(int recNo, std::vector<QByteArray>& claimed) {
+    const RowChange& loaded = changes_[size_t(recNo - 1)];
+    // The table has no key: the row is the first one, not yet taken in this transaction, that
+    // still holds every value the run loaded. Its RDB$DB_KEY names it until the transaction ends.
+    QByteArray dbKey;
+    {
+        auto cursor = connection_.openCursor(
+            QStringLiteral("select rdb$db_key, \"initext\", \"user\" from \"settings\" "
+                           "where \"pc\" is not distinct from ? and \"root\" is not distinct from ? "
+                           "and \"key\" is not distinct from ?"),
+            {loaded.pc, loaded.root, loaded.key});
+        while (cursor->fetch()) {
+            const QByteArray candidate = cursor->value(0).toByteArray();
+            if (std::find(claimed.begin(), claimed.end(), candidate) != claimed.end()) continue;
+            QVariant initext = cursor->value(1);
+            if (initext.userType() == qMetaTypeId<db::BlobRef>())
+                initext = connection_.readMemo(initext.value<db::BlobRef>());
+            const QVariant user = cursor->value(2);
+            const bool sameUser = user.isValid() == loaded.user.isValid() &&
+                                  (!user.isValid() || user.toLongLong() == loaded.user.toLongLong());
+            if (asText(initext) == loaded.initext.toString() && sameUser) {
+                dbKey = candidate;
+                break;
+            }
+        }
+    }
+    if (dbKey.isEmpty())
+        throw db::DatabaseError::layer(
+            QStringLiteral("The settings row %1 / %2 / %3 no longer holds the value this run loaded; it cannot be "
+                           "updated.")
+                .arg(loaded.pc.toString(), loaded.root.toString(), loaded.key.toString()));
+    claimed.push_back(dbKey);
+    connection_.execute(QStringLiteral("update \"settings\" set \"initext\" = ? where rdb$db_key = ?"),
+                        {settingsinitext->asString(), dbKey});
 }
 
 void SettingsStore::delete_settings_doubles() {

@@ -7,15 +7,21 @@
 // `fileini` switches every following call. It owns the dataset `settings`; the connection is
 // the data module's. Errors of the INI files (velka::FileError) and of the database
 // (db::DatabaseError) reach the caller unchanged.
+//
+// The table needs only its five columns "pc", "initext", "root", "key" and "user": no key, no
+// generator, no trigger. A row changed during the run is found again at shutdown by the values
+// it was loaded with, and written through its RDB$DB_KEY inside the transaction that found it,
+// so the row edited is the row updated even among rows of the same file, section and key.
 #pragma once
 
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "util/grid_col.h"
 
-#include <QSet>
 #include <QString>
+#include <QVariant>
 #include <functional>
+#include <vector>
 
 namespace velka::erp {
 
@@ -43,8 +49,10 @@ public:
     // Requires: the connection is open.
     void loadRows();
 
-    // Writes the rows changed during the run back to the table in one transaction; when that
-    // fails, folds duplicate rows with delete_settings_doubles and writes once more, each
+    // Writes the rows changed during the run back to the table in one transaction: appended
+    // rows are inserted, each edited row updates the one table row that still holds the values
+    // it was loaded with. When that fails (for instance another workstation changed or removed
+    // that row), folds duplicate rows with delete_settings_doubles and writes once more, each
     // change then landing on the one row of its file, section and key. Does nothing with the
     // file back end or when the rows were never loaded. Errors of the second attempt propagate.
     void flush();
@@ -60,7 +68,6 @@ public:
     QString rowNameFor(const QString& filename_) const;
 
     db::Dataset settings;
-    db::Field* settingsaa = nullptr;   // row identity, from the generator "gen_settings_id"
     db::Field* settingspc = nullptr;
     db::Field* settingsinitext = nullptr;
     db::Field* settingsroot = nullptr;
@@ -73,11 +80,21 @@ private:
     QString rowNewINI(const QString& filename_, const QString& root_, const QString& key_,
                       const QString& value_, grid_col action_);
     void writeChanges(bool byKey);
+    void updateLoadedRow(int recNo, std::vector<QByteArray>& claimed);
+
+    // What the run did to one row of the dataset (by position: rows never move in it).
+    struct RowChange {
+        enum class Kind { none, edited, appended };
+        Kind kind = Kind::none;
+        // An edited row as it was loaded: pc, root, key, initext, user.
+        QVariant pc, root, key, initext, user;
+    };
+    RowChange& changeOf(int recNo);
 
     db::Connection& connection_;
     Scope scope_;
-    QSet<qint32> appended_;  // "Aa" of rows appended during the run
-    QSet<qint32> edited_;    // "Aa" of loaded rows whose value changed
+    std::vector<RowChange> changes_;  // index: recNo - 1
+    bool changed_ = false;
 };
 
 }  // namespace velka::erp

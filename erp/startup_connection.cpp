@@ -141,6 +141,8 @@ void Tdbs::readWorkstationKeys() {
     params.clientLibrary = library;
     params.charset = restore(W, QStringLiteral("DB"), QStringLiteral("charset"), QStringLiteral("ISO8859_1"));
     params.useUnicode = params.charset == QLatin1String("UTF8");
+    // A text that this set cannot hold (Greek under the default ISO8859_1) names the setting.
+    params.charsetSetting = QStringLiteral("[DB] \"charset\" in %1").arg(W);
 
     checkClientLibrary(library);  // 14
 

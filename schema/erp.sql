@@ -397,9 +397,9 @@ CREATE TABLE "dikaivmata" (
   CONSTRAINT "pk_dikaivmata" PRIMARY KEY ("Aa")
 );
 
--- Rows of the settings store. The store's own statements never name "Aa" (its clean-up
--- inserts rows without it), so a trigger numbers every row: the number identifies a row
--- whose cached changes are written back.
+-- Rows of the settings store. The store needs only the five columns after "Aa" and never
+-- names "Aa" (it finds a changed row again by its values); the trigger numbers the rows it
+-- inserts for the ERP's own screens.
 CREATE TABLE "settings" (
   "Aa"      INTEGER NOT NULL,
   "pc"      VARCHAR(1000) NOT NULL,

@@ -11,6 +11,7 @@ using db::Dataset;
 
 class DatasetsDefinition : public ErpDatasetsTest {
 protected:
+    using ErpDatasetsTest::ErpDatasetsTest;
     std::vector<Dataset*> all() {
         return {&erp.pelates, &erp.doy, &erp.sxeseis, &erp.poleis, &erp.epaggelmata, &erp.apouhkh, &erp.apouhkh_pedia,
                 &erp.omades, &erp.kathgories, &erp.monades, &erp.fpa, &erp.fpam, &erp.pvlhseis, &erp.grammes,
@@ -25,7 +26,11 @@ protected:
     }
 };
 
-TEST_F(DatasetsDefinition, EveryDatasetOpensOnTheErpTables) {
+// On each ERP flavour: the minimal schema holds every column the datasets declare.
+using DatasetsOnEveryErp = OnEveryErp<DatasetsDefinition>;
+INSTANTIATE_TEST_SUITE_P(Erp, DatasetsOnEveryErp, everyErp(), erpFlavourName);
+
+TEST_P(DatasetsOnEveryErp, EveryDatasetOpensOnTheErpTables) {
     for (Dataset* ds : all()) {
         SCOPED_TRACE(ds->name().toStdString());
         EXPECT_NO_THROW(ds->open());

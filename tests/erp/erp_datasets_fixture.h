@@ -9,6 +9,7 @@
 #include "erp/erp_datasets.h"
 #include "erp/settings_access.h"
 #include "schema/schema.h"
+#include "tests/support/erp_flavour.h"
 #include "tests/support/template_database.h"
 #include "tests/support/test_database.h"
 #include "util/errors.h"
@@ -62,11 +63,13 @@ public:
 
 class ErpDatasetsTest : public ::testing::Test {
 protected:
-    ErpDatasetsTest() {
+    // On the programs' own ERP schema, or on the ERP database of `flavour` through a connection
+    // in its character set.
+    explicit ErpDatasetsTest(const ErpFlavour& flavour = fullErp()) {
         formatSettings() = FormatSettings::greek();
         path_ = dir_.path() + QStringLiteral("/erp.fdb");
-        copyFreshDatabase(DatabaseKind::erp, path_);
-        const db::ConnectionParams params = embeddedParams(path_);
+        copyFreshErpDatabase(flavour, path_);
+        const db::ConnectionParams params = erpParams(flavour, path_);
         erp.EDatabase.params() = params;
         erp.EDatabase.open();
         erp.clock = [this] { return now; };

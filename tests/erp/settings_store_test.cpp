@@ -2,15 +2,15 @@
 // the database back end's rows, write-back and clean-up on a real ERP database.
 #include "erp/settings_store.h"
 
-#include "schema/schema.h"
+#include "tests/support/erp_flavour.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/template_database.h"
 #include "tests/support/test_database.h"
 #include "util/ini_file.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <memory>
 
 namespace velka::test {
@@ -109,26 +109,18 @@ TEST_F(SettingsStoreTest, FileValuesKeepTheirLineBreaksAsCarriageReturns) {
 
 // --- Database back end ---------------------------------------------------------------------
 
-class SettingsRowsTest : public SettingsStoreTest {
+// On each ERP flavour: the programs' own "settings" table (numbered by a trigger) and the bare
+// five columns without key, generator or trigger, in UTF8 and the Greek single-byte sets.
+class SettingsRowsTest : public SettingsStoreTest, public ::testing::WithParamInterface<ErpFlavour> {
 protected:
-    static void SetUpTestSuite() {
-        folder = new QTemporaryDir;
-        params = embeddedParams(folder->path() + QStringLiteral("/settings.fdb"));
-        schema::createErpDatabase(params);
-    }
-    static void TearDownTestSuite() {
-        delete folder;
-        folder = nullptr;
-    }
-
     void SetUp() override {
         SettingsStoreTest::SetUp();
         fileini = false;
         user_aa = 7;
-        connection.params() = params;
-        connection.params().charset = QStringLiteral("UTF8");
+        const QString path = home.file(QStringLiteral("erp.fdb"));
+        copyFreshErpDatabase(GetParam(), path);
+        connection.params() = erpParams(GetParam(), path);
         connection.open();
-        connection.execute(QStringLiteral("delete from \"settings\""));
     }
     void TearDown() override {
         store.reset();
@@ -141,43 +133,44 @@ protected:
             QStringLiteral("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\", \"user\") values (?,?,?,?,?)"),
             {pc, root, key, value, user});
     }
-    // "pc|root|key|value|user" of every table row, ordered by "Aa".
+    // "pc|root|key|value|user" of every table row, sorted.
     QStringList tableRows() {
         QStringList rows;
         auto cursor = connection.openCursor(QStringLiteral(
-            "select \"pc\", \"root\", \"key\", cast(\"initext\" as varchar(1000)), \"user\" from \"settings\" order by \"Aa\""));
+            "select \"pc\", \"root\", \"key\", cast(\"initext\" as varchar(1000)), \"user\" from \"settings\""));
         while (cursor->fetch())
             rows << QStringLiteral("%1|%2|%3|%4|%5")
                         .arg(cursor->value(0).toString(), cursor->value(1).toString(), cursor->value(2).toString(),
                              cursor->value(3).toString(), cursor->value(4).isValid() ? cursor->value(4).toString()
                                                                                      : QStringLiteral("null"));
+        rows.sort();
         return rows;
     }
-
-    static QTemporaryDir* folder;
-    static db::ConnectionParams params;
 };
 
-QTemporaryDir* SettingsRowsTest::folder = nullptr;
-db::ConnectionParams SettingsRowsTest::params;
+INSTANTIATE_TEST_SUITE_P(Erp, SettingsRowsTest, everyErp(), erpFlavourName);
 
-TEST_F(SettingsRowsTest, EmptyTableGivesDefaultsAndWritesOnlyWhatWasSaved) {
+TEST_P(SettingsRowsTest, EmptyTableGivesDefaultsAndWritesOnlyWhatWasSaved) {
     makeStore().loadRows();
     EXPECT_EQ(store->newINI(cur + "settings.ini", "General", "vat_prefix", "EL", grid_col::restore), "EL");
     EXPECT_EQ(store->newINI("#", "General", "Theme", "dark", grid_col::save), QString());
     EXPECT_EQ(store->newINI("#", "GENERAL", "theme", "", grid_col::restore), "dark");
-    store->newINI("#", "general", "THEME", "light", grid_col::save);  // edits the appended row
+    store->newINI("#", "general", "THEME", "Φθινόπωρος", grid_col::save);  // edits the appended row
     store->flush();
-    EXPECT_EQ(tableRows(), QStringList{"tester.|general|theme|light|7"});
+    EXPECT_EQ(tableRows(), QStringList{"tester.|general|theme|Φθινόπωρος|7"});
+
+    // The next run reads the Greek value back as it was written.
+    makeStore().loadRows();
+    EXPECT_EQ(store->newINI("#", "General", "theme", "", grid_col::restore), "Φθινόπωρος");
 }
 
-TEST_F(SettingsRowsTest, StoredEmptyValueReadsEmpty) {
+TEST_P(SettingsRowsTest, StoredEmptyValueReadsEmpty) {
     row("settings.ini", "general", "currencyseparator", "");
     makeStore().loadRows();
     EXPECT_EQ(store->newINI(cur + "settings.ini", "General", "currencyseparator", ",", grid_col::restore), "");
 }
 
-TEST_F(SettingsRowsTest, LoadsSharedFilesThisUsersFilesAndBridgeOnly) {
+TEST_P(SettingsRowsTest, LoadsSharedFilesThisUsersFilesAndBridgeOnly) {
     row("settings.ini", "general", "a", "shared");
     row("SETTINGS.INIshop2", "general", "a", "profile");
     row("o'brien.", "general", "a", "mine");
@@ -190,32 +183,42 @@ TEST_F(SettingsRowsTest, LoadsSharedFilesThisUsersFilesAndBridgeOnly) {
     EXPECT_EQ(store->newINI("#", "General", "a", "default", grid_col::restore), "mine");
 }
 
-TEST_F(SettingsRowsTest, TheEditedRowIsTheRowUpdatedAmongRowsOfTheSameKey) {
+TEST_P(SettingsRowsTest, TheEditedRowIsTheRowUpdatedAmongRowsOfTheSameKey) {
     row("settings.ini", "general", "k", "first");
     row("settings.ini", "general", "k", "second");
     row("settings.ini", "general", "other", "x");
     makeStore().loadRows();
     EXPECT_EQ(store->newINI(cur + "settings.ini", "General", "k", "", grid_col::restore), "first");
     store->newINI(cur + "settings.ini", "General", "k", "changed", grid_col::save);
+    store->newINI(cur + "settings.ini", "General", "k", "changed again", grid_col::save);
     store->flush();
-    EXPECT_EQ(tableRows(), (QStringList{"settings.ini|general|k|changed|null", "settings.ini|general|k|second|null",
-                                        "settings.ini|general|other|x|null"}));
+    EXPECT_EQ(tableRows(), (QStringList{"settings.ini|general|k|changed again|null",
+                                        "settings.ini|general|k|second|null", "settings.ini|general|other|x|null"}));
 }
 
-TEST_F(SettingsRowsTest, FailedFirstWriteFoldsDoublesAndWritesOnTheOneRowOfTheKey) {
+TEST_P(SettingsRowsTest, OneOfTwoIdenticalRowsIsUpdated) {
+    row("settings.ini", "general", "k", "same", 3);
+    row("settings.ini", "general", "k", "same", 3);
+    makeStore().loadRows();
+    store->newINI(cur + "settings.ini", "General", "k", "new", grid_col::save);
+    store->flush();
+    EXPECT_EQ(tableRows(), (QStringList{"settings.ini|general|k|new|3", "settings.ini|general|k|same|3"}));
+}
+
+TEST_P(SettingsRowsTest, EditedRowChangedElsewhereFoldsDoublesAndWritesOnTheOneRowOfTheKey) {
     row("settings.ini", "general", "k", "old");
-    row("settings.ini", "general", "k", "old");
+    row("settings.ini", "general", "k", "older");
     makeStore().loadRows();
     store->newINI(cur + "settings.ini", "General", "k", "new", grid_col::save);
     store->newINI(cur + "settings.ini", "General", "added", "value", grid_col::save);
-    // Another workstation removed the row this run edited.
-    connection.execute(QStringLiteral("delete from \"settings\" where \"Aa\" = (select min(\"Aa\") from \"settings\")"));
+    // Another workstation changed the row this run edited.
+    connection.execute(QStringLiteral("update \"settings\" set \"initext\" = 'theirs' where \"initext\" = 'old'"));
     store->flush();
     EXPECT_EQ(tableRows(),
-              (QStringList{"settings.ini|general|k|new|null", "settings.ini|general|added|value|7"}));
+              (QStringList{"settings.ini|general|added|value|7", "settings.ini|general|k|new|null"}));
 }
 
-TEST_F(SettingsRowsTest, NothingChangedWritesNothing) {
+TEST_P(SettingsRowsTest, NothingChangedWritesNothing) {
     row("settings.ini", "general", "k", "v");
     row("settings.ini", "general", "k", "v");
     makeStore().loadRows();
@@ -224,7 +227,7 @@ TEST_F(SettingsRowsTest, NothingChangedWritesNothing) {
     EXPECT_EQ(tableRows().size(), 2);
 }
 
-TEST_F(SettingsRowsTest, DeleteSettingsDoublesKeepsOneRowPerKeyWithTheLastGroupsValue) {
+TEST_P(SettingsRowsTest, DeleteSettingsDoublesKeepsOneRowPerKeyWithTheLastGroupsValue) {
     row("settings.ini", "general", "k", "common", 1);
     row("settings.ini", "general", "k", "common", 1);
     row("settings.ini", "general", "k", "rare");
@@ -236,7 +239,7 @@ TEST_F(SettingsRowsTest, DeleteSettingsDoublesKeepsOneRowPerKeyWithTheLastGroups
     EXPECT_EQ(rows, (QStringList{"settings.ini|general|k|rare|null", "tester.|general|quote|it's|null"}));
 }
 
-TEST_F(SettingsRowsTest, FileBackEndFlushTouchesNoTable) {
+TEST_P(SettingsRowsTest, FileBackEndFlushTouchesNoTable) {
     fileini = true;
     makeStore();
     store->flush();

@@ -10,7 +10,10 @@ namespace {
 
 using erp::ExitCode;
 
-class StartupConnectionTest : public StartupTest {};
+class StartupConnectionTest : public StartupTest {
+protected:
+    using StartupTest::StartupTest;
+};
 
 TEST_F(StartupConnectionTest, FreshInstallationWritesEveryConnectionKeyWithItsDefault) {
     installErp();
@@ -53,6 +56,20 @@ TEST_F(StartupConnectionTest, DefaultCharacterSetIsLatinWithoutUnicode) {
     EXPECT_EQ(start(), std::nullopt);
     EXPECT_EQ(dbs->EDatabase.params().charset, QStringLiteral("ISO8859_1"));
     EXPECT_FALSE(dbs->EDatabase.params().useUnicode);
+}
+
+// The default ISO8859_1 cannot read the Greek rows of an ERP database: the message the start-up
+// shows names the setting, its file and the database's own character set.
+using DefaultCharsetOnEveryErp = OnEveryErp<StartupConnectionTest>;
+INSTANTIATE_TEST_SUITE_P(Erp, DefaultCharsetOnEveryErp, everyErp(), erpFlavourName);
+
+TEST_P(DefaultCharsetOnEveryErp, GreekRowsUnderTheDefaultNameTheSettingToChange) {
+    installErp();
+    setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("0"));
+    EXPECT_EQ(start(), std::nullopt);  // the rights ("ΔΙΑΧΕΙΡΙΣΤΗΣ") cannot be read; the start-up goes on
+    const QString advice = QStringLiteral("Set [DB] \"charset\" in %1 to %2, the character set of the database.")
+                               .arg(workstationIni(), QString::fromLatin1(erpFlavour.charset));
+    EXPECT_TRUE(ui.messages.join(QLatin1Char('\n')).contains(advice)) << ui.messages.join(QLatin1Char('\n')).toStdString();
 }
 
 struct CharsetCase {

@@ -1,12 +1,14 @@
 // A program folder for the data module's start-up: "personal/tester/", "dbs/", "language/"
-// with its word list, a copy of a fresh ERP database at "dbs/main.fdb" when asked, a pinned
-// clock and user, a Ui that records, and a process end that throws instead of ending the test.
+// with its word list, a copy of a fresh ERP database (of an ErpFlavour, by default the programs'
+// own schema) at "dbs/main.fdb" when asked, a pinned clock and user, a Ui that records, and a
+// process end that throws instead of ending the test.
 #pragma once
 
 #include "erp/dbs.h"
 #include "erp/process_exit.h"
 #include "erp/startup_context.h"
 #include "schema/schema.h"
+#include "tests/support/erp_flavour.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/template_database.h"
@@ -38,6 +40,9 @@ class StartupTest : public ::testing::Test {
 protected:
     static constexpr const char* kUser = "tester";
 
+    // "dbs/main.fdb" and the other installed databases are of `flavour`.
+    explicit StartupTest(const ErpFlavour& flavour = fullErp()) : erpFlavour(flavour) {}
+
     void SetUp() override {
         formatSettings() = FormatSettings::greek();
         QDir(home.path()).mkpath(QStringLiteral("personal/tester"));
@@ -60,7 +65,7 @@ protected:
     QString installErp(const QString& relativePath = QStringLiteral("dbs/main.fdb")) {
         const QString target = home.file(relativePath);
         QFile::remove(target);
-        copyFreshDatabase(DatabaseKind::erp, target);
+        copyFreshErpDatabase(erpFlavour, target);
         return target;
     }
 
@@ -72,9 +77,9 @@ protected:
         return LoadIniFile(file).value(section, key);
     }
 
-    // The usual workstation: UTF8 texts (the ERP's Greek rows), logs off.
+    // The usual workstation: the ERP database's own character set (its Greek rows), logs off.
     void plainWorkstation() {
-        setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("charset"), QStringLiteral("UTF8"));
+        setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("charset"), QString::fromLatin1(erpFlavour.charset));
         setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("0"));
     }
 
@@ -138,6 +143,7 @@ protected:
         return lines;
     }
 
+    ErpFlavour erpFlavour;
     ScratchDir home;
     IconUi ui;
     QDateTime clock{QDate(2024, 1, 15), QTime(13, 5, 9)};

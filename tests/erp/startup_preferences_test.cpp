@@ -12,6 +12,7 @@ namespace {
 
 class PreferencesTest : public StartupTest {
 protected:
+    using StartupTest::StartupTest;
     void SetUp() override {
         StartupTest::SetUp();
         installErp();
@@ -30,6 +31,10 @@ protected:
         return false;
     }
 };
+
+// The tests of this suite run on each ERP flavour.
+using Preferences = OnEveryErp<PreferencesTest>;
+INSTANTIATE_TEST_SUITE_P(Erp, Preferences, everyErp(), erpFlavourName);
 
 TEST(FatStamp, PacksDateAndTimeIntoThirtyTwoBits) {
     EXPECT_EQ(erp::fatStamp(QDateTime(QDate(2024, 1, 15), QTime(13, 5, 9))),
@@ -73,7 +78,7 @@ TEST(StrToBool, ZeroIsFalseOtherNumbersAndTrueAreTrue) {
     EXPECT_THROW(erp::strToBool(QStringLiteral("yes")), ConvertError);
 }
 
-TEST_F(PreferencesTest, DefaultsAreWrittenAndTheColourSchemeSaved) {
+TEST_P(Preferences, DefaultsAreWrittenAndTheColourSchemeSaved) {
     ASSERT_EQ(start(), std::nullopt);
     const QString W = workstationIni();
     const QString P = personalIni();
@@ -136,14 +141,14 @@ INSTANTIATE_TEST_SUITE_P(Keys, BadNumberTest,
                                            BadNumberCase{"Colour", "general_colors", "color_5", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PreferencesTest, DecimalPlacesGiveTheirMasks) {
+TEST_P(Preferences, DecimalPlacesGiveTheirMasks) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Dekadika_p"), QStringLiteral("3"));
     ASSERT_EQ(start(), std::nullopt);
     EXPECT_EQ(dbs->dekadikan_p, 3);
     EXPECT_EQ(dbs->dekadika_p, QStringLiteral("000"));
 }
 
-TEST_F(PreferencesTest, DatabaseBackEndReadsRowsAndWritesTheColoursAtShutdown) {
+TEST_P(Preferences, DatabaseBackEndReadsRowsAndWritesTheColoursAtShutdown) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("fileini"), QStringLiteral("0"));
     sql(QStringLiteral("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\") values "
                        "('settings.ini', 'general', 'currencyseparator', '')"));
@@ -168,7 +173,7 @@ TEST_F(PreferencesTest, DatabaseBackEndReadsRowsAndWritesTheColoursAtShutdown) {
     EXPECT_EQ(c.queryValue(QStringLiteral("select count(*) from \"settings\"")).toInt(), 7);
 }
 
-TEST_F(PreferencesTest, IndexStatisticsWaitForALaterDayAndThenAWeek) {
+TEST_P(Preferences, IndexStatisticsWaitForALaterDayAndThenAWeek) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1"));
     const QString refreshed = QStringLiteral("|Recalculate indices statistics|");
     ASSERT_EQ(start(), std::nullopt);
@@ -199,7 +204,7 @@ TEST_F(PreferencesTest, IndexStatisticsWaitForALaterDayAndThenAWeek) {
     EXPECT_FALSE(logHas(refreshed + QStringLiteral("1/22|1784")));
 }
 
-TEST_F(PreferencesTest, ThemeStyleSheetIsKeptAndItsColoursStay) {
+TEST_P(Preferences, ThemeStyleSheetIsKeptAndItsColoursStay) {
     QDir(cur()).mkpath(QStringLiteral("images"));
     writeFileBytes(cur() + QStringLiteral("images/dark.qss"), "QWidget { background: black; }");
     setKey(personalIni(), QStringLiteral("General"), QStringLiteral("theme"), QStringLiteral("dark"));
@@ -211,7 +216,7 @@ TEST_F(PreferencesTest, ThemeStyleSheetIsKeptAndItsColoursStay) {
     EXPECT_EQ(keyOf(workstationIni(), "General", "bgcolor"), std::nullopt);  // the theme colours the screens
 }
 
-TEST_F(PreferencesTest, LanguageFilesFillTheAnswerTextsAndTheReportTexts) {
+TEST_P(Preferences, LanguageFilesFillTheAnswerTextsAndTheReportTexts) {
     writeFileBytes(cur() + QStringLiteral("language/lookupvalues_el.xml"),
                    "<xml xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>\n"
                    "<rs:data>\n"
@@ -226,7 +231,7 @@ TEST_F(PreferencesTest, LanguageFilesFillTheAnswerTextsAndTheReportTexts) {
     EXPECT_EQ(dbs->reportResources, QStringLiteral("Page=Σελίδα\n"));
 }
 
-TEST_F(PreferencesTest, MissingWordListEndsTheStartUpAfterTheUsersOpened) {
+TEST_P(Preferences, MissingWordListEndsTheStartUpAfterTheUsersOpened) {
     QFile::remove(cur() + QStringLiteral("language/search.txt"));
     makeDbs();
     EXPECT_THROW(dbs->DataModuleCreate(), FileOpenError);
@@ -284,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SignInCase{"NameLongerThanTen", "administrator", "pw", true, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PreferencesTest, EmptyUsersTableSignsNobodyInAndLogsTheEntry) {
+TEST_P(Preferences, EmptyUsersTableSignsNobodyInAndLogsTheEntry) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1"));
     ASSERT_EQ(start(), std::nullopt);
     EXPECT_EQ(dbs->user_aa, -1);

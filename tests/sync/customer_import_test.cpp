@@ -7,13 +7,18 @@ using namespace Qt::Literals::StringLiterals;
 
 class CustomerImportTest : public ImportTest {
 protected:
+    using ImportTest::ImportTest;
     QVariant customerValue(const char* code, const char* column) {
         return erpValue(u"select \"%1\" from \"pelates\" where \"Kvdikos\" = ?"_s.arg(QString::fromUtf8(column)),
                         {QString::fromUtf8(code)});
     }
 };
 
-TEST_F(CustomerImportTest, WorkedExampleBecomesCustomerWithNamesAddressAndPhones) {
+// Every test of this suite runs on each ERP flavour.
+using CustomerImport = OnEveryErp<CustomerImportTest>;
+INSTANTIATE_TEST_SUITE_P(Erp, CustomerImport, everyErp(), erpFlavourName);
+
+TEST_P(CustomerImport, WorkedExampleBecomesCustomerWithNamesAddressAndPhones) {
     customer(12, u"ΠΑΠΑΔΟΠΟΥΛΟΣ ΓΙΩΡΓΟΣ ΝΙΚΟΛΑΟΣ"_s, QDate(2025, 1, 10), u"Παπαδόπουλος"_s);
     phone(1, 12, u"697"_s);
     phone(2, 12, u"210"_s);
@@ -35,7 +40,7 @@ TEST_F(CustomerImportTest, WorkedExampleBecomesCustomerWithNamesAddressAndPhones
     EXPECT_EQ(run.imports.at(0).created, 1);
 }
 
-TEST_F(CustomerImportTest, ReimportUpdatesTheSameCustomerAndKeepsCodeDateAndBalance) {
+TEST_P(CustomerImport, ReimportUpdatesTheSameCustomerAndKeepsCodeDateAndBalance) {
     customer(7, u"ΚΩΣΤΑΣ"_s, QDate(2025, 3, 7));
     ASSERT_TRUE(syncDocs().ok);
     erp.EDatabase.execute(u"update \"pelates\" set \"Ypoloipo\" = 12.5, \"Onoma\" = 'X' where \"Kvdikos\" = 'RC7'"_s);
@@ -48,7 +53,7 @@ TEST_F(CustomerImportTest, ReimportUpdatesTheSameCustomerAndKeepsCodeDateAndBala
     EXPECT_EQ(customerValue("RC7", "Onoma").toString(), QString());  // one-word NAME: empty first name
 }
 
-TEST_F(CustomerImportTest, TaxOfficesWithAndWithoutAccentsShareOneRow) {
+TEST_P(CustomerImport, TaxOfficesWithAndWithoutAccentsShareOneRow) {
     customer(1, u"Α"_s, QDate(2025, 1, 10), {}, u"Δ.Ο.Υ. Καλαμαριάς"_s);
     customer(2, u"Β"_s, QDate(2025, 1, 10), {}, u" Δ.Ο.Υ. ΚΑΛΑΜΑΡΙΑΣ "_s);
     customer(3, u"Γ"_s, QDate(2025, 1, 10), {}, u"Δ.Ο.Υ.  ΚΑΛΑΜΑΡΙΑΣ"_s);  // an extra inner blank
@@ -60,7 +65,7 @@ TEST_F(CustomerImportTest, TaxOfficesWithAndWithoutAccentsShareOneRow) {
     EXPECT_NE(customerValue("RC1", "Doy"), customerValue("RC3", "Doy"));
 }
 
-TEST_F(CustomerImportTest, RegionNameIsNormalisedAndNullRegisterDateIsNeverImported) {
+TEST_P(CustomerImport, RegionNameIsNormalisedAndNullRegisterDateIsNeverImported) {
     region(4, u" Καλαμαριά"_s);
     customer(1, u"Α"_s, QDate(2025, 1, 10), {}, {}, 4);
     customer(2, u"Β"_s, QVariant());
@@ -70,19 +75,35 @@ TEST_F(CustomerImportTest, RegionNameIsNormalisedAndNullRegisterDateIsNeverImpor
     EXPECT_EQ(erpCount(u"pelates"_s), 1);
 }
 
-TEST_F(CustomerImportTest, ApostrophesAndSqlWordsInPrefixAndTextsAreStoredAsTheyAre) {
+TEST_P(CustomerImport, ApostrophesAndSqlWordsInPrefixAndTextsAreStoredAsTheyAre) {
     setVelka("customers_prefix", u"R'C; drop table \"pelates\"--"_s);
     customer(3, u"Ο'ΝΙΛ ΤΖΟΝ"_s);
     ASSERT_TRUE(syncDocs().ok);
     EXPECT_EQ(customerValue("R'C; drop table \"pelates\"--3", "Epiueto").toString(), u"Ο'ΝΙΛ"_s);
 }
 
-TEST_F(CustomerImportTest, NoCustomersStillWritesTheStamp) {
+TEST_P(CustomerImport, GreekAccentsAndFinalSigmaArriveAsImported) {
+    posSql(u"insert into CUSTOMERS (ID, NAME, ADDRESS, ADDRESSNUM, REGION, REGISTERDATE, BELL, FLOOR, AFM) "
+           "values (7, 'Ευαγγέλου Ξενοφών', 'Οδός Ήρας', '5α', 0, '2025-01-10', 'Ψησταριά «Ο Άρης»', '3ος όροφ.', "
+           "'ΐΰϊϋ ς')"_s,
+           {});
+    ASSERT_TRUE(syncDocs().ok);
+    // Copied as they are.
+    EXPECT_EQ(customerValue("RC7", "Tu").toString(), u"3ος όροφ."_s);
+    EXPECT_EQ(customerValue("RC7", "Afm").toString(), u"ΐΰϊϋ ς"_s);
+    // Names in accent-free capitals.
+    EXPECT_EQ(customerValue("RC7", "Epiueto").toString(), u"ΕΥΑΓΓΕΛΟΥ"_s);
+    EXPECT_EQ(customerValue("RC7", "Onoma").toString(), u"ΞΕΝΟΦΩΝ"_s);
+    EXPECT_EQ(customerValue("RC7", "Epvnymia").toString(), u"ΨΗΣΤΑΡΙΑ «Ο ΑΡΗΣ»"_s);
+    EXPECT_EQ(customerValue("RC7", "Dieyuynsh").toString(), u"ΟΔΟΣ ΗΡΑΣ 5Α"_s);
+}
+
+TEST_P(CustomerImport, NoCustomersStillWritesTheStamp) {
     ASSERT_TRUE(syncDocs().ok);
     EXPECT_EQ(syncValue("lastupdate_cust"), u"3/7/25"_s);
 }
 
-TEST_F(CustomerImportTest, StampThatIsNotADateFailsTheRunAndStaysAsItWas) {
+TEST_P(CustomerImport, StampThatIsNotADateFailsTheRunAndStaysAsItWas) {
     IniReadWrite(cur + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_cust"_s, u"last Tuesday"_s, grid_col::save);
     customer(1, u"Α"_s);
     const sync::RunSummary run = syncDocs();

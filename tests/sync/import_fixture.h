@@ -1,11 +1,13 @@
-// A program folder with a fresh ERP database and a fresh POS database on the embedded engine,
-// the ERP datasets connected, velka.ini pointing at the POS database, and a connector activated
-// over them, as the window activates it. Helpers insert POS rows and read ERP rows directly.
+// A program folder with a fresh ERP database (of an ErpFlavour, by default the programs' own
+// schema) and a fresh POS database on the embedded engine, the ERP datasets connected,
+// velka.ini pointing at the POS database, and a connector activated over them, as the window
+// activates it. Helpers insert POS rows and read ERP rows directly.
 #pragma once
 
 #include "erp/erp_datasets.h"
 #include "erp/settings_access.h"
 #include "sync/connector.h"
+#include "tests/support/erp_flavour.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/template_database.h"
@@ -37,12 +39,14 @@ private:
 
 class ImportTest : public ::testing::Test {
 protected:
-    ImportTest() {
+    // On the programs' own ERP schema, or on the ERP database of `flavour` through a
+    // connection in its character set.
+    explicit ImportTest(const ErpFlavour& flavour = fullErp()) : erpFlavour(flavour) {
         formatSettings() = FormatSettings::greek();
         QDir().mkpath(tempcur);
-        copyFreshDatabase(DatabaseKind::erp, erpPath);
+        copyFreshErpDatabase(flavour, erpPath);
         copyFreshDatabase(DatabaseKind::pos, posPath);
-        erp.EDatabase.params() = embeddedParams(erpPath);
+        erp.EDatabase.params() = erpParams(flavour, erpPath);
         erp.EDatabase.open();
         pos.open();
         setVelka("dbdatabase", posPath);
@@ -124,6 +128,7 @@ protected:
         return connector.get_products();
     }
 
+    ErpFlavour erpFlavour;
     ScratchDir dir;
     QString cur = dir.path();
     QString tempcur = cur + QStringLiteral("personal/tester/");

@@ -9,6 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 
 class OrderImportTest : public ImportTest {
 protected:
+    using ImportTest::ImportTest;
     // The worked example: customer 12, products 5 and 8, ingredient 3, order 900.
     void workedExample() {
         customer(12, u"ΠΑΠΑΔΟΠΟΥΛΟΣ ΓΙΩΡΓΟΣ"_s);
@@ -49,7 +50,11 @@ protected:
     }
 };
 
-TEST_F(OrderImportTest, WorkedExampleGivesANumberedDocumentWithThreeLinesAndTotals) {
+// Every test of this suite runs on each ERP flavour.
+using OrderImport = OnEveryErp<OrderImportTest>;
+INSTANTIATE_TEST_SUITE_P(Erp, OrderImport, everyErp(), erpFlavourName);
+
+TEST_P(OrderImport, WorkedExampleGivesANumberedDocumentWithThreeLinesAndTotals) {
     workedExample();
     ASSERT_TRUE(syncProducts().ok);
     const sync::RunSummary run = syncDocs();
@@ -83,7 +88,7 @@ TEST_F(OrderImportTest, WorkedExampleGivesANumberedDocumentWithThreeLinesAndTota
     EXPECT_NEAR(documentValue(900, "synolofpa_").toDouble(), 20 + 300.0 / 113.0, 1e-9);
 }
 
-TEST_F(OrderImportTest, ReimportRewritesLinesAndTakesANewNumber) {
+TEST_P(OrderImport, ReimportRewritesLinesAndTakesANewNumber) {
     workedExample();
     ASSERT_TRUE(syncProducts().ok);
     ASSERT_TRUE(syncDocs().ok);
@@ -96,7 +101,7 @@ TEST_F(OrderImportTest, ReimportRewritesLinesAndTakesANewNumber) {
     EXPECT_EQ(counter(), 217);
 }
 
-TEST_F(OrderImportTest, TotalsOfEachDocumentReadOnlyItsOwnLines) {
+TEST_P(OrderImport, TotalsOfEachDocumentReadOnlyItsOwnLines) {
     workedExample();
     order(901, 12, QDateTime(QDate(2025, 3, 2), QTime(12, 0)));
     detail(3, 901, 8, 2, 3, 1300);
@@ -106,7 +111,7 @@ TEST_F(OrderImportTest, TotalsOfEachDocumentReadOnlyItsOwnLines) {
     EXPECT_NEAR(documentValue(900, "synolo_").toDouble(), 27.8, 1e-9);
 }
 
-TEST_F(OrderImportTest, OrderWithoutErpCustomerGetsABareDocumentAndNoNumber) {
+TEST_P(OrderImport, OrderWithoutErpCustomerGetsABareDocumentAndNoNumber) {
     workedExample();
     order(902, 99, QDateTime(QDate(2025, 3, 2), QTime(12, 0)));  // customer 99 is not in the POS
     detail(4, 902, 5, 1, 12.40, 2400);
@@ -122,7 +127,7 @@ TEST_F(OrderImportTest, OrderWithoutErpCustomerGetsABareDocumentAndNoNumber) {
     EXPECT_EQ(counter(), 216);  // only order 900 took a number
 }
 
-TEST_F(OrderImportTest, ExistingDocumentWhoseCustomerIsGoneIsLeftAsItWas) {
+TEST_P(OrderImport, ExistingDocumentWhoseCustomerIsGoneIsLeftAsItWas) {
     workedExample();
     ASSERT_TRUE(syncProducts().ok);
     ASSERT_TRUE(syncDocs().ok);
@@ -138,7 +143,7 @@ TEST_F(OrderImportTest, ExistingDocumentWhoseCustomerIsGoneIsLeftAsItWas) {
     EXPECT_EQ(run.imports.at(1).skipped, 1);
 }
 
-TEST_F(OrderImportTest, DetailWithoutErpItemAddsNoLineAndEveryIncludedRowBecomesALine) {
+TEST_P(OrderImport, DetailWithoutErpItemAddsNoLineAndEveryIncludedRowBecomesALine) {
     workedExample();
     ASSERT_TRUE(syncProducts().ok);
     ingredient(4, u"Ντομάτα"_s, 0.5);
@@ -179,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadDocumentTypeTest,
                                            BadDocumentType{"Empty", " "}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(OrderImportTest, SecondRunRequestedDuringARunIsRefused) {
+TEST_P(OrderImport, SecondRunRequestedDuringARunIsRefused) {
     workedExample();
     ASSERT_TRUE(syncProducts().ok);
     activate();

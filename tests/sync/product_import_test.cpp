@@ -7,13 +7,18 @@ using namespace Qt::Literals::StringLiterals;
 
 class ProductImportTest : public ImportTest {
 protected:
+    using ImportTest::ImportTest;
     QVariant itemValue(const QString& code, const char* column) {
         return erpValue(u"select \"%1\" from \"apouhkh\" where \"Kvdikos\" = ?"_s.arg(QString::fromUtf8(column)),
                         {code});
     }
 };
 
-TEST_F(ProductImportTest, WorkedExampleBecomesItemWithNetPrices) {
+// Every test of this suite runs on each ERP flavour.
+using ProductImport = OnEveryErp<ProductImportTest>;
+INSTANTIATE_TEST_SUITE_P(Erp, ProductImport, everyErp(), erpFlavourName);
+
+TEST_P(ProductImport, WorkedExampleBecomesItemWithNetPrices) {
     category(1, u"Σουβλάκια"_s);
     kind(5, 1, u" Σουβλάκι "_s, 2400, 12.40, 6.20);
     const sync::RunSummary run = syncProducts();
@@ -29,7 +34,7 @@ TEST_F(ProductImportTest, WorkedExampleBecomesItemWithNetPrices) {
     EXPECT_EQ(syncValue("lastupdate"), u"3/7/25 14:05:09"_s);
 }
 
-TEST_F(ProductImportTest, IngredientsAndIncludedPrefixesTakeTheirUnitsGroupAndPrices) {
+TEST_P(ProductImport, IngredientsAndIncludedPrefixesTakeTheirUnitsGroupAndPrices) {
     ingredient(3, u"Κρεμμύδι"_s, 0.5);
     includedPrefix(2, u"Χωρίς"_s);
     ASSERT_TRUE(syncProducts().ok);
@@ -41,7 +46,7 @@ TEST_F(ProductImportTest, IngredientsAndIncludedPrefixesTakeTheirUnitsGroupAndPr
     EXPECT_EQ(itemValue(u"RS2"_s, "Omada").toInt(), 99);
 }
 
-TEST_F(ProductImportTest, SecondRunAndRestartCreateNoNewItemsOrGroups) {
+TEST_P(ProductImport, SecondRunAndRestartCreateNoNewItemsOrGroups) {
     category(1, u"Σαλάτες"_s);
     category(2, u"ΣΑΛΑΤΕΣ"_s);  // differs only by accents and case: one group
     kind(1, 1, u"Χωριάτικη"_s, 1300, 8);
@@ -59,7 +64,7 @@ TEST_F(ProductImportTest, SecondRunAndRestartCreateNoNewItemsOrGroups) {
     EXPECT_EQ(erpCount(u"omades"_s), groups);
 }
 
-TEST_F(ProductImportTest, NonNumericUnitStopsTheRunBeforeAnythingIsWritten) {
+TEST_P(ProductImport, NonNumericUnitStopsTheRunBeforeAnythingIsWritten) {
     kind(1, 1, u"Χ"_s, 2400, 1);
     setVelka("products_munit", u"τεμάχιο"_s);
     const sync::RunSummary run = syncProducts();
@@ -69,7 +74,7 @@ TEST_F(ProductImportTest, NonNumericUnitStopsTheRunBeforeAnythingIsWritten) {
     EXPECT_EQ(syncValue("lastupdate"), u"<none>"_s);
 }
 
-TEST_F(ProductImportTest, EmptyPrefixesMakeIngredientEditTheProductOfTheSameId) {
+TEST_P(ProductImport, EmptyPrefixesMakeIngredientEditTheProductOfTheSameId) {
     // An empty value reads as missing and takes the default: a prefix of one blank is the
     // nearest a user gets to "no prefix" in the file.
     setVelka("products_prefix", u" "_s);
