@@ -19,6 +19,8 @@ inline const QString regionById = QStringLiteral("select * from regions where re
 // Orders placed on or after the stamp (parameter: "lastupdate_doc").
 inline const QString ordersSince =
     QStringLiteral(" select * from orders where orderdate >= cast(? as varchar(40))");
+// Orders without a date, which no stamp brings back: held until the date is filled in.
+inline const QString ordersWithoutDate = QStringLiteral("select * from orders where orderdate is null");
 // One order by ID (a held row tried again).
 inline const QString orderById = QStringLiteral("select * from orders where ID=?");
 // Details of one order (parameter: ORDERS.ID).

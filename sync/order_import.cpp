@@ -132,10 +132,19 @@ void importCheckedOrder(OrderRun& run, db::ReadQuery& itemQuery) {
     ctx.held.release(u"ORDERS"_s, plan.id);
 }
 
-// Orders held by earlier runs that this run's stamp did not bring back are read by ID.
-void retryHeldOrders(OrderRun& run, db::ReadQuery& itemQuery, const QSet<QString>& seen) {
+// Orders held by earlier runs that this run's stamp did not bring back are read by ID; orders
+// without a date, which no stamp brings, are held so that someone hears of them.
+void retryHeldOrders(OrderRun& run, db::ReadQuery& itemQuery, QSet<QString>& seen) {
     ImportContext& ctx = run.ctx;
     db::ReadQuery& orders = ctx.pos.orders;
+    orders.execute(pos::statements::ordersWithoutDate);
+    for (; !orders.eof(); orders.next()) {
+        const QString id = orders.fieldByName(u"ID"_s).asString();
+        if (IsBlank(id) || seen.contains(id)) continue;
+        ++run.summary.read;
+        seen.insert(id);
+        importCheckedOrder(run, itemQuery);
+    }
     for (const QString& id : ctx.held.ids(u"ORDERS"_s)) {
         if (seen.contains(id)) continue;
         orders.execute(pos::statements::orderById, {id});
