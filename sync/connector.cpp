@@ -17,6 +17,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// A database's message without its final full stop, for a sentence that goes on after it.
+QString clause(QString message) {
+    while (message.endsWith(u'.')) message.chop(1);
+    return message;
+}
+
 int wholeNumber(const QString& text, const QString& what) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
@@ -115,7 +121,7 @@ void Connector::reconnect() {
         } catch (const db::DatabaseError& e) {
             throw Error(u"The ERP database %1 cannot be reached: %2. Check that its server runs (and [DB] \"path\" "
                         "in %3settings.ini); the next run connects again by itself."_s
-                            .arg(erpDatabase.params().connectString(), e.message(), env_.cur));
+                            .arg(erpDatabase.params().connectString(), clause(e.message()), env_.cur));
         }
     }
     if (IsBlank(settings.dbdatabase))
@@ -127,7 +133,7 @@ void Connector::reconnect() {
         } catch (const db::DatabaseError& e) {
             throw Error(u"The POS database %1 cannot be reached: %2. Check that its server runs, or \"dbserver\", "
                         "\"dbport\" and \"dbdatabase\" in %3; the next run connects again by itself."_s
-                            .arg(secDatabase.params().connectString(), e.message(), ConnectorSettings::fileIn(env_.cur)));
+                            .arg(secDatabase.params().connectString(), clause(e.message()), ConnectorSettings::fileIn(env_.cur)));
         }
     }
 }
@@ -138,11 +144,11 @@ QString Connector::describe(const velka::Error& error) const {
     const bool pos = !lastPosError_.isEmpty() && databaseError->message() == lastPosError_;
     QString text = pos ? u"POS database %1: "_s.arg(secDatabase.params().connectString())
                        : u"ERP database %1: "_s.arg(env_.erp.EDatabase.params().connectString());
-    text += databaseError->message();
+    text += clause(databaseError->message());
     if (!currentRow_.isEmpty()) text += u" (while importing %1)"_s.arg(currentRow_);
     if (databaseError->connectionLost())
-        text += u". The connection was lost: this run stopped; the next run connects again once the server answers."_s;
-    return text;
+        text += u". The connection was lost: this run stopped; the next run connects again once the server answers"_s;
+    return text + u'.';
 }
 
 template <typename Body>
