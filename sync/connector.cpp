@@ -125,7 +125,7 @@ void Connector::reconnect() {
         }
     }
     if (IsBlank(settings.dbdatabase))
-        throw Error(u"The POS database is not set: set \"dbdatabase\" (and the server) in "_s +
+        throw Error(u"The POS database is not connected: set \"dbdatabase\" (and the server) in "_s +
                     ConnectorSettings::fileIn(env_.cur) + u"."_s);
     if (!secDatabase.isConnected()) {
         try {
