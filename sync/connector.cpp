@@ -50,6 +50,18 @@ private:
     bool& running_;
 };
 
+// A failed run may leave a row half-edited (a connection lost during its post): the next run
+// starts again from the stored rows.
+void dropPendingEdits(erp::ErpDatasets& erp) {
+    for (db::Dataset* ds : {&erp.pvlhseis, &erp.grammes, &erp.pelates, &erp.doy, &erp.apouhkh, &erp.omades}) {
+        try {
+            if (ds->state() == db::DatasetState::edit || ds->state() == db::DatasetState::insert) ds->cancel();
+        } catch (const std::exception&) {
+            ds->close();
+        }
+    }
+}
+
 }  // namespace
 
 Connector::Connector(ConnectorEnvironment env)
@@ -172,7 +184,10 @@ RunSummary Connector::runGuarded(const QString& name, Body body) {
     } catch (const std::exception& e) {
         summary.error = QString::fromUtf8(e.what());
     }
-    if (!summary.ok) env_.ui.hideWaitPanel();
+    if (!summary.ok) {
+        dropPendingEdits(env_.erp);
+        env_.ui.hideWaitPanel();
+    }
     summary.durationMs = timer.elapsed();
     return summary;
 }

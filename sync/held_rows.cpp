@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace velka::sync {
 
 using namespace Qt::Literals::StringLiterals;
