@@ -145,7 +145,8 @@ void Connector::reconnect() {
         } catch (const db::DatabaseError& e) {
             throw Error(u"The POS database %1 cannot be reached: %2. Check that its server runs, or \"dbserver\", "
                         "\"dbport\" and \"dbdatabase\" in %3; the next run connects again by itself."_s
-                            .arg(secDatabase.params().connectString(), clause(e.message()), ConnectorSettings::fileIn(env_.cur)));
+                            .arg(secDatabase.params().connectString(), clause(e.message()),
+                                 ConnectorSettings::fileIn(env_.cur)));
         }
     }
 }

@@ -1,15 +1,14 @@
 #include "sync/held_rows.h"
 
-#include "sync/run_summary.h"
-#include "util/errors.h"
-
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
-
 #include <algorithm>
+
+#include "sync/run_summary.h"
+#include "util/errors.h"
 
 namespace velka::sync {
 
@@ -26,9 +25,10 @@ HeldRows::HeldRows(QString cur) : file_(fileIn(cur)) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(f.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw FileError(u"%1 is damaged (%2): restore it from a backup, or delete it to stop retrying the rows it "
-                        "holds (they will be imported again only when changed in the POS)."_s
-                            .arg(file_, error.errorString()));
+        throw FileError(
+            u"%1 is damaged (%2): restore it from a backup, or delete it to stop retrying the rows it "
+            "holds (they will be imported again only when changed in the POS)."_s.arg(file_,
+                                                                                      error.errorString()));
     tables_ = document.object();
 }
 
@@ -47,7 +47,8 @@ bool HeldRows::isHeld(const QString& table, const QString& id) const {
     return tables_.value(table).toObject().contains(id);
 }
 
-void HeldRows::hold(const QString& table, const QString& id, const RowProblems& problems, const QDateTime& when) {
+void HeldRows::hold(const QString& table, const QString& id, const RowProblems& problems,
+                    const QDateTime& when) {
     QJsonObject rows = tables_.value(table).toObject();
     QJsonObject row = rows.value(id).toObject();
     if (!row.contains(u"since"_s)) row.insert(u"since"_s, when.toString(Qt::ISODate));
@@ -64,21 +65,26 @@ void HeldRows::release(const QString& table, const QString& id) {
     QJsonObject rows = tables_.value(table).toObject();
     if (!rows.contains(id)) return;
     rows.remove(id);
-    if (rows.isEmpty()) tables_.remove(table); else tables_.insert(table, rows);
+    if (rows.isEmpty())
+        tables_.remove(table);
+    else
+        tables_.insert(table, rows);
     save();
 }
 
 void HeldRows::save() const {
     QSaveFile f(file_);
     if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(tables_).toJson()) < 0 || !f.commit())
-        throw FileError(u"Cannot write the held rows to %1: %2. Check the free space and the permissions of the "
-                        "folder."_s.arg(file_, f.errorString()));
+        throw FileError(
+            u"Cannot write the held rows to %1: %2. Check the free space and the permissions of the "
+            "folder."_s.arg(file_, f.errorString()));
 }
 
 void holdRow(HeldRows& held, ImportSummary& summary, const QString& table, const QString& id,
              const RowProblems& problems, const QDateTime& when) {
     held.hold(table, id, problems, when);
-    for (const RowProblem& problem : problems) summary.held.push_back({table, id, problem.field, problem.reason});
+    for (const RowProblem& problem : problems)
+        summary.held.push_back({table, id, problem.field, problem.reason});
 }
 
 }  // namespace velka::sync

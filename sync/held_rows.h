@@ -5,16 +5,16 @@
 // every change, so a restart or a crash keeps the list.
 #pragma once
 
-#include "sync/row_checks.h"
-
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
+#include "sync/row_checks.h"
+
 namespace velka::sync {
 
 class HeldRows {
-public:
+  public:
     // Reads the file when there is one. Raises velka::FileError when it cannot be read or is not
     // in this file's form (the message names the file).
     explicit HeldRows(QString cur);
@@ -31,7 +31,7 @@ public:
     // Raises velka::FileError when the file cannot be written.
     void release(const QString& table, const QString& id);
 
-private:
+  private:
     void save() const;
 
     QString file_;

@@ -13,7 +13,7 @@ QString normalizedOrderText(const QString& text) { return NormalizeGreekUpper(tr
 namespace {
 
 class Planner {
-public:
+  public:
     Planner(ImportContext& ctx, db::ReadQuery& itemQuery, OrderPlan& plan)
         : ctx_(ctx), itemQuery_(itemQuery), plan_(plan) {}
 
@@ -24,8 +24,10 @@ public:
         checkPresent(plan_.problems, u"ORDERDATE"_s, plan_.orderDate);
         plan_.customerCode = ctx_.settings.customers_prefix + order.fieldByName(u"CUSTOMER"_s).asString();
         plan_.comment = normalizedOrderText(order.fieldByName(u"COMMENTS"_s).asString());
-        checkFits(plan_.problems, ctx_.sizes, u"pvlhseis"_s, u"Sxolio"_s, u"COMMENTS (\"Sxolio\")"_s, plan_.comment);
-        checkFits(plan_.problems, ctx_.sizes, u"pvlhseis"_s, u"Sxetika"_s, u"ID (\"Sxetika\")"_s, plan_.reference);
+        checkFits(plan_.problems, ctx_.sizes, u"pvlhseis"_s, u"Sxolio"_s, u"COMMENTS (\"Sxolio\")"_s,
+                  plan_.comment);
+        checkFits(plan_.problems, ctx_.sizes, u"pvlhseis"_s, u"Sxetika"_s, u"ID (\"Sxetika\")"_s,
+                  plan_.reference);
     }
 
     void details(const QVariant& orderId) {
@@ -46,7 +48,7 @@ public:
         }
     }
 
-private:
+  private:
     // Every included row of the detail becomes an ingredient line (not only the first); a
     // detail without an item keeps none, as it gets no line of its own.
     void included(const QVariant& detailId, bool detailHasItem) {
@@ -55,8 +57,10 @@ private:
         included.execute(pos::statements::includedOfDetail, {detailId});
         for (; !included.eof(); included.next()) {
             const QString row = u"INCLUDED ID %1: "_s.arg(included.fieldByName(u"ID"_s).asString());
-            checkPresent(plan_.problems, row + u"INGREDIENT"_s, included.fieldByName(u"INGREDIENT"_s).value());
-            const QString code = ctx_.settings.ingredients_prefix + included.fieldByName(u"INGREDIENT"_s).asString();
+            checkPresent(plan_.problems, row + u"INGREDIENT"_s,
+                         included.fieldByName(u"INGREDIENT"_s).value());
+            const QString code =
+                ctx_.settings.ingredients_prefix + included.fieldByName(u"INGREDIENT"_s).asString();
             const QString details = included.fieldByName(u"DETAILS"_s).asString();
             const std::optional<ErpItem> item = findItem(itemQuery_, code);
             if (!item) {
@@ -69,8 +73,8 @@ private:
         }
     }
 
-    void add(const QString& row, const ErpItem& item, double vatPercent, const QString& description, double quantity,
-             double priceWithVat) {
+    void add(const QString& row, const ErpItem& item, double vatPercent, const QString& description,
+             double quantity, double priceWithVat) {
         PlannedLine line{item, vatPercent, description, quantity, priceWithVat, position_};
         position_ += 10;
         RowProblems& problems = plan_.problems;
@@ -79,10 +83,10 @@ private:
         checkAmount(problems, row + u"VAT"_s, vatPercent);
         checkAmount(problems, row + u"QTY, PRICE"_s, quantity * priceWithVat, u"QTY × PRICE"_s);
         checkAmount(problems, row + u"PRICE, VAT"_s, line.netPrice(), u"the price without VAT"_s);
-        checkFits(problems, ctx_.sizes, u"grammes"_s, u"PerigrafhEidoys"_s, row + u"description (\"PerigrafhEidoys\")"_s,
-                  description);
-        checkFits(problems, ctx_.sizes, u"grammes"_s, u"KvdikosEidoys"_s, row + u"item code (\"KvdikosEidoys\")"_s,
-                  item.kvdikos);
+        checkFits(problems, ctx_.sizes, u"grammes"_s, u"PerigrafhEidoys"_s,
+                  row + u"description (\"PerigrafhEidoys\")"_s, description);
+        checkFits(problems, ctx_.sizes, u"grammes"_s, u"KvdikosEidoys"_s,
+                  row + u"item code (\"KvdikosEidoys\")"_s, item.kvdikos);
         total_ += quantity * priceWithVat;
         if (problems.empty()) checkAmount(problems, u"ORDERDETAILS"_s, total_, u"the order's total"_s);
         plan_.lines.push_back(std::move(line));

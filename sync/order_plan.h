@@ -3,12 +3,12 @@
 // order back. The import writes the plan; the safety window compares it with the ERP document.
 #pragma once
 
-#include "sync/import_context.h"
-#include "sync/row_checks.h"
-
 #include <QString>
 #include <QVariant>
 #include <vector>
+
+#include "sync/import_context.h"
+#include "sync/row_checks.h"
 
 namespace velka::sync {
 
@@ -18,21 +18,21 @@ struct PlannedLine {
     QString description;    // "PerigrafhEidoys"
     double quantity = 0;    // "Posothta"
     double priceWithVat = 0;
-    int position = 0;       // "order": 10, 20, ...
+    int position = 0;  // "order": 10, 20, ...
 
     // "Timh": the price without VAT.
     double netPrice() const { return priceWithVat * 100 / (vatPercent + 100); }
 };
 
 struct OrderPlan {
-    QString id;                     // ORDERS.ID
-    QString reference;              // "Sxetika": "^" + ID
-    QString customerCode;           // the ERP customer code: prefix + ORDERS.CUSTOMER
-    QVariant orderDate;             // ORDERS.ORDERDATE
-    QString comment;                // "Sxolio": COMMENTS normalised
+    QString id;            // ORDERS.ID
+    QString reference;     // "Sxetika": "^" + ID
+    QString customerCode;  // the ERP customer code: prefix + ORDERS.CUSTOMER
+    QVariant orderDate;    // ORDERS.ORDERDATE
+    QString comment;       // "Sxolio": COMMENTS normalised
     std::vector<PlannedLine> lines;
-    std::vector<QString> notes;     // lines left out (no ERP item), noted when the order is written
-    RowProblems problems;           // non-empty: the order is held
+    std::vector<QString> notes;  // lines left out (no ERP item), noted when the order is written
+    RowProblems problems;        // non-empty: the order is held
 };
 
 // Requires: the order current in ctx.pos.orders; `itemQuery` on the ERP connection. Reads the

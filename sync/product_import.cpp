@@ -68,7 +68,9 @@ private:
     }
 
     static QString posTable(Pass pass) {
-        return pass == Pass::products ? u"KINDS"_s : pass == Pass::ingredients ? u"INGREDIENTS"_s : u"INCLUDEDPREFIXES"_s;
+        return pass == Pass::products      ? u"KINDS"_s
+               : pass == Pass::ingredients ? u"INGREDIENTS"_s
+                                           : u"INCLUDEDPREFIXES"_s;
     }
 
     // The POS field each checked ERP item column is filled from.

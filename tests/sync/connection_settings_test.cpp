@@ -1,11 +1,11 @@
 // The POS connection keys and the safety window of velka.ini: values that cannot be used name
 // the key and the file to correct.
+#include <gtest/gtest.h>
+
 #include "sync/connector_settings.h"
 #include "tests/support/scratch_dir.h"
 #include "util/errors.h"
 #include "util/ini_file.h"
-
-#include <gtest/gtest.h>
 
 namespace velka::test {
 namespace {
@@ -57,8 +57,8 @@ TEST(ConnectionKeys, TheSafetyWindowDefaultsToAnHourAndIsWrittenBack) {
     sync::ConnectorSettings settings;
     settings.loadConnectionKeys(dir.path());
     EXPECT_EQ(settings.syncWindowMinutes, 60);
-    EXPECT_EQ(IniReadWrite(sync::ConnectorSettings::fileIn(dir.path()), u"General"_s, u"sync_window_minutes"_s,
-                           u"<none>"_s, grid_col::restore),
+    EXPECT_EQ(IniReadWrite(sync::ConnectorSettings::fileIn(dir.path()), u"General"_s,
+                           u"sync_window_minutes"_s, u"<none>"_s, grid_col::restore),
               u"60"_s);
 }
 

@@ -2,9 +2,8 @@
 // run during the outage fails with a message naming the POS database, and the next run
 // connects again by itself and imports. The shared server is never stopped: the connector
 // reaches it through a relay that the test stops and starts.
-#include "tests/sync/import_fixture.h"
-
 #include "schema/schema.h"
+#include "tests/sync/import_fixture.h"
 #include "tests/sync/tcp_relay.h"
 
 namespace velka::test {
@@ -13,7 +12,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 class PosOutageTest : public ImportTest {
-protected:
+  protected:
     void SetUp() override {
         if (!serverAvailable()) GTEST_SKIP() << "no Firebird server on 127.0.0.1:3050";
         serverPos = std::make_unique<ScratchDatabase>(Engine::server, u"velka_outage_pos.fdb"_s);
@@ -32,12 +31,14 @@ protected:
     }
 
     void placeOrder(int id) {
-        writer->execute(u"insert into ORDERS (ID, CUSTOMER, ORDERDATE, SHIFTDATE, SHIFT) "
-                        "values (?, 12, current_timestamp, current_date, 'A')"_s,
-                        {id});
+        writer->execute(
+            u"insert into ORDERS (ID, CUSTOMER, ORDERDATE, SHIFTDATE, SHIFT) "
+            "values (?, 12, current_timestamp, current_date, 'A')"_s,
+            {id});
     }
     bool imported(int id) {
-        return erpValue(u"select count(*) from \"pvlhseis\" where \"Sxetika\" = ?"_s, {u"^%1"_s.arg(id)}).toInt() == 1;
+        return erpValue(u"select count(*) from \"pvlhseis\" where \"Sxetika\" = ?"_s, {u"^%1"_s.arg(id)})
+                   .toInt() == 1;
     }
 
     TcpRelay relay{3050};
@@ -46,8 +47,9 @@ protected:
 };
 
 TEST_F(PosOutageTest, TheRunAfterTheServerIsBackConnectsAgainAndImports) {
-    writer->execute(u"insert into CUSTOMERS (ID, NAME, ADDRESS, ADDRESSNUM, REGION, REGISTERDATE) "
-                    "values (12, 'ΠΑΠΑΔΟΠΟΥΛΟΣ', 'Ερμού', '5', 0, current_date)"_s);
+    writer->execute(
+        u"insert into CUSTOMERS (ID, NAME, ADDRESS, ADDRESSNUM, REGION, REGISTERDATE) "
+        "values (12, 'ΠΑΠΑΔΟΠΟΥΛΟΣ', 'Ερμού', '5', 0, current_date)"_s);
     placeOrder(900);
     const sync::RunSummary before = syncDocs();
     ASSERT_TRUE(before.ok) << before.error.toStdString();

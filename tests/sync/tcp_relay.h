@@ -13,7 +13,7 @@
 namespace velka::test {
 
 class TcpRelay {
-public:
+  public:
     explicit TcpRelay(std::uint16_t targetPort);
     ~TcpRelay();
     TcpRelay(const TcpRelay&) = delete;
@@ -25,7 +25,7 @@ public:
     // Closes the listener and every relayed connection; returns once they are closed.
     void stop();
 
-private:
+  private:
     void run();
 
     std::uint16_t targetPort_;
