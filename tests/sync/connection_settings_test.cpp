@@ -19,6 +19,8 @@ struct KeyCase {
     const char* says;  // empty: accepted
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class ConnectionKeysTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(ConnectionKeysTest, AnUnusableValueNamesItsKeyAndFile) {
