@@ -44,6 +44,8 @@ void Tdbs::EDatabaseError(db::Connection& /*Sender*/, const db::DatabaseError& E
 
     switch (classifyDatabaseError(E.message(), context_.firstArgument() == QLatin1String("u"))) {
     case DatabaseTrouble::lost: {
+        // After the start-up the error ends only the run that met it; the next run connects again.
+        if (startupDone_) return;
         // "force" 2: end quietly and open the main database next time.
         const QString W = workstationIni();
         if (IniReadWrite(W, QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("0"), grid_col::restore) ==

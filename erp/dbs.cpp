@@ -53,6 +53,7 @@ void Tdbs::DataModuleCreate() {
     readColours();               // 28 (27, the hidden grid, belongs to the ERP screens)
     readRemainingPreferences();  // 29
     completeColourScheme();      // 30
+    startupDone_ = true;
 }
 
 void Tdbs::DataModuleDestroy() {

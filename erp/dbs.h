@@ -48,6 +48,8 @@ public:
     // --- Database trouble ----------------------------------------------------------------
     // Sees every error of EDatabase before it is raised: logs it and, for a lost database, a
     // wrong account or a missing table or generator, shows its dialog and ends the process.
+    // Once the start-up is done a lost database no longer ends the process: the error is only
+    // logged and raised, so the run that met it fails and the next run connects again.
     void EDatabaseError(db::Connection& Sender, const db::DatabaseError& E);
     // The attachment was lost during a statement: reconnect and repeat it.
     db::RetryMode EDatabaseConnectionLost(db::Connection& Sender);
@@ -130,6 +132,7 @@ private:
 
     QTimer terminate_;
     bool terminateEnabled_ = false;
+    bool startupDone_ = false;  // DataModuleCreate has ended: database losses end runs, not the process
     std::unique_ptr<db::TraceFileMonitor> UniSQLMonitor1;
 };
 

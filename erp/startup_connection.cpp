@@ -19,11 +19,18 @@ QString restore(const QString& file, const QString& section, const QString& key,
     return IniReadWrite(file, section, key, defaultValue, grid_col::restore);
 }
 
-// The server port, a 16-bit number.
-int portNumber(const QString& text) {
-    const std::int32_t port = strToInt(text);
+// The server port, a 16-bit number; the message names the setting and its file.
+int portNumber(const QString& text, const QString& file) {
+    std::int32_t port = 0;
+    try {
+        port = strToInt(text);
+    } catch (const ConvertError&) {
+        throw ConvertError(
+            QStringLiteral("The ERP port '%1' is not a number: correct [DB] \"port\" in %2.").arg(text, file));
+    }
     if (port < 0 || port > 65535)
-        throw ConvertError(QStringLiteral("'%1' is not a valid port number (0 to 65535).").arg(text));
+        throw ConvertError(
+            QStringLiteral("The ERP port '%1' is outside 0-65535: correct [DB] \"port\" in %2.").arg(text, file));
     return port;
 }
 
@@ -81,7 +88,7 @@ void Tdbs::readWorkstationKeys() {
     // 6: account and place of the database.
     QString user = restore(W, QStringLiteral("DB"), QStringLiteral("username"), QStringLiteral("SYSDBA"));
     QString password = restore(W, QStringLiteral("DB"), QStringLiteral("password"), QStringLiteral("plumtreez"));
-    const int port = portNumber(restore(W, QStringLiteral("DB"), QStringLiteral("port"), QStringLiteral("3050")));
+    const int port = portNumber(restore(W, QStringLiteral("DB"), QStringLiteral("port"), QStringLiteral("3050")), W);
     const QString mainPath = cur + QStringLiteral("dbs/main.fdb");
     QString path = restore(W, QStringLiteral("DB"), QStringLiteral("path"), mainPath);
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.')) + 1;  // 1-based, 0 without a dot

@@ -10,6 +10,8 @@ namespace velka::pos::statements {
 // Customers registered on or after the stamp date (parameter: "lastupdate_cust").
 inline const QString customersSince =
     QStringLiteral(" select * from CUSTOMERS where ID>-1 and REGISTERDATE >= cast(? as varchar(40))");
+// One customer by ID (a held row tried again).
+inline const QString customerById = QStringLiteral("select * from CUSTOMERS where ID=?");
 // Phones of one customer (parameter: CUSTOMERS.ID).
 inline const QString phonesOfCustomer = QStringLiteral("select * from phones where customer=?");
 // The region of a customer (parameter: CUSTOMERS.REGION).
@@ -17,6 +19,10 @@ inline const QString regionById = QStringLiteral("select * from regions where re
 // Orders placed on or after the stamp (parameter: "lastupdate_doc").
 inline const QString ordersSince =
     QStringLiteral(" select * from orders where orderdate >= cast(? as varchar(40))");
+// Orders without a date, which no stamp brings back: held until the date is filled in.
+inline const QString ordersWithoutDate = QStringLiteral("select * from orders where orderdate is null");
+// One order by ID (a held row tried again).
+inline const QString orderById = QStringLiteral("select * from orders where ID=?");
 // Details of one order (parameter: ORDERS.ID).
 inline const QString detailsOfOrder = QStringLiteral("select * from ORDERDETAILS where ORDERID= ?");
 // Included ingredients of one order detail (parameter: ORDERDETAILS.ID).

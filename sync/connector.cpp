@@ -17,6 +17,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// A database's message without its final full stop, for a sentence that goes on after it.
+QString clause(QString message) {
+    while (message.endsWith(u'.')) message.chop(1);
+    return message;
+}
+
 int wholeNumber(const QString& text, const QString& what) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
@@ -44,10 +50,27 @@ private:
     bool& running_;
 };
 
+// A failed run may leave a row half-edited (a connection lost during its post): the next run
+// starts again from the stored rows.
+void dropPendingEdits(erp::ErpDatasets& erp) {
+    for (db::Dataset* ds : {&erp.pvlhseis, &erp.grammes, &erp.pelates, &erp.doy, &erp.apouhkh, &erp.omades}) {
+        try {
+            if (ds->state() == db::DatasetState::edit || ds->state() == db::DatasetState::insert) ds->cancel();
+        } catch (const std::exception&) {
+            ds->close();
+        }
+    }
+}
+
 }  // namespace
 
 Connector::Connector(ConnectorEnvironment env)
-    : secDatabase(), queries(secDatabase), env_(std::move(env)), recorder_(env_.cur, env_.ui, env_.log, env_.now) {}
+    : secDatabase(), queries(secDatabase), env_(std::move(env)), recorder_(env_.cur, env_.ui, env_.log, env_.now) {
+    // The POS is only read, so a statement met by a lost attachment may run again once the
+    // connection is made again; a loss while rows are fetched still ends the run.
+    secDatabase.onConnectionLost = [](db::Connection&) { return db::RetryMode::reconnectExecute; };
+    secDatabase.onError = [this](db::Connection&, const db::DatabaseError& e) { lastPosError_ = e.message(); };
+}
 
 Connector::~Connector() = default;
 
@@ -127,17 +150,56 @@ void Connector::recordFailedRun(history::RunKind kind, history::RunTrigger trigg
     recorder_.finished(recorder_.started(kind, trigger), kind, trigger, summary);
 }
 
-namespace {
+void Connector::reconnect() {
+    db::Connection& erpDatabase = env_.erp.EDatabase;
+    if (!erpDatabase.isConnected()) {
+        try {
+            erpDatabase.open();
+        } catch (const db::DatabaseError& e) {
+            throw Error(u"The ERP database %1 cannot be reached: %2. Check that its server runs (and [DB] \"path\" "
+                        "in %3settings.ini); the next run connects again by itself."_s
+                            .arg(erpDatabase.params().connectString(), clause(e.message()), env_.cur));
+        }
+    }
+    if (IsBlank(settings.dbdatabase))
+        throw Error(u"The POS database is not connected: set \"dbdatabase\" (and the server) in "_s +
+                    ConnectorSettings::fileIn(env_.cur) + u"."_s);
+    if (!secDatabase.isConnected()) {
+        try {
+            connectPos();
+        } catch (const db::DatabaseError& e) {
+            throw Error(u"The POS database %1 cannot be reached: %2. Check that its server runs, or \"dbserver\", "
+                        "\"dbport\" and \"dbdatabase\" in %3; the next run connects again by itself."_s
+                            .arg(secDatabase.params().connectString(), clause(e.message()),
+                                 ConnectorSettings::fileIn(env_.cur)));
+        }
+    }
+}
+
+QString Connector::describe(const velka::Error& error) const {
+    const auto* databaseError = dynamic_cast<const db::DatabaseError*>(&error);
+    if (!databaseError) return error.message();
+    const bool pos = !lastPosError_.isEmpty() && databaseError->message() == lastPosError_;
+    QString text = pos ? u"POS database %1: "_s.arg(secDatabase.params().connectString())
+                       : u"ERP database %1: "_s.arg(env_.erp.EDatabase.params().connectString());
+    text += clause(databaseError->message());
+    if (!currentRow_.isEmpty()) text += u" (while importing %1)"_s.arg(currentRow_);
+    if (databaseError->connectionLost())
+        text += u". The connection was lost: this run stopped; the next run connects again once the server answers"_s;
+    return text + u'.';
+}
 
 template <typename Body>
-RunSummary runGuarded(const QString& name, bool& running, Ui& ui, Body body) {
+RunSummary Connector::runGuarded(const QString& name, Body body) {
     RunSummary summary;
     summary.run = name;
-    if (running) {
+    if (running_) {
         summary.error = u"another run is in progress; this one was not started"_s;
         return summary;
     }
-    RunGuard guard(running);
+    RunGuard guard(running_);
+    currentRow_.clear();
+    lastPosError_.clear();
     QElapsedTimer timer;
     timer.start();
     try {
@@ -147,16 +209,17 @@ RunSummary runGuarded(const QString& name, bool& running, Ui& ui, Body body) {
         summary.cancelled = true;
         summary.error = e.message();
     } catch (const velka::Error& e) {
-        summary.error = e.message();
+        summary.error = describe(e);
     } catch (const std::exception& e) {
         summary.error = QString::fromUtf8(e.what());
     }
-    if (!summary.ok) ui.hideWaitPanel();
+    if (!summary.ok) {
+        dropPendingEdits(env_.erp);
+        env_.ui.hideWaitPanel();
+    }
     summary.durationMs = timer.elapsed();
     return summary;
 }
-
-}  // namespace
 
 RunSummary Connector::get_documents(history::RunTrigger trigger) {
     return recorder_.record(history::RunKind::syncDocs, trigger, running_, [this] { return runDocuments(); });
@@ -167,14 +230,12 @@ RunSummary Connector::get_products(history::RunTrigger trigger) {
 }
 
 RunSummary Connector::runDocuments() {
-    return runGuarded(u"Sync docs"_s, running_, env_.ui, [this](RunSummary& summary) {
+    return runGuarded(u"Sync docs"_s, [this](RunSummary& summary) {
         // Settings that must be numbers are checked before anything is written.
         wholeNumber(settings.customers_id, u"\"Customers type ID\" (customers_id in velka.ini)"_s);
         const int documentType =
             wholeNumber(settings.orders_doc, u"\"Orders document ID\" (orders_doc in velka.ini)"_s);
-        if (!secDatabase.isConnected())
-            throw Error(u"The POS database is not connected: set \"dbdatabase\" (and the server) in "_s +
-                        ConnectorSettings::fileIn(env_.cur) + u"."_s);
+        reconnect();
 
         erp::ErpDatasets& erp = env_.erp;
         env_.ui.showWaitPanel(u"Please wait"_s, 0, 0);
@@ -188,8 +249,10 @@ RunSummary Connector::runDocuments() {
             throw Error(u"There is no ERP document type %1: set \"Orders document ID\" (orders_doc in %2) to an "
                         "existing document type."_s.arg(documentType).arg(ConnectorSettings::fileIn(env_.cur)));
 
-        ImportContext ctx{erp, queries, settings, SyncState(env_.cur), env_.ui, env_.now, tax_obl, vat_obl,
-                          defaultomada};
+        HeldRows held(env_.cur);
+        ErpColumnSizes sizes(erp.EDatabase);
+        ImportContext ctx{erp,   queries, settings, SyncState(env_.cur), env_.ui, env_.now, tax_obl, vat_obl,
+                          defaultomada, held, sizes, secDatabase, settings.syncWindowMinutes, currentRow_};
         summary.imports.resize(2);
         importCustomers(ctx, summary.imports[0]);
         db::ReadQuery itemQuery(erp.EDatabase, u"genquery"_s);
@@ -198,17 +261,17 @@ RunSummary Connector::runDocuments() {
 }
 
 RunSummary Connector::runProducts() {
-    return runGuarded(u"Sync products"_s, running_, env_.ui, [this](RunSummary& summary) {
+    return runGuarded(u"Sync products"_s, [this](RunSummary& summary) {
         wholeNumber(settings.products_munit, u"\"Product measur.unit\" (products_munit in velka.ini)"_s);
         wholeNumber(settings.addons_munit, u"\"Addon measur.unit\" (addons_munit in velka.ini)"_s);
         wholeNumber(settings.ingredients_subcat, u"\"Ingredients subcat.\" (ingredients_subcat in velka.ini)"_s);
         if (!IsBlank(defaultomada)) wholeNumber(defaultomada, u"[main] \"omades_sel\" of the ERP settings"_s);
-        if (!secDatabase.isConnected())
-            throw Error(u"The POS database is not connected: set \"dbdatabase\" (and the server) in "_s +
-                        ConnectorSettings::fileIn(env_.cur) + u"."_s);
+        reconnect();
 
+        HeldRows held(env_.cur);
+        ErpColumnSizes sizes(env_.erp.EDatabase);
         ImportContext ctx{env_.erp, queries, settings, SyncState(env_.cur), env_.ui, env_.now, tax_obl, vat_obl,
-                          defaultomada};
+                          defaultomada, held, sizes, secDatabase, settings.syncWindowMinutes, currentRow_};
         importProducts(ctx, summary.imports);
     });
 }

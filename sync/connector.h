@@ -59,7 +59,7 @@ public:
     void loadErpDefaults();        // "tax_obl", "vat_obl", "omades_sel", "fpa_sel" (opens fpa)
     void switchSqlMonitor();       // [DB] "sqlmonitor" of the workstation settings
     // Applies the connection keys of `settings` to secDatabase; when "dbdatabase" is not blank
-    // connects (once) and opens the ERP datasets eidhpar and apouhkh_pedia.
+    // connects (when not connected) and opens the ERP datasets eidhpar and apouhkh_pedia.
     void connectPos();
     // Everything above plus reading velka.ini, for callers without a window (the CLI).
     void activate();
@@ -67,7 +67,10 @@ public:
     // The runs. They never throw: an error ends the run, is reported in the summary (ok false)
     // and leaves its stamp unwritten. A run requested during a run is refused (ok false).
     // Each run, refused ones included, is recorded in the run history and the daily log with
-    // what started it.
+    // what started it. A run first connects again whatever an earlier run lost (the POS or the
+    // ERP database), so once a server is back the next run goes on by itself. The error of a
+    // failed run names the database (POS or ERP), the POS row being imported and the setting
+    // to correct.
     RunSummary get_documents(history::RunTrigger trigger = history::RunTrigger::command);
     RunSummary get_products(history::RunTrigger trigger = history::RunTrigger::command);
     bool runInProgress() const { return running_; }
@@ -85,9 +88,18 @@ public:
 private:
     RunSummary runDocuments();
     RunSummary runProducts();
+    // Opens again a POS or ERP connection that was lost. Raises velka::Error naming the
+    // database and what to check.
+    void reconnect();
+    template <typename Body>
+    RunSummary runGuarded(const QString& name, Body body);
+    // The error of a failed run in words that name the database, the row and the fix.
+    QString describe(const velka::Error& error) const;
 
     ConnectorEnvironment env_;
     bool running_ = false;
+    QString currentRow_;    // the POS row being imported, for the error that ends a run
+    QString lastPosError_;  // the message of the POS connection's last error
     RunRecorder recorder_;
 };
 

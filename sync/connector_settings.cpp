@@ -53,12 +53,21 @@ void ConnectorSettings::loadConnectionKeys(const QString& cur) {
     const int portNumber = port.trimmed().toInt(&ok);
     if (!ok)
         throw ConvertError(u"'%1' is not a valid port number: correct \"dbport\" in %2."_s.arg(port, file));
+    if (portNumber < 1 || portNumber > 65535)
+        throw ConvertError(u"POS port %1 is outside 1-65535: correct \"dbport\" in %2."_s.arg(port.trimmed(), file));
     dbport = portNumber;
     dbserver = restore(file, u"dbserver"_s, {});
     dbusername = restore(file, u"dbusername"_s, {});
     dbpassword = restore(file, u"dbpassword"_s, {});
     dbdatabase = restore(file, u"dbdatabase"_s, {});
     dblibrary = restore(file, u"dblibrary"_s, {});
+
+    const QString window = restore(file, u"sync_window_minutes"_s, u"60"_s);
+    const int minutes = window.trimmed().toInt(&ok);
+    if (!ok || minutes < 0)
+        throw ConvertError(u"'%1' is not a number of minutes (0 or more): correct \"sync_window_minutes\" in %2."_s
+                               .arg(window, file));
+    syncWindowMinutes = minutes;
 }
 
 void ConnectorSettings::saveWindowKeys(const QString& cur) const {

@@ -38,14 +38,20 @@ struct ConnectorSettings {
     QString dbdatabase;
     QString dblibrary;
 
+    // How far back each "Sync docs" reads before its last stamp, in minutes ("sync_window_minutes";
+    // read only). Rows committed late or dated by a clock behind the POS server's are taken by
+    // the next run; 0 reads from the stamp itself.
+    int syncWindowMinutes = 60;
+
     // The file these settings live in: `cur` + "velka.ini".
     static QString fileIn(const QString& cur);
 
     // Reads the nineteen window keys in order. Raises velka::FileError when a default cannot
     // be written back.
     void loadWindowKeys(const QString& cur);
-    // Reads the six connection keys in order; "dbport" must be a whole number, otherwise
-    // velka::ConvertError is raised before the other five are read.
+    // Reads the six connection keys in order, then "sync_window_minutes". "dbport" must be a
+    // whole number from 1 to 65535, otherwise velka::ConvertError is raised before the other
+    // five are read; "sync_window_minutes" must be a whole number of 0 or more.
     void loadConnectionKeys(const QString& cur);
     // Both, window keys first.
     void load(const QString& cur) { loadWindowKeys(cur); loadConnectionKeys(cur); }

@@ -6,6 +6,8 @@
 #include "util/greek_text.h"
 #include "util/text.h"
 
+#include <QSet>
+
 namespace velka::sync {
 
 using namespace Qt::Literals::StringLiterals;
@@ -14,8 +16,9 @@ namespace {
 
 QString normalized(const QString& text) { return NormalizeGreekUpper(trimControl(text)); }
 
-// Phones beginning with "6" are mobiles; the rest are fixed lines. Both lists comma-joined.
-void setPhones(ImportContext& ctx, const QVariant& customerId) {
+// Phones beginning with "6" are mobiles; the rest are fixed lines. Both lists comma-joined; a
+// list longer than its ERP column keeps the phones that fit whole, and the run notes it.
+void setPhones(ImportContext& ctx, const QVariant& customerId, ImportSummary& summary) {
     db::ReadQuery& q = ctx.pos.comquery;
     q.execute(pos::statements::phonesOfCustomer, {customerId});
     QStringList fixed, mobile;
@@ -23,8 +26,24 @@ void setPhones(ImportContext& ctx, const QVariant& customerId) {
         const QString phone = q.fieldByName(u"phone"_s).asString();
         (phone.startsWith(u'6') ? mobile : fixed) << phone;
     }
-    ctx.erp.pelates.fieldByName(u"Thlefvno"_s).setValue(fixed.join(u','));
-    ctx.erp.pelates.fieldByName(u"Kinhto"_s).setValue(mobile.join(u','));
+    for (const auto& [column, list] : {std::pair{u"Thlefvno"_s, fixed.join(u',')}, {u"Kinhto"_s, mobile.join(u',')}}) {
+        bool cut = false;
+        ctx.erp.pelates.fieldByName(column).setValue(fitList(list, ctx.sizes.sizeOf(u"pelates"_s, column), cut));
+        if (cut)
+            summary.note(u"customer whose phones do not all fit \"pelates\".\"%1\": the phones that fit were kept"_s
+                             .arg(column));
+    }
+}
+
+// The POS field each checked ERP customer column is filled from.
+const std::map<QString, QString>& customerPosFields() {
+    static const std::map<QString, QString> fields{
+        {u"Kvdikos"_s, u"ID"_s},         {u"Onoma"_s, u"NAME"_s},       {u"Epiueto"_s, u"NAME"_s},
+        {u"Epvnymia"_s, u"BELL"_s},      {u"Dieyuynsh"_s, u"ADDRESS, ADDRESSNUM"_s},
+        {u"Tu"_s, u"FLOOR"_s},           {u"Afm"_s, u"AFM"_s},          {u"Tk"_s, u"POSTCODE"_s},
+        {u"Perioxh"_s, u"REGION"_s},     {u"latitude"_s, u"LAT"_s},     {u"longitude"_s, u"LNG"_s},
+    };
+    return fields;
 }
 
 // Finds the tax office by its exact normalised name among the rows `doy` holds, or adds it.
@@ -50,16 +69,17 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
     db::Dataset& pelates = ctx.erp.pelates;
     const QString id = c.fieldByName(u"ID"_s).asString();
     const QDateTime now = ctx.now();
+    ctx.currentRow = u"CUSTOMERS ID "_s + id;
 
+    // Found by code, so a customer read again (the safety window, a held row) is updated, never doubled.
     pelates.execute(u"select * from \"pelates\" where \"Kvdikos\" = ?"_s, {ctx.settings.customers_prefix + id});
-    if (pelates.isEmpty()) {
+    const bool isNew = pelates.isEmpty();
+    if (isNew) {
         pelates.append();
         pelates.fieldByName(u"Hmeromhnia"_s).setValue(now.date());
         pelates.fieldByName(u"Kvdikos"_s).setValue(ctx.settings.customers_prefix + id);
-        ++summary.created;
     } else {
         pelates.edit();
-        ++summary.updated;
     }
 
     const QString name = c.fieldByName(u"NAME"_s).asString();
@@ -75,7 +95,7 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
     pelates.fieldByName(u"Afm"_s).setValue(c.fieldByName(u"AFM"_s).value());
     pelates.fieldByName(u"Tk"_s).setValue(c.fieldByName(u"POSTCODE"_s).value());
 
-    setPhones(ctx, c.fieldByName(u"ID"_s).value());
+    setPhones(ctx, c.fieldByName(u"ID"_s).value(), summary);
 
     pelates.fieldByName(u"active"_s).setValue(1);
     pelates.fieldByName(u"Eidosp"_s).setAsString(ctx.settings.customers_id);
@@ -87,32 +107,65 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
     pelates.fieldByName(u"latitude"_s).setValue(c.fieldByName(u"LAT"_s).asFloat());
     pelates.fieldByName(u"longitude"_s).setValue(c.fieldByName(u"LNG"_s).asFloat());
 
-    const QString taxOffice = normalized(c.fieldByName(u"DOY"_s).asString());
-    if (!IsBlank(taxOffice)) pelates.fieldByName(u"Doy"_s).setValue(taxOfficeFor(ctx, taxOffice));
-
     pelates.fieldByName(u"Perioxh"_s).setValue(normalized(regionName(ctx, c.fieldByName(u"REGION"_s).value())));
+
+    // Checked before anything is written: a held customer adds no tax office either.
+    RowProblems problems;
+    const QString taxOffice = normalized(c.fieldByName(u"DOY"_s).asString());
+    checkFits(problems, ctx.sizes, u"doy"_s, u"Titlos"_s, u"DOY (\"doy\".\"Titlos\")"_s, taxOffice);
+    checkEditedRow(problems, pelates, u"pelates"_s, ctx.sizes, customerPosFields());
+    if (!problems.empty()) {
+        pelates.cancel();
+        holdRow(ctx.held, summary, u"CUSTOMERS"_s, id, problems, now);
+        return;
+    }
+    if (!IsBlank(taxOffice)) pelates.fieldByName(u"Doy"_s).setValue(taxOfficeFor(ctx, taxOffice));
     pelates.post();
+    ctx.held.release(u"CUSTOMERS"_s, id);
+    if (isNew) ++summary.created; else ++summary.updated;
+}
+
+// Customers held by earlier runs that this run's stamp did not bring back are read by ID.
+void retryHeldCustomers(ImportContext& ctx, const QSet<QString>& seen, ImportSummary& summary) {
+    db::ReadQuery& c = ctx.pos.customers;
+    for (const QString& id : ctx.held.ids(u"CUSTOMERS"_s)) {
+        if (seen.contains(id)) continue;
+        c.execute(pos::statements::customerById, {id});
+        if (c.eof()) {
+            ctx.held.release(u"CUSTOMERS"_s, id);
+            summary.note(u"held customer no longer in the POS: no longer retried"_s);
+            continue;
+        }
+        ++summary.read;
+        importCustomer(ctx, summary);
+    }
 }
 
 }  // namespace
 
 void importCustomers(ImportContext& ctx, ImportSummary& summary) {
     summary.name = u"customers"_s;
-    const QString since = ctx.state.lastCustomers();
-    const QString stamp = customerStamp(ctx.now());
+    // The stamp is the POS server's date as the rows are read; the run reads back over the
+    // safety window before the last one.
+    const QString since = readBackFrom(ctx.posDatabase, ctx.state.lastCustomers(), ctx.windowMinutes, ctx.state,
+                                       u"lastupdate_cust"_s, Dates::only);
+    const QString stamp = customerStamp(posServerClock(ctx.posDatabase));
 
     db::ReadQuery& c = ctx.pos.customers;
     c.execute(pos::statements::customersSince, {since});
     ctx.ui.showWaitPanel(u"Please wait"_s, c.recordCount(), 0);
     int position = 0;
+    QSet<QString> seen;
     for (; !c.eof(); c.next()) {
         stopIfCancelRequested(ctx.ui);
         if (!IsBlank(c.fieldByName(u"ID"_s).asString())) {
             ++summary.read;
+            seen.insert(c.fieldByName(u"ID"_s).asString());
             importCustomer(ctx, summary);
         }
         advanceProgress(ctx.ui, position);
     }
+    retryHeldCustomers(ctx, seen, summary);
     ctx.state.setLastCustomers(stamp);
 }
 

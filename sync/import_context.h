@@ -6,6 +6,8 @@
 #include "erp/erp_datasets.h"
 #include "pos/pos_queries.h"
 #include "sync/connector_settings.h"
+#include "sync/held_rows.h"
+#include "sync/row_checks.h"
 #include "sync/run_summary.h"
 #include "sync/sync_state.h"
 #include "util/ui.h"
@@ -26,6 +28,15 @@ struct ImportContext {
     int tax_obl;
     int vat_obl;
     QString defaultomada;
+    // Rows held by earlier runs (retried by this one) and the ERP column sizes the checks use.
+    HeldRows& held;
+    ErpColumnSizes& sizes;
+    // The POS connection: its server's clock dates the stamps.
+    db::Connection& posDatabase;
+    // How far back "Sync docs" reads before its stamps, in minutes.
+    int windowMinutes;
+    // The POS row being imported ("ORDERS ID 17"), named by an error that ends the run.
+    QString& currentRow;
 };
 
 // Progress of one pass: lets events run at the first row and after every further 1000 rows,

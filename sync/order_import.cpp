@@ -2,10 +2,14 @@
 // rewrites) the ERP document of the configured type whose reference is "^" + order ID, with a
 // line per ordered product, a line per included ingredient, and the document's totals.
 #include "sync/import_context.h"
+#include "sync/order_plan.h"
+#include "sync/unchanged_order.h"
 
 #include "pos/pos_statements.h"
 #include "util/greek_text.h"
 #include "util/text.h"
+
+#include <QSet>
 
 namespace velka::sync {
 
@@ -40,44 +44,17 @@ struct OrderRun {
         grammes.post();
     }
 
-    // Every included row of the detail becomes an ingredient line (not only the first).
-    void addIngredientLines(const QVariant& document, const QVariant& detailId, int& position) {
-        db::ReadQuery& included = ctx.pos.comquery;
-        included.execute(pos::statements::includedOfDetail, {detailId});
-        for (; !included.eof(); included.next()) {
-            const QString code = ctx.settings.ingredients_prefix + included.fieldByName(u"INGREDIENT"_s).asString();
-            const QString details = included.fieldByName(u"DETAILS"_s).asString();
-            const double quantity = included.fieldByName(u"QTY"_s).asFloat();
-            const double price = included.fieldByName(u"PRICE"_s).asFloat();
-            const std::optional<ErpItem> item = findItem(itemQuery, code);
-            if (!item) {
-                summary.note(u"included ingredient without an ERP item (run Sync products)"_s);
-                continue;
-            }
-            const QString prefix = ValueIfSet(normalized(details) + u' ', details);
-            appendLine(document, *item, item->fpaT, prefix + item->perigrafh, quantity, price, position);
-        }
-    }
-
-    void addLines(const QVariant& document, const QVariant& orderId) {
-        db::ReadQuery& details = ctx.pos.orderslines;
-        details.execute(pos::statements::detailsOfOrder, {orderId});
+    // The lines as planned before anything was written (a line per ordered product, a line per
+    // included ingredient), with the notes of the lines that had no item.
+    void addLines(const QVariant& document, const OrderPlan& plan) {
+        for (const QString& note : plan.notes) summary.note(note);
         int position = 10;
-        for (; !details.eof(); details.next()) {
-            const QString code = ctx.settings.products_prefix + details.fieldByName(u"KIND"_s).asString();
-            const std::optional<ErpItem> item = findItem(itemQuery, code);
-            if (!item) {
-                summary.note(u"order detail whose product has no ERP item (run Sync products)"_s);
-                continue;
-            }
-            appendLine(document, *item, details.fieldByName(u"VAT"_s).asFloat() / 100,
-                       item->perigrafh, details.fieldByName(u"QTY"_s).asFloat(),
-                       details.fieldByName(u"PRICE"_s).asFloat(), position);
-            addIngredientLines(document, details.fieldByName(u"ID"_s).value(), position);
-        }
+        for (const PlannedLine& line : plan.lines)
+            appendLine(document, line.item, line.vatPercent, line.description, line.quantity, line.priceWithVat,
+                       position);
     }
 
-    void importOrder() {
+    void importOrder(const OrderPlan& plan) {
         db::ReadQuery& order = ctx.pos.orders;
         erp::ErpDatasets& erp = ctx.erp;
         db::Dataset& pvlhseis = erp.pvlhseis;
@@ -123,7 +100,7 @@ struct OrderRun {
             erp.EDatabase.execute(u"update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+1 where \"Aa\"=?"_s,
                                   {eidhpar.fieldByName(u"Aa"_s).value()});
             erp.EDatabase.execute(u"delete from \"grammes\" where \"Aapar\"=?"_s, {document});
-            addLines(document, order.fieldByName(u"ID"_s).value());
+            addLines(document, plan);
         } else {
             summary.note(u"order whose customer has no ERP customer: document written without customer and lines"_s);
         }
@@ -137,26 +114,76 @@ struct OrderRun {
     }
 };
 
+// Plans the current order, then holds it, leaves it alone when its document already holds it,
+// or imports it.
+void importCheckedOrder(OrderRun& run, db::ReadQuery& itemQuery) {
+    ImportContext& ctx = run.ctx;
+    ctx.currentRow = u"ORDERS ID "_s + ctx.pos.orders.fieldByName(u"ID"_s).asString();
+    const OrderPlan plan = planOrder(ctx, itemQuery);
+    if (!plan.problems.empty()) {
+        holdRow(ctx.held, run.summary, u"ORDERS"_s, plan.id, plan.problems, ctx.now());
+        return;
+    }
+    if (documentHoldsOrder(ctx, run.documentType, plan)) {
+        ++run.summary.unchanged;
+    } else {
+        run.importOrder(plan);
+    }
+    ctx.held.release(u"ORDERS"_s, plan.id);
+}
+
+// Orders held by earlier runs that this run's stamp did not bring back are read by ID; orders
+// without a date, which no stamp brings, are held so that someone hears of them.
+void retryHeldOrders(OrderRun& run, db::ReadQuery& itemQuery, QSet<QString>& seen) {
+    ImportContext& ctx = run.ctx;
+    db::ReadQuery& orders = ctx.pos.orders;
+    orders.execute(pos::statements::ordersWithoutDate);
+    for (; !orders.eof(); orders.next()) {
+        const QString id = orders.fieldByName(u"ID"_s).asString();
+        if (IsBlank(id) || seen.contains(id)) continue;
+        ++run.summary.read;
+        seen.insert(id);
+        importCheckedOrder(run, itemQuery);
+    }
+    for (const QString& id : ctx.held.ids(u"ORDERS"_s)) {
+        if (seen.contains(id)) continue;
+        orders.execute(pos::statements::orderById, {id});
+        if (orders.eof()) {
+            ctx.held.release(u"ORDERS"_s, id);
+            run.summary.note(u"held order no longer in the POS: no longer retried"_s);
+            continue;
+        }
+        ++run.summary.read;
+        importCheckedOrder(run, itemQuery);
+    }
+}
+
 }  // namespace
 
 void importOrders(ImportContext& ctx, db::ReadQuery& itemQuery, ImportSummary& summary) {
     summary.name = u"orders"_s;
-    const QString since = ctx.state.lastOrders();
-    const QString stamp = orderStamp(ctx.now());
+    // The stamp is the POS server's clock as the rows are read; the run reads back over the
+    // safety window before the last one, so an order committed late is still taken.
+    const QString since = readBackFrom(ctx.posDatabase, ctx.state.lastOrders(), ctx.windowMinutes, ctx.state,
+                                       u"lastupdate_doc"_s, Dates::withTime);
+    const QString stamp = orderStamp(posServerClock(ctx.posDatabase));
     OrderRun run{ctx, itemQuery, summary, ctx.settings.orders_doc.trimmed().toInt()};
 
     db::ReadQuery& orders = ctx.pos.orders;
     orders.execute(pos::statements::ordersSince, {since});
     ctx.ui.showWaitPanel(u"Please wait"_s, orders.recordCount(), 0);
     int position = 0;
+    QSet<QString> seen;
     for (; !orders.eof(); orders.next()) {
         stopIfCancelRequested(ctx.ui);
         if (!IsBlank(orders.fieldByName(u"ID"_s).asString())) {
             ++summary.read;
-            run.importOrder();
+            seen.insert(orders.fieldByName(u"ID"_s).asString());
+            importCheckedOrder(run, itemQuery);
         }
         advanceProgress(ctx.ui, position);
     }
+    retryHeldOrders(run, itemQuery, seen);
     ctx.state.setLastOrders(stamp);
     ctx.ui.hideWaitPanel();
 }

@@ -7,6 +7,8 @@
 #include "util/text.h"
 
 #include <QHash>
+#include <QSet>
+#include <map>
 
 namespace velka::sync {
 
@@ -26,14 +28,19 @@ public:
         query.execute(statement);
         ctx_.ui.showWaitPanel(u"Please wait"_s, query.recordCount(), 0);
         int position = 0;
+        QSet<QString> seen;
         for (; !query.eof(); query.next()) {
             stopIfCancelRequested(ctx_.ui);
             if (!IsBlank(query.fieldByName(u"ID"_s).asString())) {
                 ++summary.read;
+                seen.insert(query.fieldByName(u"ID"_s).asString());
                 importRow(pass, query, summary);
             }
             advanceProgress(ctx_.ui, position);
         }
+        // Every pass reads the whole table, so a held row it did not meet is gone from the POS.
+        for (const QString& id : ctx_.held.ids(posTable(pass)))
+            if (!seen.contains(id)) ctx_.held.release(posTable(pass), id);
     }
 
 private:
@@ -61,23 +68,38 @@ private:
         return aa;
     }
 
+    static QString posTable(Pass pass) {
+        return pass == Pass::products      ? u"KINDS"_s
+               : pass == Pass::ingredients ? u"INGREDIENTS"_s
+                                           : u"INCLUDEDPREFIXES"_s;
+    }
+
+    // The POS field each checked ERP item column is filled from.
+    static const std::map<QString, QString>& itemPosFields() {
+        static const std::map<QString, QString> fields{{u"Kvdikos"_s, u"ID"_s},    {u"Perigrafh"_s, u"NAME"_s},
+                                                       {u"fpaT"_s, u"VAT"_s},      {u"Lianikh"_s, u"PRICE, VAT"_s},
+                                                       {u"Timh_s"_s, u"COST, VAT"_s}};
+        return fields;
+    }
+
     void importRow(Pass pass, db::ReadQuery& row, ImportSummary& summary) {
         const ConnectorSettings& s = ctx_.settings;
         db::Dataset& apouhkh = ctx_.erp.apouhkh;
         const QString prefix = pass == Pass::products      ? s.products_prefix
                                : pass == Pass::ingredients ? s.ingredients_prefix
                                                            : s.included_prefix;
-        const QString code = prefix + row.fieldByName(u"ID"_s).asString();
+        const QString id = row.fieldByName(u"ID"_s).asString();
+        const QString code = prefix + id;
+        ctx_.currentRow = posTable(pass) + u" ID "_s + id;
 
         apouhkh.execute(u"select * from \"apouhkh\" where \"Kvdikos\" = ?"_s, {code});
-        if (apouhkh.isEmpty()) {
+        const bool isNew = apouhkh.isEmpty();
+        if (isNew) {
             apouhkh.append();
             apouhkh.fieldByName(u"Kvdikos"_s).setValue(code);
             apouhkh.fieldByName(u"Eggrafh"_s).setValue(ctx_.now().date());
-            ++summary.created;
         } else {
             apouhkh.edit();
-            ++summary.updated;
         }
 
         apouhkh.fieldByName(u"Monada"_s).setAsString(pass == Pass::products ? s.products_munit : s.addons_munit);
@@ -97,17 +119,34 @@ private:
         apouhkh.fieldByName(u"Lianikh"_s).setValue(price * 100 / (rate + 100));
         apouhkh.fieldByName(u"Timh_s"_s).setValue(cost * 100 / (rate + 100));
 
+        // Checked before anything is written: a held product adds no item group either.
+        RowProblems problems;
+        checkAmount(problems, u"PRICE"_s, price);
+        checkAmount(problems, u"COST"_s, cost);
+        checkAmount(problems, u"VAT"_s, rate);
+        QString groupName;
         if (pass == Pass::products) {
             db::ReadQuery& category = ctx_.pos.categoryproducts;
             category.execute(pos::statements::categoryById, {row.fieldByName(u"CATEGORY"_s).value()});
-            if (!category.eof()) {
-                const QString name = normalized(category.fieldByName(u"NAME"_s).asString());
-                if (!IsBlank(name)) apouhkh.fieldByName(u"Omada"_s).setValue(groupFor(name));
-            }
+            if (!category.eof()) groupName = normalized(category.fieldByName(u"NAME"_s).asString());
+            checkFits(problems, ctx_.sizes, u"omades"_s, u"Omada"_s, u"CATEGORIES NAME (\"omades\".\"Omada\")"_s,
+                      groupName);
+        }
+        checkEditedRow(problems, apouhkh, u"apouhkh"_s, ctx_.sizes, itemPosFields());
+        if (!problems.empty()) {
+            apouhkh.cancel();
+            holdRow(ctx_.held, summary, posTable(pass), id, problems, ctx_.now());
+            return;
+        }
+
+        if (pass == Pass::products) {
+            if (!IsBlank(groupName)) apouhkh.fieldByName(u"Omada"_s).setValue(groupFor(groupName));
         } else if (pass == Pass::includedPrefixes) {
             apouhkh.fieldByName(u"Omada"_s).setAsString(s.ingredients_subcat);
         }
         apouhkh.post();
+        ctx_.held.release(posTable(pass), id);
+        if (isNew) ++summary.created; else ++summary.updated;
     }
 
     ImportContext& ctx_;
@@ -118,7 +157,7 @@ private:
 
 void importProducts(ImportContext& ctx, std::vector<ImportSummary>& summaries) {
     ctx.state.lastProducts();  // read with its default written back; the run does not filter by it
-    const QString stamp = orderStamp(ctx.now());
+    const QString stamp = orderStamp(posServerClock(ctx.posDatabase));
     ctx.ui.showWaitPanel(u"Please wait"_s, 0, 0);
 
     db::Dataset& apouhkh = ctx.erp.apouhkh;

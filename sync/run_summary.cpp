@@ -1,5 +1,7 @@
 #include "sync/run_summary.h"
 
+#include <QStringList>
+
 namespace velka::sync {
 
 using namespace Qt::Literals::StringLiterals;
@@ -13,10 +15,19 @@ QString RunSummary::toText() const {
                     .arg(import.created)
                     .arg(import.updated)
                     .arg(import.skipped);
+        if (import.unchanged > 0 || !import.held.empty()) {
+            text.chop(1);
+            QStringList heldIds;
+            for (const HeldRowReport& row : import.held)
+                if (!heldIds.contains(row.id)) heldIds << row.id;
+            text += u", %1 unchanged, %2 held\n"_s.arg(import.unchanged).arg(heldIds.size());
+        }
         for (const auto& [reason, count] : import.skipReasons)
             text += u"    skipped %1: %2\n"_s.arg(count).arg(reason);
         for (const auto& [reason, count] : import.notes)
             text += u"    incomplete %1: %2\n"_s.arg(count).arg(reason);
+        for (const HeldRowReport& row : import.held)
+            text += u"    held %1 ID %2, %3: %4\n"_s.arg(row.table, row.id, row.field, row.reason);
     }
     if (!ok) text += u"  error: %1\n"_s.arg(error);
     return text;

@@ -8,14 +8,25 @@
 
 namespace velka::sync {
 
+// A POS row that cannot be imported as it stands: it is kept aside and tried again by every
+// later run until it goes through.
+struct HeldRowReport {
+    QString table;   // the POS table, "ORDERS"
+    QString id;      // the POS row's ID
+    QString field;   // the POS field (and the ERP column it goes to)
+    QString reason;  // what is wrong with it and what to do
+};
+
 struct ImportSummary {
     QString name;  // "customers", "orders", "products", ...
     int read = 0;
     int created = 0;
     int updated = 0;
     int skipped = 0;
+    int unchanged = 0;  // read again within the safety window, the ERP already holding them as they are
     std::map<QString, int> skipReasons;  // reason -> count of rows not imported
     std::map<QString, int> notes;        // reason -> count of rows imported incompletely
+    std::vector<HeldRowReport> held;     // one entry per problem of each held row
 
     void skip(const QString& reason) { ++skipped; ++skipReasons[reason]; }
     void note(const QString& reason) { ++notes[reason]; }

@@ -1,5 +1,6 @@
 #include "sync/sync_state.h"
 
+#include "db/connection.h"
 #include "util/errors.h"
 #include "util/ini_file.h"
 
@@ -59,6 +60,30 @@ QString orderStamp(const QDateTime& when) {
     const QChar sep = u':';
     return customerStamp(when) + u' ' + twoDigits(t.hour()) + sep + twoDigits(t.minute()) + sep +
            twoDigits(t.second());
+}
+
+QDateTime posServerClock(db::Connection& pos) {
+    return pos.queryValue(u"select current_timestamp from rdb$database"_s).toDateTime();
+}
+
+QString readBackFrom(db::Connection& pos, const QString& stamp, int windowMinutes, const SyncState& state,
+                     const QString& key, Dates dates) {
+    QDateTime from;
+    try {
+        from = pos.queryValue(u"select dateadd(cast(? as integer) minute to cast(cast(? as varchar(40)) as timestamp)) "
+                              "from rdb$database"_s,
+                              {-windowMinutes, stamp})
+                   .toDateTime();
+    } catch (const db::DatabaseError& e) {
+        if (e.connectionLost()) throw;
+        throw ConvertError(u"The stamp '%1' of \"%2\" in %3 is not a date the POS database reads: correct it "
+                           "(month/day/year) or run \"Reset sync\" to read from the beginning. (%4)"_s
+                               .arg(stamp, key, state.file(), e.message()));
+    }
+    const QDate d = from.date();
+    QString text = u"%1/%2/%3"_s.arg(d.month()).arg(d.day()).arg(d.year(), 4, 10, QChar(u'0'));
+    if (dates == Dates::withTime) text += u' ' + from.time().toString(u"HH:mm:ss"_s);
+    return text;
 }
 
 }  // namespace velka::sync

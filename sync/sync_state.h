@@ -1,10 +1,15 @@
 // The sync stamps of "velka_sync.ini" [General] in the program folder: when the customer half,
-// the order half and the product run last started. A stamp is written only when its half ends
-// without error, so a failed run takes the same rows again next time.
+// the order half and the product run last read their rows, by the POS server's clock. A stamp
+// is written only when its half ends without error, so a failed run takes the same rows again
+// next time. The file keeps its keys and formats, so older copies of the program still read it.
 #pragma once
 
 #include <QDateTime>
 #include <QString>
+
+namespace velka::db {
+class Connection;
+}
 
 namespace velka::sync {
 
@@ -37,5 +42,17 @@ private:
 QString customerStamp(const QDateTime& when);
 // "m/d/y HH:nn:ss".
 QString orderStamp(const QDateTime& when);
+
+// The POS server's clock now: stamps come from the clock that dates the POS rows, never from
+// this machine's. Raises db::DatabaseError.
+QDateTime posServerClock(db::Connection& pos);
+
+// Where a run reads from: the moment `windowMinutes` before `stamp` as the POS server reads the
+// stamp, as text the POS statements read back the same way ("m/d/yyyy HH:nn:ss", or "m/d/yyyy"
+// with Dates::only). A stamp the server cannot read raises velka::ConvertError naming `key` in
+// the stamps file.
+enum class Dates { withTime, only };
+QString readBackFrom(db::Connection& pos, const QString& stamp, int windowMinutes, const SyncState& state,
+                     const QString& key, Dates dates);
 
 }  // namespace velka::sync

@@ -254,14 +254,23 @@ TEST_F(ErpErrorTest, LostConnectionIsRecoveredWithoutDialogOrLogLine) {
     EXPECT_TRUE(dbs->LogDisk.LogLines().isEmpty());
 }
 
-TEST_F(ErpErrorTest, LossThatCannotBeRecoveredEndsAsALostDatabase) {
+TEST_F(ErpErrorTest, LossThatCannotBeRecoveredAfterTheStartFailsTheStatementAndTheProgramGoesOn) {
     startOnErp();
     cutOtherAttachments();
-    // The database is out of reach from now on: the reconnection fails.
+    // The database is out of reach for now: the reconnection fails.
+    const QString path = dbs->EDatabase.params().database;
     dbs->EDatabase.params().database = cur() + QStringLiteral("dbs/gone.fdb");
-    EXPECT_EQ(run(QStringLiteral("update \"dikaivmata\" set \"Titlos\" = 'x' where 1 = 0")), ExitCode::databaseLost);
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_TRUE(ui.messages[0].startsWith(text::lostConnection)) << ui.messages[0].toStdString();
+    bool raised = false;
+    EXPECT_EQ(run(QStringLiteral("update \"dikaivmata\" set \"Titlos\" = 'x' where 1 = 0"), &raised), std::nullopt);
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dbs->LogDisk.LogLines().size(), 1);
+    EXPECT_FALSE(dbs->EDatabase.isConnected());
+
+    // Back again: the next run opens the connection as before.
+    dbs->EDatabase.params().database = path;
+    dbs->EDatabase.open();
+    EXPECT_EQ(dbs->EDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(), 1);
 }
 
 TEST_F(ErpErrorTest, DatabaseThatCannotBeOpenedAtStartWithForceTwoEndsQuietly) {

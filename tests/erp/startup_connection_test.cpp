@@ -224,6 +224,8 @@ TEST_F(StartupConnectionTest, NonNumericPortEndsTheStartUpBeforeConnecting) {
         FAIL() << "the start-up went on";
     } catch (const ConvertError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("30x50"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("[DB] \"port\" in ") + workstationIni()))
+            << e.message().toStdString();
     }
     EXPECT_FALSE(dbs->EDatabase.isConnected());
 }

@@ -1,5 +1,7 @@
 #include "tests/sync/import_fixture.h"
 
+#include "sync/sync_state.h"
+
 namespace velka::test {
 namespace {
 
@@ -8,6 +10,8 @@ using namespace Qt::Literals::StringLiterals;
 class CustomerImportTest : public ImportTest {
 protected:
     using ImportTest::ImportTest;
+    // The stamp of the customer half: the POS server's date as it read the customers.
+    QString posDateStamp() { return sync::customerStamp(sync::posServerClock(pos)); }
     QVariant customerValue(const char* code, const char* column) {
         return erpValue(u"select \"%1\" from \"pelates\" where \"Kvdikos\" = ?"_s.arg(QString::fromUtf8(column)),
                         {QString::fromUtf8(code)});
@@ -36,12 +40,12 @@ TEST_P(CustomerImport, WorkedExampleBecomesCustomerWithNamesAddressAndPhones) {
     EXPECT_EQ(customerValue("RC12", "Eidosp").toInt(), 5);
     EXPECT_EQ(customerValue("RC12", "taxob").toInt(), 1);
     EXPECT_EQ(customerValue("RC12", "Perioxh").toString(), QString());  // region 0 does not exist
-    EXPECT_EQ(syncValue("lastupdate_cust"), u"3/7/25"_s);
+    EXPECT_EQ(syncValue("lastupdate_cust"), posDateStamp());
     EXPECT_EQ(run.imports.at(0).created, 1);
 }
 
 TEST_P(CustomerImport, ReimportUpdatesTheSameCustomerAndKeepsCodeDateAndBalance) {
-    customer(7, u"ΚΩΣΤΑΣ"_s, QDate(2025, 3, 7));
+    customer(7, u"ΚΩΣΤΑΣ"_s, sync::posServerClock(pos).date());
     ASSERT_TRUE(syncDocs().ok);
     erp.EDatabase.execute(u"update \"pelates\" set \"Ypoloipo\" = 12.5, \"Onoma\" = 'X' where \"Kvdikos\" = 'RC7'"_s);
 
@@ -100,7 +104,7 @@ TEST_P(CustomerImport, GreekAccentsAndFinalSigmaArriveAsImported) {
 
 TEST_P(CustomerImport, NoCustomersStillWritesTheStamp) {
     ASSERT_TRUE(syncDocs().ok);
-    EXPECT_EQ(syncValue("lastupdate_cust"), u"3/7/25"_s);
+    EXPECT_EQ(syncValue("lastupdate_cust"), posDateStamp());
 }
 
 TEST_P(CustomerImport, StampThatIsNotADateFailsTheRunAndStaysAsItWas) {

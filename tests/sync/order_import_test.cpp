@@ -93,6 +93,7 @@ TEST_P(OrderImport, ReimportRewritesLinesAndTakesANewNumber) {
     ASSERT_TRUE(syncProducts().ok);
     ASSERT_TRUE(syncDocs().ok);
     IniReadWrite(cur + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_doc"_s, u"1/1/201"_s, grid_col::save);
+    posSql(u"update ORDERDETAILS set QTY = 3 where ID = 2"_s, {});  // the order changed in the POS
 
     ASSERT_TRUE(syncDocs().ok);
     EXPECT_EQ(erpCount(u"pvlhseis"_s), 1);

@@ -1,5 +1,9 @@
 #include "tests/sync/import_fixture.h"
 
+#include "sync/sync_state.h"
+
+#include <cstdlib>
+
 namespace velka::test {
 namespace {
 
@@ -31,7 +35,9 @@ TEST_P(ProductImport, WorkedExampleBecomesItemWithNetPrices) {
     EXPECT_EQ(itemValue(u"RP5"_s, "Monada").toInt(), 1);
     EXPECT_EQ(itemValue(u"RP5"_s, "Omada"),
               erpValue(u"select \"Aa\" from \"omades\" where \"Omada\" = 'ΣΟΥΒΛΑΚΙΑ'"_s));
-    EXPECT_EQ(syncValue("lastupdate"), u"3/7/25 14:05:09"_s);
+    // The POS server's clock as the run read the catalogue, not this machine's.
+    const QDateTime stamp = QDateTime::fromString(syncValue("lastupdate"), u"M/d/yy HH:mm:ss"_s).addYears(100);
+    EXPECT_LE(std::abs(stamp.secsTo(sync::posServerClock(pos))), 60) << syncValue("lastupdate").toStdString();
 }
 
 TEST_P(ProductImport, IngredientsAndIncludedPrefixesTakeTheirUnitsGroupAndPrices) {

@@ -1,0 +1,47 @@
+// The POS rows held back because they could not be imported as they stood, kept in
+// "velka_held.json" in the program folder: per POS table, each held ID with the problems found
+// and when it was first held. Every later run tries them again, also once the stamps have moved
+// past them, and releases each one that goes through. The file is rewritten (atomically) at
+// every change, so a restart or a crash keeps the list.
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include "sync/row_checks.h"
+
+namespace velka::sync {
+
+class HeldRows {
+  public:
+    // Reads the file when there is one. Raises velka::FileError when it cannot be read or is not
+    // in this file's form (the message names the file).
+    explicit HeldRows(QString cur);
+
+    static QString fileIn(const QString& cur);
+
+    // The held IDs of a POS table ("CUSTOMERS", "ORDERS", "KINDS", ...), oldest first.
+    QStringList ids(const QString& table) const;
+    bool isHeld(const QString& table, const QString& id) const;
+
+    // Records (or renews) a held row. Raises velka::FileError when the file cannot be written.
+    void hold(const QString& table, const QString& id, const RowProblems& problems, const QDateTime& when);
+    // Forgets a row that went through or no longer exists; nothing when it was not held.
+    // Raises velka::FileError when the file cannot be written.
+    void release(const QString& table, const QString& id);
+
+  private:
+    void save() const;
+
+    QString file_;
+    QJsonObject tables_;  // table -> { id -> { "since", "problems": [{ "field", "reason" }] } }
+};
+
+struct ImportSummary;
+
+// Holds a row: kept in `held` and named in the run's summary with each of its problems.
+void holdRow(HeldRows& held, ImportSummary& summary, const QString& table, const QString& id,
+             const RowProblems& problems, const QDateTime& when);
+
+}  // namespace velka::sync

@@ -1,0 +1,45 @@
+// What importing one POS order would write, worked out before anything is written: the lines
+// (a line per ordered product, a line per included ingredient) and the problems that hold the
+// order back. The import writes the plan; the safety window compares it with the ERP document.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+#include "sync/import_context.h"
+#include "sync/row_checks.h"
+
+namespace velka::sync {
+
+struct PlannedLine {
+    ErpItem item;
+    double vatPercent = 0;  // "fpa_"
+    QString description;    // "PerigrafhEidoys"
+    double quantity = 0;    // "Posothta"
+    double priceWithVat = 0;
+    int position = 0;  // "order": 10, 20, ...
+
+    // "Timh": the price without VAT.
+    double netPrice() const { return priceWithVat * 100 / (vatPercent + 100); }
+};
+
+struct OrderPlan {
+    QString id;            // ORDERS.ID
+    QString reference;     // "Sxetika": "^" + ID
+    QString customerCode;  // the ERP customer code: prefix + ORDERS.CUSTOMER
+    QVariant orderDate;    // ORDERS.ORDERDATE
+    QString comment;       // "Sxolio": COMMENTS normalised
+    std::vector<PlannedLine> lines;
+    std::vector<QString> notes;  // lines left out (no ERP item), noted when the order is written
+    RowProblems problems;        // non-empty: the order is held
+};
+
+// Requires: the order current in ctx.pos.orders; `itemQuery` on the ERP connection. Reads the
+// order's details and included rows and finds their items; writes nothing.
+OrderPlan planOrder(ImportContext& ctx, db::ReadQuery& itemQuery);
+
+// The POS text normalised as the order import stores it.
+QString normalizedOrderText(const QString& text);
+
+}  // namespace velka::sync

@@ -1,0 +1,105 @@
+#include "sync/unchanged_order.h"
+
+#include <cmath>
+
+namespace velka::sync {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The document's totals as calc_synolo writes them.
+const QString kTotals[] = {u"synolofpa_"_s,       u"loipes_"_s,         u"synolonpe_"_s, u"synolo_"_s,
+                           u"synoloposothtas_"_s, u"synolikopososto"_s, u"ogkos_syn"_s,  u"embado_syn"_s,
+                           u"baros_syn"_s,        u"ajia_syn"_s};
+
+// Numbers as stored: doubles come back exactly; a relative margin covers columns of less
+// precision in other ERP versions.
+bool sameNumber(double a, double b) {
+    return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b));
+}
+bool sameNumber(const QVariant& stored, double expected) {
+    return !stored.isNull() ? sameNumber(stored.toDouble(), expected) : expected == 0;
+}
+bool sameKey(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+    return a.toLongLong() == b.toLongLong();
+}
+bool sameDate(const QVariant& stored, const QVariant& expected) {
+    if (stored.isNull() || expected.isNull()) return stored.isNull() == expected.isNull();
+    if (stored.metaType().id() == QMetaType::QDate) return stored.toDate() == expected.toDateTime().date();
+    return stored.toDateTime() == expected.toDateTime();
+}
+
+bool sameHeader(db::Connection& erp, int documentType, const OrderPlan& plan, QVariant& document) {
+    std::unique_ptr<db::Cursor> doc = erp.openCursor(
+        u"select \"Aa\", \"Kvdikospelath\", \"Hmeromhnia\", \"Sxolio\" from \"pvlhseis\" "
+        "where \"Parastatiko\"=? and \"Sxetika\"=?"_s,
+        {documentType, plan.reference});
+    if (!doc->fetch()) return false;
+    document = doc->value(0);
+    const QVariant customer = doc->value(1), date = doc->value(2), comment = doc->value(3);
+    if (doc->fetch()) return false;  // more than one document: the import decides
+    doc.reset();
+
+    std::unique_ptr<db::Cursor> found =
+        erp.openCursor(u"select \"Aa\" from \"pelates\" where \"Kvdikos\" = ?"_s, {plan.customerCode});
+    if (!found->fetch() || !sameKey(customer, found->value(0))) return false;
+    return sameDate(date, plan.orderDate) && comment.toString() == plan.comment;
+}
+
+bool sameLines(db::Connection& erp, const QVariant& document, const OrderPlan& plan) {
+    std::unique_ptr<db::Cursor> lines = erp.openCursor(
+        u"select \"Eidos\", \"Monada\", \"fpa_\", \"KvdikosEidoys\", \"PerigrafhEidoys\", \"Posothta\", "
+        u"\"Timh\", "
+        "\"Ekptvsh\", \"order\" from \"grammes\" where \"Aapar\"=? order by \"order\", \"Aa\""_s,
+        {document});
+    size_t index = 0;
+    while (lines->fetch()) {
+        if (index >= plan.lines.size()) return false;
+        const PlannedLine& line = plan.lines[index++];
+        if (!sameKey(lines->value(0), line.item.aa) || !sameKey(lines->value(1), line.item.monada) ||
+            !sameNumber(lines->value(2), line.vatPercent) ||
+            lines->value(3).toString() != line.item.kvdikos ||
+            lines->value(4).toString() != line.description || !sameNumber(lines->value(5), line.quantity) ||
+            !sameNumber(lines->value(6), line.netPrice()) || !sameNumber(lines->value(7), 0.0) ||
+            lines->value(8).toInt() != line.position)
+            return false;
+    }
+    return index == plan.lines.size();
+}
+
+// The totals the import would compute from these lines, against those stored.
+bool sameTotals(ImportContext& ctx, int documentType, const QVariant& document) {
+    erp::ErpDatasets& erp = ctx.erp;
+    erp.eidhpar.locate(u"Aa"_s, documentType);
+    erp.pvlhseis.execute(u"select * from \"pvlhseis\" where \"Aa\"=?"_s, {document});
+    erp.grammes.execute(u"select * from \"grammes\" where \"Aapar\"=? order by \"order\", \"Aa\""_s,
+                        {document});
+    std::vector<QVariant> stored;
+    for (const QString& name : kTotals) stored.push_back(erp.pvlhseis.fieldByName(name).value());
+    bool same = true;
+    try {
+        erp.pvlhseis.edit();
+        erp.calc_synolo(true);
+        for (size_t i = 0; i < std::size(kTotals) && same; ++i)
+            same = sameNumber(stored[i], erp.pvlhseis.fieldByName(kTotals[i]).asFloat());
+    } catch (...) {
+        erp.pvlhseis.cancel();
+        throw;
+    }
+    erp.pvlhseis.cancel();
+    erp.grammes.execute(u"select first 0 * \nfrom \"grammes\""_s);
+    return same;
+}
+
+}  // namespace
+
+bool documentHoldsOrder(ImportContext& ctx, int documentType, const OrderPlan& plan) {
+    db::Connection& erp = ctx.erp.EDatabase;
+    QVariant document;
+    return sameHeader(erp, documentType, plan, document) && sameLines(erp, document, plan) &&
+           sameTotals(ctx, documentType, document);
+}
+
+}  // namespace velka::sync
