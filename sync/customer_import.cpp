@@ -1,6 +1,7 @@
 // The customer half of "Sync docs": POS customers registered since the last run become ERP
 // customers with the code prefix + POS ID, with their phones, tax office and region.
 #include "sync/import_context.h"
+#include "sync/write_transactions.h"
 
 #include "pos/pos_statements.h"
 #include "util/greek_text.h"
@@ -28,8 +29,12 @@ void setPhones(ImportContext& ctx, const QVariant& customerId) {
 }
 
 // Finds the tax office by its exact normalised name among the rows `doy` holds, or adds it.
+// The batch has "doy" reserved, so nobody adds one meanwhile: a name missing from memory is
+// looked for once more among the rows the database holds now (another connector may have
+// added it) before it is added.
 QVariant taxOfficeFor(ImportContext& ctx, const QString& name) {
     db::Dataset& doy = ctx.erp.doy;
+    if (!doy.locate(u"Titlos"_s, name)) doy.refresh();
     if (!doy.locate(u"Titlos"_s, name)) {
         doy.append();
         doy.fieldByName(u"Titlos"_s).setValue(name);
@@ -104,14 +109,30 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
     db::ReadQuery& c = ctx.pos.customers;
     c.execute(pos::statements::customersSince, {since});
     ctx.ui.showWaitPanel(u"Please wait"_s, c.recordCount(), 0);
+
+    // A customer and the tax office it brought commit together, a few rows per transaction.
+    // After an undo the rows being edited are dropped and the tax offices read again.
+    db::Dataset& doy = ctx.erp.doy;
+    db::Dataset& pelates = ctx.erp.pelates;
+    RowBatch batch(ctx.erp.EDatabase, {u"doy"_s}, [&] {
+        for (db::Dataset* dataset : {&pelates, &doy})
+            if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
+                dataset->cancel();
+        if (doy.isActive()) doy.refresh();
+    });
     int position = 0;
     for (; !c.eof(); c.next()) {
         if (!IsBlank(c.fieldByName(u"ID"_s).asString())) {
             ++summary.read;
-            importCustomer(ctx, summary);
+            const ImportSummary before = summary;
+            batch.row(u"POS customer %1"_s.arg(c.fieldByName(u"ID"_s).asString()), [&] {
+                summary = before;
+                importCustomer(ctx, summary);
+            });
         }
         advanceProgress(ctx.ui, position);
     }
+    batch.finish();
     ctx.state.setLastCustomers(stamp);
 }
 

@@ -2,6 +2,7 @@
 // rewrites) the ERP document of the configured type whose reference is "^" + order ID, with a
 // line per ordered product, a line per included ingredient, and the document's totals.
 #include "sync/import_context.h"
+#include "sync/write_transactions.h"
 
 #include "pos/pos_statements.h"
 #include "util/greek_text.h"
@@ -74,6 +75,37 @@ struct OrderRun {
                        item->perigrafh, details.fieldByName(u"QTY"_s).asFloat(),
                        details.fieldByName(u"PRICE"_s).asFloat(), position);
             addIngredientLines(document, details.fieldByName(u"ID"_s).value(), position);
+        }
+    }
+
+    // One order, all of it or nothing, in one ERP transaction that starts by locking the row of
+    // the document type. Every writer of that type (ERP users, other connectors, a second
+    // process on the same POS) then looks up the order's document, takes its number and
+    // advances the counter one after another: no number is given twice and no order gets two
+    // documents. Raises what the order raised, with the ERP as it was before the order.
+    void importOrderAtomically() {
+        const QString id = ctx.pos.orders.fieldByName(u"ID"_s).asString();
+        const ImportSummary before = summary;
+        runOrderTransaction(
+            ctx.erp.EDatabase, u"Order %1 (ERP document \"^%1\")"_s.arg(id),
+            [&] {
+                summary = before;
+                ctx.erp.EDatabase.queryValue(u"select \"Aa\" from \"eidhpar\" where \"Aa\" = ? with lock"_s,
+                                             {documentType});
+                importOrder();
+            },
+            [&] {
+                summary = before;
+                abandonEdits();
+            });
+    }
+
+    // After a rollback: the datasets drop the rows they were editing; each order reads its
+    // rows afresh.
+    void abandonEdits() {
+        for (db::Dataset* dataset : {&ctx.erp.grammes, &ctx.erp.pvlhseis, &ctx.erp.pelates}) {
+            if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
+                dataset->cancel();
         }
     }
 
@@ -152,7 +184,7 @@ void importOrders(ImportContext& ctx, db::ReadQuery& itemQuery, ImportSummary& s
     for (; !orders.eof(); orders.next()) {
         if (!IsBlank(orders.fieldByName(u"ID"_s).asString())) {
             ++summary.read;
-            run.importOrder();
+            run.importOrderAtomically();
         }
         advanceProgress(ctx.ui, position);
     }
