@@ -1,6 +1,5 @@
 #include "tests/sync/connector_process.h"
 
-#include "schema/schema.h"
 #include "tests/support/template_database.h"
 #include "tools/pos_generator.h"
 #include "util/ini_file.h"
@@ -42,11 +41,15 @@ QStringList rows(db::Connection& erp, const QString& sql) {
 
 }  // namespace
 
+// Both are copies of fresh databases made on the embedded engine, filled there; the server
+// then opens the file (its user must be able to write it).
 db::ConnectionParams makePosDatabase(const db::ConnectionParams& params, int orders, quint32 seed,
                                      int orderIdOffset) {
-    schema::createPosDatabase(params, schema::Writes::asynchronous);
-    if (params.server.isEmpty()) makeWritableByTheServer(params.database);
-    db::Connection pos(params);
+    copyFreshDatabase(DatabaseKind::pos, params.database);
+    makeWritableByTheServer(params.database);
+    db::ConnectionParams local = params;
+    local.server.clear();
+    db::Connection pos(local);
     pos.open();
     tools::PosDataOptions options;
     options.orders = orders;
@@ -63,11 +66,8 @@ db::ConnectionParams makePosDatabase(const db::ConnectionParams& params, int ord
 }
 
 void makeErpDatabase(const db::ConnectionParams& params) {
-    if (params.server.isEmpty()) {
-        copyFreshDatabase(DatabaseKind::erp, params.database);
-        return;
-    }
-    schema::createErpDatabase(params, schema::Writes::asynchronous);
+    copyFreshDatabase(DatabaseKind::erp, params.database);
+    makeWritableByTheServer(params.database);
 }
 
 ConnectorHome::ConnectorHome(const db::ConnectionParams& erp, const db::ConnectionParams& pos,
