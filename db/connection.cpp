@@ -393,7 +393,9 @@ QByteArray Connection::Impl::readBlobOnce(const BlobRef& blob) {
 DatabaseError Connection::Impl::lostError(const DatabaseError& cause, const QString& sql) const {
     QString message = cause.message();
     if (!message.toLower().contains(QLatin1String("connection lost")))
-        message = QStringLiteral("Connection lost to the database: ") + message;
+        message = QStringLiteral("Connection lost to the database %1: %2 Check that its server is running and can be "
+                                 "reached, then run again.")
+                      .arg(owner.params().connectString(), message.endsWith(QLatin1Char('.')) ? message : message + u'.');
     return DatabaseError(DatabaseError::serverClass, message, sql.isEmpty() ? cause.sql() : sql, cause.errorCode(),
                          true);
 }

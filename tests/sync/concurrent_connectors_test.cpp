@@ -3,11 +3,11 @@
 // on the same POS and ERP; and the ERP attachment cut in the middle of a run. Skips when no
 // server answers.
 #include "tests/sync/connector_process.h"
+#include "tests/sync/tcp_relay.h"
 #include "tests/support/test_database.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -118,44 +118,43 @@ TEST_F(ConcurrentConnectorsTest, TwoProcessesOnOnePosGiveOneDocumentPerOrder) {
     EXPECT_EQ(numbersProblem(erp).toStdString(), "");
 }
 
-// The ERP attachment of a running sync is cut by the server (as an administrator or a
-// restarting server does): the run ends as a lost database, keeps no half-written document,
-// and the next run gives what a clean run gives.
-TEST_F(ConcurrentConnectorsTest, ACutAttachmentLeavesNoHalfDocumentAndTheNextRunConverges) {
+// The ERP server goes away in the middle of a run (a relay between the connector and the
+// server is closed, so reconnecting is refused too): the run ends as a lost database, keeps no
+// half-written document, and once the server is back the next run gives what a clean run gives.
+TEST_F(ConcurrentConnectorsTest, AServerGoneMidRunLeavesNoHalfDocumentAndTheNextRunConverges) {
     const db::ConnectionParams pos = makePosDatabase(server(u"pos.fdb"_s), 150, 6);
     const db::ConnectionParams cleanParams = server(u"clean.fdb"_s);
     makeErpDatabase(cleanParams);
     const ConnectorHome cleanHome(cleanParams, pos);
     ASSERT_EQ(cleanHome.run(u"sync-products"_s), 0) << cleanHome.log().toStdString();
-    QElapsedTimer timer;
-    timer.start();
     ASSERT_EQ(cleanHome.run(u"sync-docs"_s), 0) << cleanHome.log().toStdString();
-    const qint64 docsMs = timer.elapsed();
     db::Connection clean(cleanParams);
     clean.open();
     const ErpContents expected = readErpContents(clean);
 
     const db::ConnectionParams erpParams = server(u"erp.fdb"_s);
     makeErpDatabase(erpParams);
-    const ConnectorHome home(erpParams, pos);
+    TcpRelay relay(erpParams.port);
+    db::ConnectionParams throughRelay = erpParams;
+    throughRelay.port = relay.port();
+    const ConnectorHome home(throughRelay, pos);
     ASSERT_EQ(home.run(u"sync-products"_s), 0) << home.log().toStdString();
 
     db::Connection admin(erpParams);
     admin.open();
     auto process = home.start(u"sync-docs"_s);
-    // Cut once the run is well on its way: after the start-up, during the orders.
-    const bool endedFirst = process->waitForFinished(int(docsMs * 2 / 3));
-    int cut = 0;
-    if (!endedFirst) {
-        cut = admin.execute(u"delete from mon$attachments where mon$remote_pid = ? "
-                            "and mon$attachment_id <> current_connection"_s,
-                            {qint64(process->processId())});
-        process->waitForFinished(60000);
+    // Cut once the run is writing documents.
+    bool cut = false;
+    while (!cut && !process->waitForFinished(10)) {
+        if (count(admin, u"select count(*) from \"pvlhseis\""_s) < 5) continue;
+        relay.stop();
+        cut = true;
     }
-    ASSERT_GT(cut, 0) << "the run ended before the cut";
-    const int code = process->exitCode();
-    EXPECT_EQ(code, 3) << home.log().toStdString();
-    EXPECT_TRUE(home.log().contains(u"Connection lost"_s, Qt::CaseInsensitive)) << home.log().toStdString();
+    process->waitForFinished(60000);
+    ASSERT_TRUE(cut) << "the run ended before the cut";
+    EXPECT_EQ(process->exitCode(), 3) << home.log().toStdString();
+    EXPECT_TRUE(home.log().contains(u"Connection lost to the database "_s + throughRelay.connectString()))
+        << home.log().toStdString();
 
     const ErpContents killed = readErpContents(admin);
     for (const auto& [reference, rows] : killed.documents)
@@ -163,6 +162,7 @@ TEST_F(ConcurrentConnectorsTest, ACutAttachmentLeavesNoHalfDocumentAndTheNextRun
             << "a half-written document";
     EXPECT_EQ(numbersProblem(admin).toStdString(), "");
 
+    relay.start();
     ASSERT_EQ(home.run(u"sync-docs"_s), 0) << home.log().toStdString();
     const ErpContents after = readErpContents(admin);
     EXPECT_EQ(after.masterRows.join(u'\n').toStdString(), expected.masterRows.join(u'\n').toStdString());
