@@ -79,9 +79,9 @@ struct OrderRun {
     }
 
     // One order, all of it or nothing, in one ERP transaction that starts by locking the row of
-    // the document type. Every writer of that type (ERP users, other connectors, a second
-    // process on the same POS) then looks up the order's document, takes its number and
-    // advances the counter one after another: no number is given twice and no order gets two
+    // the document type. Every writer of that type (other connectors, a second process on the
+    // same POS, an ERP user changing the counter) then looks up the order's document, takes its
+    // number and advances the counter one after another: no number is given twice and no order gets two
     // documents. Raises what the order raised, with the ERP as it was before the order.
     void importOrderAtomically() {
         const QString id = ctx.pos.orders.fieldByName(u"ID"_s).asString();
