@@ -158,12 +158,17 @@ void Connection::Impl::detach(bool orderly) {
     }
 }
 
-Firebird::ITransaction* Connection::Impl::startTransaction(bool readOnly) {
+Firebird::ITransaction* Connection::Impl::startTransaction(bool readOnly, const TransactionOptions& options) {
     Xpb tpb(*client, st(), Firebird::IXpbBuilder::TPB);
     tpb.tag(readOnly ? isc_tpb_read : isc_tpb_write);
     tpb.tag(isc_tpb_read_committed);
     tpb.tag(isc_tpb_rec_version);
     tpb.tag(isc_tpb_wait);
+    if (options.lockTimeoutSeconds > 0) tpb.integer(isc_tpb_lock_timeout, options.lockTimeoutSeconds);
+    for (const QString& table : options.protectedTables) {
+        tpb.string(isc_tpb_lock_write, table);
+        tpb.tag(isc_tpb_protected);
+    }
     return attachment->startTransaction(st(), tpb.length(), tpb.buffer());
 }
 
@@ -388,7 +393,9 @@ QByteArray Connection::Impl::readBlobOnce(const BlobRef& blob) {
 DatabaseError Connection::Impl::lostError(const DatabaseError& cause, const QString& sql) const {
     QString message = cause.message();
     if (!message.toLower().contains(QLatin1String("connection lost")))
-        message = QStringLiteral("Connection lost to the database: ") + message;
+        message = QStringLiteral("Connection lost to the database %1: %2 Check that its server is running and can be "
+                                 "reached, then run again.")
+                      .arg(owner.params().connectString(), message.endsWith(QLatin1Char('.')) ? message : message + u'.');
     return DatabaseError(DatabaseError::serverClass, message, sql.isEmpty() ? cause.sql() : sql, cause.errorCode(),
                          true);
 }
@@ -528,7 +535,7 @@ QString Connection::readMemo(const BlobRef& blob) {
     return impl_->codec ? impl_->codec->decode(bytes) : QString::fromUtf8(bytes);
 }
 
-void Connection::startTransaction() {
+void Connection::startTransaction(const TransactionOptions& options) {
     try {
         if (impl_->userTransaction) throw DatabaseError::layer(QStringLiteral("A transaction is already active"));
         // Nothing has run in the transaction yet, so a lost attachment may be recovered here.
@@ -536,7 +543,7 @@ void Connection::startTransaction() {
             if (!impl_->attachment)
                 throw DatabaseError::layer(QStringLiteral("The connection to the database is not open"));
             try {
-                impl_->userTransaction = impl_->startTransaction(false);
+                impl_->userTransaction = impl_->startTransaction(false, options);
             } catch (const FbException& e) {
                 throw impl_->translate(e);
             }

@@ -50,6 +50,19 @@ struct ConnectionParams {
 // reconnectExecute: reconnect and run the statement again.
 enum class RetryMode { raise, reconnect, reconnectExecute };
 
+// How the caller's transaction meets rows and tables other transactions hold. Every
+// transaction reads committed data and waits for a row another transaction holds; when that
+// one commits, the waiting statement fails with ErrorKind::updateConflict.
+struct TransactionOptions {
+    // Seconds a statement (or the start, for reserved tables) waits for what another
+    // transaction holds before it fails with ErrorKind::lockTimeout; 0: as long as it takes.
+    int lockTimeoutSeconds = 0;
+    // Tables (names as the database stores them) reserved for protected write when the
+    // transaction starts: others may read them, but writers of them wait until it ends, and
+    // its start waits until their writers end. Serialises "look up, then insert if absent".
+    std::vector<QString> protectedTables;
+};
+
 class Connection {
 public:
     explicit Connection(ConnectionParams params = {});
@@ -92,7 +105,8 @@ public:
     QString readMemo(const BlobRef& blob);
 
     // A transaction of the caller: every statement until commit() or rollback() runs in it.
-    void startTransaction();
+    // Raises DatabaseError (kind lockTimeout) when a reserved table stays held too long.
+    void startTransaction(const TransactionOptions& options = {});
     void commit();
     void rollback();
     bool inTransaction() const;
@@ -125,7 +139,9 @@ private:
 // Starts a transaction on the connection and rolls it back unless commit() was called.
 class Transaction {
 public:
-    explicit Transaction(Connection& connection) : connection_(connection) { connection_.startTransaction(); }
+    explicit Transaction(Connection& connection, const TransactionOptions& options = {}) : connection_(connection) {
+        connection_.startTransaction(options);
+    }
     ~Transaction() {
         if (!done_) try { connection_.rollback(); } catch (...) {}
     }

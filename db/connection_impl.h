@@ -68,7 +68,7 @@ struct Connection::Impl {
     // `orderly` false: the attachment is dead, release the interfaces without server calls.
     void detach(bool orderly);
 
-    Firebird::ITransaction* startTransaction(bool readOnly);
+    Firebird::ITransaction* startTransaction(bool readOnly, const TransactionOptions& options = {});
     Firebird::ITransaction* readingTransaction();
     // Transaction for one statement: the caller's, or a new one that `finishOwn` ends.
     Firebird::ITransaction* statementTransaction(bool readOnly);

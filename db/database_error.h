@@ -27,6 +27,11 @@ struct TextFault {
     // "The character ... of field ... in table ... (row ...) cannot be stored: ..." plus advice.
     QString describe() const;
 };
+// What kind of trouble a server error is, read from its status codes (db/fb_status.cpp).
+// lockConflict, updateConflict, deadlock and lockTimeout mean another transaction held or
+// changed the row: the work may succeed when its transaction is run again. (Firebird 3 words
+// a row wait that timed out as an update conflict; lockTimeout comes from table reservations.)
+enum class ErrorKind { general, connectionLost, lockConflict, updateConflict, deadlock, lockTimeout };
 
 class DatabaseError : public velka::Error {
 public:
@@ -36,11 +41,12 @@ public:
     static inline const QString layerClass = QStringLiteral("EDatabaseError");
 
     DatabaseError(QString className, QString message, QString sql = {}, long errorCode = 0,
-                  bool connectionLost = false)
+                  bool connectionLost = false, ErrorKind kind = ErrorKind::general)
         : velka::Error(std::move(className), std::move(message)),
           sql_(std::move(sql)),
           errorCode_(errorCode),
-          connectionLost_(connectionLost) {}
+          connectionLost_(connectionLost),
+          kind_(connectionLost ? ErrorKind::connectionLost : kind) {}
 
     // An error of the layer itself (class "EDatabaseError").
     static DatabaseError layer(QString message) { return DatabaseError(layerClass, std::move(message)); }
@@ -50,12 +56,19 @@ public:
     long errorCode() const { return errorCode_; }
     // True when the error means the attachment is gone (network error, shutdown, killed).
     bool connectionLost() const { return connectionLost_; }
+    ErrorKind kind() const { return kind_; }
+    // True when another transaction held or changed the row (lock conflict, update conflict,
+    // deadlock, lock time-out).
+    bool isConcurrencyConflict() const {
+        return kind_ == ErrorKind::lockConflict || kind_ == ErrorKind::updateConflict ||
+               kind_ == ErrorKind::deadlock || kind_ == ErrorKind::lockTimeout;
+    }
 
     // Set when a text could not be stored because a character set lacks one of its characters.
     const std::optional<TextFault>& textFault() const { return textFault_; }
     // An error for `fault`: its message is fault.describe(), code and SQL stay as this one's.
     DatabaseError withTextFault(TextFault fault) const {
-        DatabaseError error(className(), fault.describe(), sql_, errorCode_, connectionLost_);
+        DatabaseError error(className(), fault.describe(), sql_, errorCode_, connectionLost_, kind_);
         error.textFault_ = std::move(fault);
         return error;
     }
@@ -67,6 +80,7 @@ private:
     long errorCode_;
     bool connectionLost_;
     std::optional<TextFault> textFault_;
+    ErrorKind kind_;
 };
 
 inline QString TextFault::describe() const {

@@ -4,6 +4,7 @@
 
 #include <firebird/Interface.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace velka::db {
@@ -24,17 +25,34 @@ bool isConnectionLostCode(long code) {
     }
 }
 
+namespace {
+
+// The most telling kind among the codes of one status vector: a time-out or an update conflict
+// comes with "deadlock" as its first code, so they rank above it.
+ErrorKind conflictKind(const std::vector<long>& codes) {
+    auto has = [&](long code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
+    if (has(isc_lock_timeout)) return ErrorKind::lockTimeout;
+    if (has(isc_lock_conflict)) return ErrorKind::lockConflict;
+    if (has(isc_update_conflict)) return ErrorKind::updateConflict;
+    if (has(isc_deadlock)) return ErrorKind::deadlock;
+    return ErrorKind::general;
+}
+
+}  // namespace
+
 DatabaseError statusToError(Firebird::IUtil* util, const Firebird::IStatus* status, const QString& sql,
                             const TextCodec* codec) {
     const intptr_t* vector = status->getErrors();
     long firstCode = 0;
     bool lost = false;
     bool transliteration = false;
+    std::vector<long> codes;
     for (int i = 0; vector[i] != isc_arg_end;) {
         const intptr_t kind = vector[i];
         if (kind == isc_arg_gds) {
             const long code = long(vector[i + 1]);
             if (firstCode == 0) firstCode = code;
+            codes.push_back(code);
             lost = lost || isConnectionLostCode(code);
             transliteration = transliteration || code == isc_transliteration_failed;
         }
@@ -45,7 +63,7 @@ DatabaseError statusToError(Firebird::IUtil* util, const Firebird::IStatus* stat
     const QByteArray bytes(buffer.data());
     QString message = (codec ? codec->decode(bytes) : QString::fromUtf8(bytes)).trimmed();
     if (message.isEmpty()) message = QStringLiteral("Unknown Firebird error %1").arg(firstCode);
-    DatabaseError error(DatabaseError::serverClass, message, sql, firstCode, lost);
+    DatabaseError error(DatabaseError::serverClass, message, sql, firstCode, lost, conflictKind(codes));
     if (!transliteration) return error;
     // The server could not convert a text into a column's character set; the dataset layer
     // finds which field it was. The server's own words stay in the message.

@@ -1,6 +1,7 @@
 // The customer half of "Sync docs": POS customers registered since the last run become ERP
 // customers with the code prefix + POS ID, with their phones, tax office and region.
 #include "sync/import_context.h"
+#include "sync/write_transactions.h"
 
 #include "pos/pos_statements.h"
 #include "util/greek_text.h"
@@ -47,8 +48,12 @@ const std::map<QString, QString>& customerPosFields() {
 }
 
 // Finds the tax office by its exact normalised name among the rows `doy` holds, or adds it.
+// The batch has "doy" reserved, so nobody adds one meanwhile: a name missing from memory is
+// looked for once more among the rows the database holds now (another connector may have
+// added it) before it is added.
 QVariant taxOfficeFor(ImportContext& ctx, const QString& name) {
     db::Dataset& doy = ctx.erp.doy;
+    if (!doy.locate(u"Titlos"_s, name)) doy.refresh();
     if (!doy.locate(u"Titlos"_s, name)) {
         doy.append();
         doy.fieldByName(u"Titlos"_s).setValue(name);
@@ -126,7 +131,7 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
 }
 
 // Customers held by earlier runs that this run's stamp did not bring back are read by ID.
-void retryHeldCustomers(ImportContext& ctx, const QSet<QString>& seen, ImportSummary& summary) {
+void retryHeldCustomers(ImportContext& ctx, const QSet<QString>& seen, RowBatch& batch, ImportSummary& summary) {
     db::ReadQuery& c = ctx.pos.customers;
     for (const QString& id : ctx.held.ids(u"CUSTOMERS"_s)) {
         if (seen.contains(id)) continue;
@@ -137,7 +142,11 @@ void retryHeldCustomers(ImportContext& ctx, const QSet<QString>& seen, ImportSum
             continue;
         }
         ++summary.read;
-        importCustomer(ctx, summary);
+        const ImportSummary before = summary;
+        batch.row(u"POS customer %1"_s.arg(id), [&] {
+            summary = before;
+            importCustomer(ctx, summary);
+        });
     }
 }
 
@@ -154,6 +163,17 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
     db::ReadQuery& c = ctx.pos.customers;
     c.execute(pos::statements::customersSince, {since});
     ctx.ui.showWaitPanel(u"Please wait"_s, c.recordCount(), 0);
+
+    // A customer and the tax office it brought commit together, a few rows per transaction.
+    // After an undo the rows being edited are dropped and the tax offices read again.
+    db::Dataset& doy = ctx.erp.doy;
+    db::Dataset& pelates = ctx.erp.pelates;
+    RowBatch batch(ctx.erp.EDatabase, {u"doy"_s}, [&] {
+        for (db::Dataset* dataset : {&pelates, &doy})
+            if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
+                dataset->cancel();
+        if (doy.isActive()) doy.refresh();
+    });
     int position = 0;
     QSet<QString> seen;
     for (; !c.eof(); c.next()) {
@@ -161,11 +181,17 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
         if (!IsBlank(c.fieldByName(u"ID"_s).asString())) {
             ++summary.read;
             seen.insert(c.fieldByName(u"ID"_s).asString());
-            importCustomer(ctx, summary);
+            const ImportSummary before = summary;
+            batch.row(u"POS customer %1"_s.arg(c.fieldByName(u"ID"_s).asString()), [&] {
+                summary = before;
+                importCustomer(ctx, summary);
+            });
         }
         advanceProgress(ctx.ui, position);
     }
-    retryHeldCustomers(ctx, seen, summary);
+    retryHeldCustomers(ctx, seen, batch, summary);
+    batch.finish();
+    ctx.held.commitReleases();
     ctx.state.setLastCustomers(stamp);
 }
 

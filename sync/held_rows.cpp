@@ -49,6 +49,7 @@ bool HeldRows::isHeld(const QString& table, const QString& id) const {
 
 void HeldRows::hold(const QString& table, const QString& id, const RowProblems& problems,
                     const QDateTime& when) {
+    std::erase(pendingReleases_, std::pair(table, id));
     QJsonObject rows = tables_.value(table).toObject();
     QJsonObject row = rows.value(id).toObject();
     if (!row.contains(u"since"_s)) row.insert(u"since"_s, when.toString(Qt::ISODate));
@@ -62,13 +63,20 @@ void HeldRows::hold(const QString& table, const QString& id, const RowProblems& 
 }
 
 void HeldRows::release(const QString& table, const QString& id) {
-    QJsonObject rows = tables_.value(table).toObject();
-    if (!rows.contains(id)) return;
-    rows.remove(id);
-    if (rows.isEmpty())
-        tables_.remove(table);
-    else
-        tables_.insert(table, rows);
+    if (tables_.value(table).toObject().contains(id)) pendingReleases_.emplace_back(table, id);
+}
+
+void HeldRows::commitReleases() {
+    if (pendingReleases_.empty()) return;
+    for (const auto& [table, id] : pendingReleases_) {
+        QJsonObject rows = tables_.value(table).toObject();
+        rows.remove(id);
+        if (rows.isEmpty())
+            tables_.remove(table);
+        else
+            tables_.insert(table, rows);
+    }
+    pendingReleases_.clear();
     save();
 }
 

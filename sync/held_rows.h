@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 #include "sync/row_checks.h"
 
@@ -27,15 +29,19 @@ class HeldRows {
 
     // Records (or renews) a held row. Raises velka::FileError when the file cannot be written.
     void hold(const QString& table, const QString& id, const RowProblems& problems, const QDateTime& when);
-    // Forgets a row that went through or no longer exists; nothing when it was not held.
-    // Raises velka::FileError when the file cannot be written.
+    // Forgets a row that went through or no longer exists; nothing when it was not held. The
+    // release is only noted: commitReleases() writes it once the rows that went through are
+    // committed, so a batch undone after the row went in leaves it held (and retried), not lost.
     void release(const QString& table, const QString& id);
+    // Writes the noted releases. Raises velka::FileError when the file cannot be written.
+    void commitReleases();
 
   private:
     void save() const;
 
     QString file_;
-    QJsonObject tables_;  // table -> { id -> { "since", "problems": [{ "field", "reason" }] } }
+    QJsonObject tables_;
+    std::vector<std::pair<QString, QString>> pendingReleases_;  // table, id  // table -> { id -> { "since", "problems": [{ "field", "reason" }] } }
 };
 
 struct ImportSummary;

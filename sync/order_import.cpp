@@ -4,6 +4,7 @@
 #include "sync/import_context.h"
 #include "sync/order_plan.h"
 #include "sync/unchanged_order.h"
+#include "sync/write_transactions.h"
 
 #include "pos/pos_statements.h"
 #include "util/greek_text.h"
@@ -52,6 +53,41 @@ struct OrderRun {
         for (const PlannedLine& line : plan.lines)
             appendLine(document, line.item, line.vatPercent, line.description, line.quantity, line.priceWithVat,
                        position);
+    }
+
+    // One order, all of it or nothing, in one ERP transaction that starts by locking the row of
+    // the document type. Every writer of that type (other connectors, a second process on the
+    // same POS, an ERP user changing the counter) then looks up the order's document, takes its
+    // number and advances the counter one after another: no number is given twice and no order gets two
+    // documents. Raises what the order raised, with the ERP as it was before the order.
+    // A document that already holds exactly what the import would write is left alone (no
+    // write, no number), decided under the same lock.
+    void importOrderAtomically(const OrderPlan& plan) {
+        const ImportSummary before = summary;
+        runOrderTransaction(
+            ctx.erp.EDatabase, u"Order %1 (ERP document \"^%1\")"_s.arg(plan.id),
+            [&] {
+                summary = before;
+                ctx.erp.EDatabase.queryValue(u"select \"Aa\" from \"eidhpar\" where \"Aa\" = ? with lock"_s,
+                                             {documentType});
+                if (documentHoldsOrder(ctx, documentType, plan))
+                    ++summary.unchanged;
+                else
+                    importOrder(plan);
+            },
+            [&] {
+                summary = before;
+                abandonEdits();
+            });
+    }
+
+    // After a rollback: the datasets drop the rows they were editing; each order reads its
+    // rows afresh.
+    void abandonEdits() {
+        for (db::Dataset* dataset : {&ctx.erp.grammes, &ctx.erp.pvlhseis, &ctx.erp.pelates}) {
+            if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
+                dataset->cancel();
+        }
     }
 
     void importOrder(const OrderPlan& plan) {
@@ -124,11 +160,7 @@ void importCheckedOrder(OrderRun& run, db::ReadQuery& itemQuery) {
         holdRow(ctx.held, run.summary, u"ORDERS"_s, plan.id, plan.problems, ctx.now());
         return;
     }
-    if (documentHoldsOrder(ctx, run.documentType, plan)) {
-        ++run.summary.unchanged;
-    } else {
-        run.importOrder(plan);
-    }
+    run.importOrderAtomically(plan);
     ctx.held.release(u"ORDERS"_s, plan.id);
 }
 
@@ -184,6 +216,7 @@ void importOrders(ImportContext& ctx, db::ReadQuery& itemQuery, ImportSummary& s
         advanceProgress(ctx.ui, position);
     }
     retryHeldOrders(run, itemQuery, seen);
+    ctx.held.commitReleases();
     ctx.state.setLastOrders(stamp);
     ctx.ui.hideWaitPanel();
 }

@@ -1,6 +1,7 @@
 // "Sync products": every POS product, ingredient and included prefix becomes the ERP item with
 // the code prefix + POS ID; product categories become item groups.
 #include "sync/import_context.h"
+#include "sync/write_transactions.h"
 
 #include "pos/pos_statements.h"
 #include "util/greek_text.h"
@@ -24,9 +25,13 @@ class ProductRun {
 public:
     explicit ProductRun(ImportContext& ctx) : ctx_(ctx) { loadGroups(); }
 
+    // An item and the group it brought commit together, a few rows per transaction that
+    // reserves "omades". After an undo the rows being edited are dropped and the groups read
+    // again, so memory matches the database.
     void runPass(Pass pass, db::ReadQuery& query, const QString& statement, ImportSummary& summary) {
         query.execute(statement);
         ctx_.ui.showWaitPanel(u"Please wait"_s, query.recordCount(), 0);
+        RowBatch batch(ctx_.erp.EDatabase, {u"omades"_s}, [this] { restoreAfterUndo(); });
         int position = 0;
         QSet<QString> seen;
         for (; !query.eof(); query.next()) {
@@ -34,19 +39,34 @@ public:
             if (!IsBlank(query.fieldByName(u"ID"_s).asString())) {
                 ++summary.read;
                 seen.insert(query.fieldByName(u"ID"_s).asString());
-                importRow(pass, query, summary);
+                const ImportSummary before = summary;
+                batch.row(u"POS row %1 of %2"_s.arg(query.fieldByName(u"ID"_s).asString(), query.name()), [&] {
+                    summary = before;
+                    importRow(pass, query, summary);
+                });
             }
             advanceProgress(ctx_.ui, position);
         }
+        batch.finish();
         // Every pass reads the whole table, so a held row it did not meet is gone from the POS.
         for (const QString& id : ctx_.held.ids(posTable(pass)))
             if (!seen.contains(id)) ctx_.held.release(posTable(pass), id);
+        ctx_.held.commitReleases();
     }
 
 private:
+    void restoreAfterUndo() {
+        for (db::Dataset* dataset : {&ctx_.erp.apouhkh, &ctx_.erp.omades})
+            if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
+                dataset->cancel();
+        if (ctx_.erp.omades.isActive()) ctx_.erp.omades.refresh();
+        loadGroups();
+    }
+
     // Groups are found by name among all groups of the table, not only those the group dataset
     // lists (it leaves out groups without a named category, which the import itself makes).
     void loadGroups() {
+        groups_.clear();
         std::unique_ptr<db::Cursor> cursor =
             ctx_.erp.EDatabase.openCursor(u"select \"Aa\", \"Omada\" from \"omades\" order by \"Aa\""_s);
         while (cursor->fetch()) {
@@ -55,8 +75,13 @@ private:
         }
     }
 
+    // The batch has "omades" reserved: a name missing from memory is looked for once more among
+    // the groups the database holds now (another connector may have added it) before it is added.
     QVariant groupFor(const QString& name) {
         auto found = groups_.constFind(name);
+        if (found != groups_.constEnd()) return found.value();
+        loadGroups();
+        found = groups_.constFind(name);
         if (found != groups_.constEnd()) return found.value();
         db::Dataset& omades = ctx_.erp.omades;
         omades.append();

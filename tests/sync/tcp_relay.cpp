@@ -7,108 +7,109 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 namespace velka::test {
 
 namespace {
 
-sockaddr_in loopback(std::uint16_t port) {
+sockaddr_in loopback(int port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(port);
+    address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return address;
 }
 
-// Copies what `from` has to `to`; false when either side is closed.
-bool forward(int from, int to) {
-    char buffer[16384];
-    const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
-    if (n <= 0) return false;
-    for (ssize_t sent = 0; sent < n;) {
-        const ssize_t m = ::send(to, buffer + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
-        if (m <= 0) return false;
-        sent += m;
+// Writes all of `bytes`; false when the peer is gone.
+bool writeAll(int fd, const char* bytes, ssize_t length) {
+    while (length > 0) {
+        const ssize_t written = ::send(fd, bytes, size_t(length), MSG_NOSIGNAL);
+        if (written <= 0) return false;
+        bytes += written;
+        length -= written;
     }
     return true;
 }
 
 }  // namespace
 
-TcpRelay::TcpRelay(std::uint16_t targetPort) : targetPort_(targetPort) {}
+TcpRelay::TcpRelay(int targetPort) : targetPort_(targetPort) { start(); }
 
 TcpRelay::~TcpRelay() { stop(); }
 
 void TcpRelay::start() {
-    if (running_) return;
+    if (listener_ >= 0) return;
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     const int yes = 1;
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address = loopback(port_);
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 16) != 0)
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 16) != 0)
         throw std::runtime_error("the relay cannot listen");
     socklen_t length = sizeof address;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
-    if (::pipe(wake_) != 0) throw std::runtime_error("the relay cannot make its wake-up pipe");
-    running_ = true;
-    thread_ = std::thread([this] { run(); });
+    if (::pipe(wake_) != 0) throw std::runtime_error("the relay cannot make a pipe");
+    thread_ = std::thread([this] { serve(); });
 }
 
 void TcpRelay::stop() {
-    if (!running_) return;
-    running_ = false;
+    if (listener_ < 0) return;
     const char byte = 0;
-    [[maybe_unused]] const ssize_t n = ::write(wake_[1], &byte, 1);
+    (void)!::write(wake_[1], &byte, 1);
     thread_.join();
-    for (const auto& [client, server] : pairs_) {
-        ::close(client);
-        ::close(server);
-    }
-    pairs_.clear();
     ::close(listener_);
     ::close(wake_[0]);
     ::close(wake_[1]);
-    listener_ = wake_[0] = wake_[1] = -1;
+    listener_ = -1;
 }
 
-void TcpRelay::run() {
-    while (running_) {
+void TcpRelay::serve() {
+    std::vector<std::pair<int, int>> links;  // client, server
+    bool running = true;
+    while (running) {
         std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
-        for (const auto& [client, server] : pairs_) {
+        for (const auto& [client, server] : links) {
             fds.push_back({client, POLLIN, 0});
             fds.push_back({server, POLLIN, 0});
         }
         if (::poll(fds.data(), fds.size(), -1) < 0) continue;
-        if (fds[0].revents != 0) return;
-        std::vector<std::pair<int, int>> open;
-        for (size_t i = 0; i < pairs_.size(); ++i) {
-            const auto [client, server] = pairs_[i];
-            const short fromClient = fds[2 + 2 * i].revents, fromServer = fds[3 + 2 * i].revents;
-            bool alive = true;
-            if (fromClient) alive = forward(client, server);
-            if (alive && fromServer) alive = forward(server, client);
-            if (alive) {
-                open.emplace_back(client, server);
-            } else {
-                ::close(client);
-                ::close(server);
-            }
-        }
-        pairs_ = std::move(open);
-        if (fds[1].revents & POLLIN) {
+        if (fds[0].revents) running = false;
+        if (running && fds[1].revents & POLLIN) {
             const int client = ::accept(listener_, nullptr, nullptr);
             const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-            const sockaddr_in target = loopback(targetPort_);
-            if (client >= 0 &&
-                ::connect(server, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) {
-                pairs_.emplace_back(client, server);
+            sockaddr_in target = loopback(targetPort_);
+            if (client >= 0 && ::connect(server, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0) {
+                links.emplace_back(client, server);
             } else {
                 if (client >= 0) ::close(client);
                 ::close(server);
             }
         }
+        std::vector<std::pair<int, int>> kept;
+        for (size_t i = 0; running && i < links.size(); ++i) {
+            const auto [client, server] = links[i];
+            bool alive = true;
+            for (const auto& [from, to, index] : {std::tuple{client, server, 2 + 2 * i}, {server, client, 3 + 2 * i}}) {
+                if (!alive || !(fds[index].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                char buffer[16384];
+                const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);
+                alive = got > 0 && writeAll(to, buffer, got);
+            }
+            if (alive) {
+                kept.push_back(links[i]);
+            } else {
+                ::close(client);
+                ::close(server);
+            }
+        }
+        if (running) links = std::move(kept);
+    }
+    for (const auto& [client, server] : links) {
+        ::shutdown(client, SHUT_RDWR);
+        ::close(client);
+        ::close(server);
     }
 }
 

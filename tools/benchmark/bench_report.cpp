@@ -10,12 +10,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Goals: each sync within 1.3 x its baseline; the largest size costs no more per order than
+// Goals: each sync at least three times as fast as its baseline (which commits every write on
+// its own); the largest size costs no more per order than
 // the smallest (within 15 %); sync-docs' peak memory at the largest size within 10 % of the
 // smallest. The memory a database engine keeps for a larger database (the embedded engine's
 // page cache lives in the measured process) is the baseline's growth on the same engine and
 // data, so the goal holds the connector to what it grows beyond that.
-constexpr double kRatioGoal = 1.3;
+constexpr double kRatioGoal = 1.0 / 3.0;
 constexpr double kLinearGoal = 1.15;
 constexpr double kMemoryGoal = 1.10;
 
@@ -51,10 +52,10 @@ QString goalReport(const std::vector<Measurement>& results, bool& allMet) {
     for (const Measurement& m : results) {
         const bool met = m.ratio() <= kRatioGoal;
         allMet = allMet && met;
-        lines << u"- %1 %2 at %3 orders: %4 x the baseline (goal %5): %6"_s.arg(m.sync, m.engine)
+        lines << u"- %1 %2 at %3 orders: %4 x the baseline (goal: at most %5): %6"_s.arg(m.sync, m.engine)
                      .arg(m.orders)
                      .arg(m.ratio(), 0, 'f', 2)
-                     .arg(kRatioGoal, 0, 'f', 1)
+                     .arg(kRatioGoal, 0, 'f', 2)
                      .arg(verdict(met));
     }
     // Linearity and memory compare the smallest and the largest size of each engine and sync.

@@ -1,0 +1,132 @@
+#include "sync/write_transactions.h"
+
+#include "util/errors.h"
+
+#include <QThread>
+
+namespace velka::sync {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A short pause before another attempt, longer each time, so that the writer that held the
+// row can finish.
+void pauseBeforeAttempt(int attempt) { QThread::msleep(static_cast<unsigned long>(20 * attempt)); }
+
+Error heldByAnotherWriter(const QString& what, int attempts, const db::DatabaseError& last) {
+    return Error(last.className(),
+                 u"%1 was not written: another writer held its rows in the ERP database through %2 attempts (%3). "
+                 "Nothing of it was kept; run the sync again when the other writer (an ERP user editing the same "
+                 "row, or another connector) has finished."_s
+                     .arg(what)
+                     .arg(attempts)
+                     .arg(last.message()));
+}
+
+}  // namespace
+
+void runOrderTransaction(db::Connection& connection, const QString& what, const std::function<void()>& body,
+                         const std::function<void()>& undone) {
+    const db::TransactionOptions options{kOrderLockTimeoutSeconds, {}};
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db::Transaction transaction(connection, options);
+            body();
+            transaction.commit();
+            return;
+        } catch (const db::DatabaseError& e) {
+            undone();
+            if (!e.isConcurrencyConflict() || e.connectionLost()) throw;
+            if (attempt == kOrderAttempts) throw heldByAnotherWriter(what, attempt, e);
+        } catch (...) {
+            undone();
+            throw;
+        }
+        pauseBeforeAttempt(attempt);
+    }
+}
+
+RowBatch::RowBatch(db::Connection& connection, std::vector<QString> protectedTables,
+                   std::function<void()> restoreMemory, Limits limits)
+    : connection_(connection),
+      options_{limits.lockTimeoutSeconds, std::move(protectedTables)},
+      restoreMemory_(std::move(restoreMemory)),
+      limits_(limits) {}
+
+RowBatch::~RowBatch() {
+    if (!open_) return;
+    try {
+        abandon();
+    } catch (...) {
+    }
+}
+
+void RowBatch::begin() {
+    connection_.startTransaction(options_);
+    open_ = true;
+    rowsInBatch_ = 0;
+    batchTimer_.start();
+}
+
+void RowBatch::abandon() {
+    open_ = false;
+    try {
+        if (connection_.inTransaction()) connection_.rollback();
+    } catch (...) {
+        restoreMemory_();
+        throw;
+    }
+    restoreMemory_();
+}
+
+void RowBatch::row(const QString& what, const std::function<void()>& body) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (!open_) begin();
+        } catch (const db::DatabaseError& e) {
+            open_ = false;
+            if (!e.isConcurrencyConflict() || e.connectionLost()) throw;
+            if (attempt == limits_.attemptsPerRow) throw heldByAnotherWriter(what, attempt, e);
+            pauseBeforeAttempt(attempt);
+            continue;
+        }
+        // The savepoint marks where this row began: a conflict undoes only the row.
+        connection_.execute(u"savepoint velka_row"_s);
+        try {
+            body();
+            break;
+        } catch (const db::DatabaseError& e) {
+            if (!e.isConcurrencyConflict() || e.connectionLost() || attempt == limits_.attemptsPerRow) {
+                abandon();
+                if (e.isConcurrencyConflict() && !e.connectionLost()) throw heldByAnotherWriter(what, attempt, e);
+                throw;
+            }
+            connection_.execute(u"rollback to savepoint velka_row"_s);
+            restoreMemory_();
+        } catch (...) {
+            abandon();
+            throw;
+        }
+        pauseBeforeAttempt(attempt);
+    }
+    ++rowsInBatch_;
+    if (rowsInBatch_ >= limits_.rows || batchTimer_.elapsed() >= limits_.milliseconds) finish();
+}
+
+void RowBatch::finish() {
+    if (!open_) return;
+    open_ = false;
+    try {
+        connection_.commit();
+    } catch (...) {
+        try {
+            if (connection_.inTransaction()) connection_.rollback();
+        } catch (...) {
+        }
+        restoreMemory_();
+        throw;
+    }
+}
+
+}  // namespace velka::sync

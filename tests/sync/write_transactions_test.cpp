@@ -1,0 +1,107 @@
+// The transaction wrappers of the imports against a second writer through the server: an
+// order's transaction runs again after a conflict, a batch undoes only the row that met one,
+// and a row held through every attempt fails with a message that says another writer held it.
+#include "sync/write_transactions.h"
+#include "tests/support/test_database.h"
+#include "util/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+namespace velka::sync {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+class WriteTransactionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::serverAvailable()) GTEST_SKIP() << "no Firebird server on 127.0.0.1";
+        database = std::make_unique<test::ScratchDatabase>(test::Engine::server, u"writers.fdb"_s);
+        connector = database->connect();
+        other = database->connect();
+        connector->execute(u"create table counter (id integer not null primary key, n integer)"_s);
+        connector->execute(u"create table written (id integer)"_s);
+        connector->execute(u"insert into counter values (1, 0)"_s);
+    }
+    void TearDown() override {
+        connector.reset();
+        other.reset();
+        database.reset();
+    }
+
+    // The other writer changes the counter row and keeps it for `hold`, then commits.
+    std::future<void> holdCounter(std::chrono::milliseconds hold) {
+        other->startTransaction();
+        other->execute(u"update counter set n = n + 100 where id = 1"_s);
+        return std::async(std::launch::async, [this, hold] {
+            std::this_thread::sleep_for(hold);
+            other->commit();
+        });
+    }
+    int value(const QString& sql) { return connector->queryValue(sql).toInt(); }
+
+    std::unique_ptr<test::ScratchDatabase> database;
+    std::unique_ptr<db::Connection> connector, other;
+};
+
+TEST_F(WriteTransactionsTest, AnOrderMeetingAConflictRunsAgainWholeAndCommitsOnce) {
+    auto held = holdCounter(300ms);
+    int attempts = 0, undone = 0;
+    runOrderTransaction(
+        *connector, u"Order 1"_s,
+        [&] {
+            ++attempts;
+            connector->execute(u"insert into written values (1)"_s);
+            connector->execute(u"update counter set n = n + 1 where id = 1"_s);  // waits, then conflicts once
+        },
+        [&] { ++undone; });
+    held.get();
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(undone, 1);
+    EXPECT_EQ(value(u"select count(*) from written"_s), 1);
+    EXPECT_EQ(value(u"select n from counter"_s), 101);
+}
+
+TEST_F(WriteTransactionsTest, ABatchUndoesOnlyTheRowThatMetAConflict) {
+    int restored = 0;
+    RowBatch batch(*connector, {}, [&] { ++restored; });
+    batch.row(u"row 1"_s, [&] { connector->execute(u"insert into written values (1)"_s); });
+    auto held = holdCounter(300ms);
+    int attempts = 0;
+    batch.row(u"row 2"_s, [&] {
+        ++attempts;
+        connector->execute(u"insert into written values (2)"_s);
+        connector->execute(u"update counter set n = n + 1 where id = 1"_s);
+    });
+    batch.finish();
+    held.get();
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(restored, 1);
+    EXPECT_EQ(value(u"select count(*) from written"_s), 2);
+    EXPECT_EQ(value(u"select n from counter"_s), 101);
+}
+
+TEST_F(WriteTransactionsTest, ARowHeldThroughEveryAttemptUndoesItsBatchAndSaysAnotherWriterHeldIt) {
+    int restored = 0;
+    RowBatch batch(*connector, {}, [&] { ++restored; }, RowBatch::Limits{100, 10000, 2, 1});
+    batch.row(u"row 1"_s, [&] { connector->execute(u"insert into written values (1)"_s); });
+    auto held = holdCounter(3s);
+    try {
+        batch.row(u"POS customer 7"_s, [&] { connector->execute(u"update counter set n = n + 1 where id = 1"_s); });
+        ADD_FAILURE() << "the held row was written";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(u"POS customer 7 was not written: another writer held its rows"_s))
+            << e.message().toStdString();
+    }
+    held.get();
+    EXPECT_FALSE(connector->inTransaction());
+    EXPECT_GE(restored, 2);
+    EXPECT_EQ(value(u"select count(*) from written"_s), 0);
+}
+
+}  // namespace
+}  // namespace velka::sync
