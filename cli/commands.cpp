@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/with_session.h"
+#include "erp/process_exit.h"
 
 #include "sync/sync_state.h"
 #include "util/errors.h"
@@ -25,6 +26,8 @@ int report(const sync::RunSummary& summary, TerminalUi& ui) {
     if (summary.ok) return CliExit::ok;
     ui.message(summary.cancelled ? Ui::Icon::warning : Ui::Icon::error,
                u"%1 %2: %3"_s.arg(summary.run, summary.cancelled ? u"stopped"_s : u"failed"_s, summary.error));
+    // A lost ERP database ends a one-shot command with its own code; `watch` tries again instead.
+    if (summary.lostDatabase == sync::LostDatabase::erp) return int(erp::ExitCode::databaseLost);
     return CliExit::failed;
 }
 

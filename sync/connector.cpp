@@ -40,6 +40,16 @@ bool settingBoolean(const QString& text, const QString& what) {
     throw ConvertError(u"'%1' is not a valid boolean value: correct %2 (0 or 1)."_s.arg(text, what));
 }
 
+// A connection that an earlier run lost and this run could not make again.
+class UnreachableDatabase : public Error {
+public:
+    UnreachableDatabase(LostDatabase database, QString message) : Error(std::move(message)), database_(database) {}
+    LostDatabase database() const { return database_; }
+
+private:
+    LostDatabase database_;
+};
+
 // Marks a run in progress for as long as it lives.
 class RunGuard {
 public:
@@ -156,7 +166,7 @@ void Connector::reconnect() {
         try {
             erpDatabase.open();
         } catch (const db::DatabaseError& e) {
-            throw Error(u"The ERP database %1 cannot be reached: %2. Check that its server runs (and [DB] \"path\" "
+            throw UnreachableDatabase(LostDatabase::erp, u"The ERP database %1 cannot be reached: %2. Check that its server runs (and [DB] \"path\" "
                         "in %3settings.ini); the next run connects again by itself."_s
                             .arg(erpDatabase.params().connectString(), clause(e.message()), env_.cur));
         }
@@ -168,7 +178,7 @@ void Connector::reconnect() {
         try {
             connectPos();
         } catch (const db::DatabaseError& e) {
-            throw Error(u"The POS database %1 cannot be reached: %2. Check that its server runs, or \"dbserver\", "
+            throw UnreachableDatabase(LostDatabase::pos, u"The POS database %1 cannot be reached: %2. Check that its server runs, or \"dbserver\", "
                         "\"dbport\" and \"dbdatabase\" in %3; the next run connects again by itself."_s
                             .arg(secDatabase.params().connectString(), clause(e.message()),
                                  ConnectorSettings::fileIn(env_.cur)));
@@ -176,10 +186,14 @@ void Connector::reconnect() {
     }
 }
 
+bool Connector::isPosError(const db::DatabaseError& error) const {
+    return !lastPosError_.isEmpty() && error.message() == lastPosError_;
+}
+
 QString Connector::describe(const velka::Error& error) const {
     const auto* databaseError = dynamic_cast<const db::DatabaseError*>(&error);
     if (!databaseError) return error.message();
-    const bool pos = !lastPosError_.isEmpty() && databaseError->message() == lastPosError_;
+    const bool pos = isPosError(*databaseError);
     QString text = pos ? u"POS database %1: "_s.arg(secDatabase.params().connectString())
                        : u"ERP database %1: "_s.arg(env_.erp.EDatabase.params().connectString());
     text += clause(databaseError->message());
@@ -208,6 +222,12 @@ RunSummary Connector::runGuarded(const QString& name, Body body) {
     } catch (const RunCancelled& e) {
         summary.cancelled = true;
         summary.error = e.message();
+    } catch (const db::DatabaseError& e) {
+        summary.error = describe(e);
+        if (e.connectionLost()) summary.lostDatabase = isPosError(e) ? LostDatabase::pos : LostDatabase::erp;
+    } catch (const UnreachableDatabase& e) {
+        summary.error = e.message();
+        summary.lostDatabase = e.database();
     } catch (const velka::Error& e) {
         summary.error = describe(e);
     } catch (const std::exception& e) {

@@ -95,6 +95,8 @@ private:
     RunSummary runGuarded(const QString& name, Body body);
     // The error of a failed run in words that name the database, the row and the fix.
     QString describe(const velka::Error& error) const;
+    // True when the error came from the POS connection (its last error).
+    bool isPosError(const db::DatabaseError& error) const;
 
     ConnectorEnvironment env_;
     bool running_ = false;

@@ -32,10 +32,15 @@ struct ImportSummary {
     void note(const QString& reason) { ++notes[reason]; }
 };
 
+// Which database a failed run lost, so a one-shot command can end with the code for a lost
+// database while a service simply tries again at its next run.
+enum class LostDatabase { none, pos, erp };
+
 struct RunSummary {
     QString run;       // "Sync docs" or "Sync products"
     bool ok = false;   // the run ended without error (its stamps were written)
     QString error;     // what failed, when not ok
+    LostDatabase lostDatabase = LostDatabase::none;  // the connection it lost or could not make again
     bool cancelled = false;  // stopped before its end because a stop was asked for (ok is false)
     qint64 durationMs = 0;
     std::vector<ImportSummary> imports;
