@@ -53,18 +53,18 @@ bool hasEmbeddedEngine(const QString& library) {
     QStringList pluginFolders{libFolder + QStringLiteral("/../plugins"), libFolder + QStringLiteral("/plugins")};
     const QString firebirdRoot = qEnvironmentVariable("FIREBIRD");
     if (!firebirdRoot.isEmpty()) pluginFolders << withSlash(firebirdRoot) + QStringLiteral("plugins");
-    for (const QString& version : QDir(libFolder + QStringLiteral("/firebird")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString& version :
+         QDir(libFolder + QStringLiteral("/firebird")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         pluginFolders << libFolder + QStringLiteral("/firebird/") + version + QStringLiteral("/plugins");
     for (const QString& folder : pluginFolders)
         if (hasEnginePlugin(folder)) return true;
     return false;
 }
 
-StartupContext StartupContext::system(Ui& ui, QStringList arguments, QString home) {
+StartupContext StartupContext::system(Ui& ui, QStringList arguments, const QString& home) {
     StartupContext c;
     const DataFolder dataFolder = chooseDataFolder(
-        home, [](const char* name) { return qEnvironmentVariable(name); },
-        QCoreApplication::applicationDirPath());
+        home, [](const char* name) { return qEnvironmentVariable(name); }, QCoreApplication::applicationDirPath());
     prepareDataFolder(dataFolder);
     c.programFolder = dataFolder.path;
     c.userName = CurrentUserName();

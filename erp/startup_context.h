@@ -16,9 +16,9 @@
 namespace velka::erp {
 
 struct StartupContext {
-    QString programFolder;       // `cur`, the data folder: ends with "/"
-    QString userName;            // login name of the process's user
-    QStringList arguments;       // command-line arguments after the program name
+    QString programFolder;  // `cur`, the data folder: ends with "/"
+    QString userName;       // login name of the process's user
+    QStringList arguments;  // command-line arguments after the program name
     std::function<QDateTime()> now;
     Ui* ui = nullptr;
     ProcessTerminator terminate;
@@ -44,7 +44,7 @@ struct StartupContext {
     // The running process. `cur` is the data folder by the rule of chooseDataFolder (util/system.h):
     // `home` (--home), $VELKA_HOME, a service's state folder, the program's folder when it is a
     // portable ERP folder, else the user's data folder, which is made when it is missing.
-    static StartupContext system(Ui& ui, QStringList arguments, QString home = {});
+    static StartupContext system(Ui& ui, QStringList arguments, const QString& home = {});
 };
 
 // True when `library` (empty: the system client "libfbclient.so.2") can open a database file

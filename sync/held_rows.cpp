@@ -16,19 +16,18 @@ using namespace Qt::Literals::StringLiterals;
 
 QString HeldRows::fileIn(const QString& cur) { return cur + u"velka_held.json"_s; }
 
-HeldRows::HeldRows(QString cur) : file_(fileIn(cur)) {
+HeldRows::HeldRows(const QString& cur) : file_(fileIn(cur)) {
     QFile f(file_);
     if (!f.exists()) return;
     if (!f.open(QIODevice::ReadOnly))
-        throw FileError(u"Cannot read the held rows of %1: %2. Check the permissions of the file."_s.arg(
-            file_, f.errorString()));
+        throw FileError(
+            u"Cannot read the held rows of %1: %2. Check the permissions of the file."_s.arg(file_, f.errorString()));
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(f.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw FileError(
             u"%1 is damaged (%2): restore it from a backup, or delete it to stop retrying the rows it "
-            "holds (they will be imported again only when changed in the POS)."_s.arg(file_,
-                                                                                      error.errorString()));
+            "holds (they will be imported again only when changed in the POS)."_s.arg(file_, error.errorString()));
     tables_ = document.object();
 }
 
@@ -47,8 +46,7 @@ bool HeldRows::isHeld(const QString& table, const QString& id) const {
     return tables_.value(table).toObject().contains(id);
 }
 
-void HeldRows::hold(const QString& table, const QString& id, const RowProblems& problems,
-                    const QDateTime& when) {
+void HeldRows::hold(const QString& table, const QString& id, const RowProblems& problems, const QDateTime& when) {
     std::erase(pendingReleases_, std::pair(table, id));
     QJsonObject rows = tables_.value(table).toObject();
     QJsonObject row = rows.value(id).toObject();
@@ -91,8 +89,7 @@ void HeldRows::save() const {
 void holdRow(HeldRows& held, ImportSummary& summary, const QString& table, const QString& id,
              const RowProblems& problems, const QDateTime& when) {
     held.hold(table, id, problems, when);
-    for (const RowProblem& problem : problems)
-        summary.held.push_back({table, id, problem.field, problem.reason});
+    for (const RowProblem& problem : problems) summary.held.push_back({table, id, problem.field, problem.reason});
 }
 
 }  // namespace velka::sync

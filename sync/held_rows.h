@@ -16,10 +16,10 @@
 namespace velka::sync {
 
 class HeldRows {
-  public:
+public:
     // Reads the file when there is one. Raises velka::FileError when it cannot be read or is not
     // in this file's form (the message names the file).
-    explicit HeldRows(QString cur);
+    explicit HeldRows(const QString& cur);
 
     static QString fileIn(const QString& cur);
 
@@ -36,12 +36,13 @@ class HeldRows {
     // Writes the noted releases. Raises velka::FileError when the file cannot be written.
     void commitReleases();
 
-  private:
+private:
     void save() const;
 
     QString file_;
     QJsonObject tables_;
-    std::vector<std::pair<QString, QString>> pendingReleases_;  // table, id  // table -> { id -> { "since", "problems": [{ "field", "reason" }] } }
+    std::vector<std::pair<QString, QString>>
+        pendingReleases_;  // table, id  // table -> { id -> { "since", "problems": [{ "field", "reason" }] } }
 };
 
 struct ImportSummary;

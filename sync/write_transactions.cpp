@@ -12,14 +12,13 @@ namespace {
 
 // A short pause before another attempt, longer each time, so that the writer that held the
 // row can finish.
-void pauseBeforeAttempt(int attempt) { QThread::msleep(static_cast<unsigned long>(20 * attempt)); }
+void pauseBeforeAttempt(int attempt) { QThread::msleep(20UL * static_cast<unsigned long>(attempt)); }
 
 Error heldByAnotherWriter(const QString& what, int attempts, const db::DatabaseError& last) {
     return Error(last.className(),
                  u"%1 was not written: another writer held its rows in the ERP database through %2 attempts (%3). "
                  "Nothing of it was kept; run the sync again when the other writer (an ERP user editing the same "
-                 "row, or another connector) has finished."_s
-                     .arg(what)
+                 "row, or another connector) has finished."_s.arg(what)
                      .arg(attempts)
                      .arg(last.message()));
 }
