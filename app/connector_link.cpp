@@ -9,7 +9,9 @@ sync::ConnectorSettings& ConnectorLinkTo::settings() { return connector_.setting
 void ConnectorLinkTo::loadErpDefaults() { connector_.loadErpDefaults(); }
 void ConnectorLinkTo::switchSqlMonitor() { connector_.switchSqlMonitor(); }
 void ConnectorLinkTo::connectPos() { connector_.connectPos(); }
-sync::RunSummary ConnectorLinkTo::get_documents(history::RunTrigger trigger) { return connector_.get_documents(trigger); }
+sync::RunSummary ConnectorLinkTo::get_documents(history::RunTrigger trigger) {
+    return connector_.get_documents(trigger);
+}
 sync::RunSummary ConnectorLinkTo::get_products(history::RunTrigger trigger) { return connector_.get_products(trigger); }
 bool ConnectorLinkTo::runInProgress() const { return connector_.runInProgress(); }
 bool ConnectorLinkTo::resetSync(history::RunTrigger trigger) { return connector_.resetSync(trigger); }

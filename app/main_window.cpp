@@ -133,8 +133,7 @@ QWidget* Tvelkaconnector::buildSettingsGroups() {
         form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
         return std::pair{group, form};
     };
-    auto addRow = [](QFormLayout* form, QGroupBox* group, QLineEdit*& edit, const QString& name,
-                     const QString& label) {
+    auto addRow = [](QFormLayout* form, QGroupBox* group, QLineEdit*& edit, const QString& name, const QString& label) {
         edit = newEdit(name, group);
         auto* caption = new QLabel(label, group);
         caption->setObjectName(name + u"_label"_s);
@@ -256,9 +255,7 @@ bool Tvelkaconnector::event(QEvent* e) {
             queueActivation();
         }
         break;
-    case QEvent::WindowDeactivate:
-        active_ = false;
-        break;
+    case QEvent::WindowDeactivate: active_ = false; break;
     case QEvent::WindowActivate: {
         const bool wasActive = active_;
         active_ = true;
@@ -273,8 +270,7 @@ bool Tvelkaconnector::event(QEvent* e) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QWidget::event(e);
 }

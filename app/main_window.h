@@ -116,9 +116,9 @@ private:
     Ui* ui_ = nullptr;
 
     bool shownOnce_ = false;
-    bool active_ = false;              // the window counts as the active one
-    bool settingsShown_ = false;       // an activation has loaded the window keys
-    bool activating_ = false;          // an activation is running (its dialogs included)
+    bool active_ = false;         // the window counts as the active one
+    bool settingsShown_ = false;  // an activation has loaded the window keys
+    bool activating_ = false;     // an activation is running (its dialogs included)
     bool activationQueued_ = false;
     bool skipNextActivation_ = false;  // the return from the activation's own error message
     bool activationAfterRun_ = false;  // the window was activated during a run

@@ -66,11 +66,10 @@ void QtUi::message(Icon icon, const QString& text) {
     static constexpr struct {
         QMessageBox::Icon icon;
         const char* title;
-    } kinds[] = {{QMessageBox::Information, "Information"}, {QMessageBox::Warning, "Warning"},
-                 {QMessageBox::Critical, "Error"}};
+    } kinds[] = {
+        {QMessageBox::Information, "Information"}, {QMessageBox::Warning, "Warning"}, {QMessageBox::Critical, "Error"}};
     const auto& kind = kinds[static_cast<int>(icon)];
-    QMessageBox box(kind.icon, QString::fromLatin1(kind.title), displayText(text), QMessageBox::Ok,
-                    dialogParent());
+    QMessageBox box(kind.icon, QString::fromLatin1(kind.title), displayText(text), QMessageBox::Ok, dialogParent());
     runModal(box);
 }
 

@@ -33,8 +33,8 @@ QSize SpinEdit::sizeHint() const {
     // Room for the widest value of the range plus the buttons, as a QSpinBox measures it.
     ensurePolished();
     const QFontMetrics fm(font());
-    const int textWidth = std::max(fm.horizontalAdvance(QString::number(minimum_)),
-                                   fm.horizontalAdvance(QString::number(maximum_)));
+    const int textWidth =
+        std::max(fm.horizontalAdvance(QString::number(minimum_)), fm.horizontalAdvance(QString::number(maximum_)));
     QStyleOptionSpinBox opt;
     initStyleOption(&opt);
     const QSize contents(textWidth + 8, lineEdit()->sizeHint().height());

@@ -33,8 +33,7 @@ QString FitCaption(const QString& caption, int captionWidth, int panelWidth) {
     return caption.left(std::max<qint64>(keep, 0)) + QStringLiteral("...");
 }
 
-void ShowWaitPanel(QLabel* Panel, QWidget* Form, QProgressBar* Bar, quint8 Mode, int Max, int Position,
-                   bool Focus) {
+void ShowWaitPanel(QLabel* Panel, QWidget* Form, QProgressBar* Bar, quint8 Mode, int Max, int Position, bool Focus) {
     if (Mode == 1) {
         setDefaultCursor();
         Panel->hide();

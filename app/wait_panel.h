@@ -25,8 +25,7 @@ inline constexpr int barHeight = 10;
 // Mode 0 shows, 1 hides, any other value does nothing. `Panel`'s text is the message shown;
 // `Form` is the window it is placed on; the bar is visible only when Max + Position > 0.
 // With Focus the panel tries to take the keyboard focus.
-void ShowWaitPanel(QLabel* Panel, QWidget* Form, QProgressBar* Bar, quint8 Mode, int Max, int Position,
-                   bool Focus);
+void ShowWaitPanel(QLabel* Panel, QWidget* Form, QProgressBar* Bar, quint8 Mode, int Max, int Position, bool Focus);
 
 // The caption as it fits a panel `panelWidth` pixels wide when it measures `captionWidth`:
 // unchanged when it fits, else its first K characters and "...", K = floor(length x

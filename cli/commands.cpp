@@ -84,8 +84,8 @@ void connectPosDatabase(Session& session) {
     } catch (const velka::Error& e) {
         throw Error(e.className(),
                     u"The POS database cannot be opened: check \"dbserver\", \"dbport\", \"dbdatabase\", "
-                    "\"dbusername\" and \"dbpassword\" in %1.\n%2"_s.arg(sync::ConnectorSettings::fileIn(session.dbs().cur),
-                                                                     e.message()));
+                    "\"dbusername\" and \"dbpassword\" in %1.\n%2"_s.arg(
+                        sync::ConnectorSettings::fileIn(session.dbs().cur), e.message()));
     }
 }
 

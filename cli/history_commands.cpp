@@ -72,30 +72,27 @@ QString localTime(const QDateTime& time) {
 
 QString runText(const RunRecord& r) {
     const QString duration =
-        r.finished() ? u"%1 s"_s.arg(static_cast<double>(r.started.msecsTo(r.ended)) / 1000.0, 0, 'f', 1)
-                     : u"-"_s;
-    QString text =
-        u"%1  %2 %3 %4 %5  #%6\n"_s
-            .arg(localTime(r.started), nameOf(r.kind).leftJustified(14), nameOf(r.trigger).leftJustified(8),
-                 nameOf(r.outcome).leftJustified(12), duration.rightJustified(8))
-            .arg(r.id);
+        r.finished() ? u"%1 s"_s.arg(static_cast<double>(r.started.msecsTo(r.ended)) / 1000.0, 0, 'f', 1) : u"-"_s;
+    QString text = u"%1  %2 %3 %4 %5  #%6\n"_s
+                       .arg(localTime(r.started), nameOf(r.kind).leftJustified(14), nameOf(r.trigger).leftJustified(8),
+                            nameOf(r.outcome).leftJustified(12), duration.rightJustified(8))
+                       .arg(r.id);
     for (const ImportCounts& i : r.imports) {
         text += u"    %1: %2 read, %3 created, %4 updated, %5 skipped\n"_s.arg(i.name)
                     .arg(i.read)
                     .arg(i.created)
                     .arg(i.updated)
                     .arg(i.skipped);
-        for (const auto& [reason, count] : i.skipReasons)
-            text += u"      skipped %1: %2\n"_s.arg(count).arg(reason);
+        for (const auto& [reason, count] : i.skipReasons) text += u"      skipped %1: %2\n"_s.arg(count).arg(reason);
         for (const auto& [reason, count] : i.incompleteReasons)
             text += u"      incomplete %1: %2\n"_s.arg(count).arg(reason);
     }
     if (!r.error.isEmpty())
         text += u"    %1: %2\n"_s.arg(r.outcome == RunOutcome::refused ? u"why"_s : u"error"_s, r.error);
     if (r.outcome == RunOutcome::interrupted)
-        text += u"    never ended: the program was stopped or crashed during the run (process %1 on %2)\n"_s
-                    .arg(r.pid)
-                    .arg(r.host);
+        text +=
+            u"    never ended: the program was stopped or crashed during the run (process %1 on %2)\n"_s.arg(r.pid).arg(
+                r.host);
     return text;
 }
 
@@ -131,8 +128,8 @@ int showHistory(const SessionOptions& options, TerminalUi& ui, const HistoryOpti
         std::vector<RunRecord> runs;
         if (QFileInfo::exists(file)) {
             const RunHistory history(file, RunHistory::Access::readOnly);
-            runs = history.runs({.last = shown.last,
-                                 .only = shown.failedOnly ? RunQuery::Only::problems : RunQuery::Only::all});
+            runs = history.runs(
+                {.last = shown.last, .only = shown.failedOnly ? RunQuery::Only::problems : RunQuery::Only::all});
         }
         if (shown.json) {
             QJsonArray list;
@@ -162,8 +159,7 @@ int showStatus(const SessionOptions& options, TerminalUi& ui, bool json) {
         const std::vector<KindStatus> kinds =
             QFileInfo::exists(file) ? statusOf(RunHistory(file, RunHistory::Access::readOnly), minutes, now)
                                     : statusWithoutRuns(minutes, now);
-        const bool healthy =
-            std::all_of(kinds.begin(), kinds.end(), [](const KindStatus& k) { return k.healthy(); });
+        const bool healthy = std::all_of(kinds.begin(), kinds.end(), [](const KindStatus& k) { return k.healthy(); });
 
         if (json) {
             QJsonArray list;
@@ -178,28 +174,25 @@ int showStatus(const SessionOptions& options, TerminalUi& ui, bool json) {
                     {u"last_run"_s, k.lastRun ? jsonRun(*k.lastRun) : QJsonValue()},
                     {u"last_success"_s, k.lastSuccess ? jsonRun(*k.lastSuccess) : QJsonValue()},
                 });
-            const QJsonObject root{{u"version"_s, jsonVersion},
-                                   {u"history_file"_s, file},
-                                   {u"healthy"_s, healthy},
-                                   {u"kinds"_s, list}};
+            const QJsonObject root{
+                {u"version"_s, jsonVersion}, {u"history_file"_s, file}, {u"healthy"_s, healthy}, {u"kinds"_s, list}};
             printOut(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)));
         } else {
             QString text;
             for (const KindStatus& k : kinds) {
                 text += u"%1 %2\n"_s.arg(nameOf(k.kind).leftJustified(14),
                                          k.healthy() ? u"ok"_s : u"NEEDS ATTENTION: "_s + k.problem);
-                text += u"  last run:      %1\n"_s.arg(
-                    k.lastRun ? u"%1 %2 (%3)"_s.arg(localTime(k.lastRun->started), nameOf(k.lastRun->outcome),
-                                                    nameOf(k.lastRun->trigger))
-                              : u"none"_s);
-                text += u"  last success:  %1\n"_s.arg(k.lastSuccess ? localTime(k.lastSuccess->started)
-                                                                     : u"none"_s);
+                text += u"  last run:      %1\n"_s.arg(k.lastRun ? u"%1 %2 (%3)"_s.arg(localTime(k.lastRun->started),
+                                                                                       nameOf(k.lastRun->outcome),
+                                                                                       nameOf(k.lastRun->trigger))
+                                                                 : u"none"_s);
+                text += u"  last success:  %1\n"_s.arg(k.lastSuccess ? localTime(k.lastSuccess->started) : u"none"_s);
                 if (k.kind != RunKind::reset)
                     text += u"  timer:         %1\n"_s.arg(
-                        !k.intervalMinutes ? u"off"_s
-                                           : u"every %1 min, next run %2"_s.arg(*k.intervalMinutes)
-                                                 .arg(k.nextRun.isValid() ? localTime(k.nextRun)
-                                                                          : u"unknown (no timer run yet)"_s));
+                        !k.intervalMinutes
+                            ? u"off"_s
+                            : u"every %1 min, next run %2"_s.arg(*k.intervalMinutes)
+                                  .arg(k.nextRun.isValid() ? localTime(k.nextRun) : u"unknown (no timer run yet)"_s));
                 text += u"  in progress:   %1\n"_s.arg(k.inProgress ? u"yes"_s : u"no"_s);
             }
             printOut(text);

@@ -33,19 +33,16 @@ int main(int argc, char* argv[]) {
     using velka::cli::CommandLine;
     const CommandLine line = velka::cli::parseCommandLine(QCoreApplication::arguments().mid(1));
     switch (line.action) {
-        case CommandLine::Action::help:
-            write(stdout, velka::cli::helpText());
-            return velka::cli::CliExit::ok;
-        case CommandLine::Action::version:
-            write(stdout, velka::cli::versionText() + u"\n"_s);
-            return velka::cli::CliExit::ok;
-        case CommandLine::Action::usageError:
-            write(stderr,
-                  u"velkaconnector-cli: error: %1.\nRun 'velkaconnector-cli --help' for the commands and "
-                  "options.\n"_s.arg(line.error));
-            return velka::cli::CliExit::usage;
-        case CommandLine::Action::run:
-            break;
+    case CommandLine::Action::help: write(stdout, velka::cli::helpText()); return velka::cli::CliExit::ok;
+    case CommandLine::Action::version:
+        write(stdout, velka::cli::versionText() + u"\n"_s);
+        return velka::cli::CliExit::ok;
+    case CommandLine::Action::usageError:
+        write(stderr,
+              u"velkaconnector-cli: error: %1.\nRun 'velkaconnector-cli --help' for the commands and "
+              "options.\n"_s.arg(line.error));
+        return velka::cli::CliExit::usage;
+    case CommandLine::Action::run: break;
     }
 
     velka::cli::TerminalUi ui;
@@ -55,8 +52,7 @@ int main(int argc, char* argv[]) {
     if (command == u"sync-products"_s) return velka::cli::syncProducts(options, ui);
     if (command == u"reset-sync"_s) return velka::cli::resetSync(options, ui, line.yes);
     if (command == u"watch"_s) return velka::cli::watch(options, ui, {line.now, watchMinuteMs()});
-    if (command == u"history"_s)
-        return velka::cli::showHistory(options, ui, {line.last, line.failedOnly, line.json});
+    if (command == u"history"_s) return velka::cli::showHistory(options, ui, {line.last, line.failedOnly, line.json});
     if (command == u"status"_s) return velka::cli::showStatus(options, ui, line.json);
     return velka::cli::demo(line.folder, ui);
 }

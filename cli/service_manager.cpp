@@ -20,8 +20,7 @@ bool notifyServiceManager(const QByteArray& state) {
     std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
     // A name starting with "@" is in the abstract namespace: its first byte is 0.
     if (address.sun_path[0] == '@') address.sun_path[0] = '\0';
-    const socklen_t length =
-        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + static_cast<size_t>(path.size()));
+    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + static_cast<size_t>(path.size()));
 
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;

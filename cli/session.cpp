@@ -23,7 +23,8 @@ Session::Session(const SessionOptions& options, TerminalUi& ui) {
     dbs_->DataModuleCreate();
 
     erp::Tdbs& dbs = *dbs_;
-    sync::ConnectorEnvironment env{dbs.cur, dbs.tempcur, dbs, dbs, ui, [&dbs](bool on) { dbs.setSqlMonitorActive(on); }};
+    sync::ConnectorEnvironment env{dbs.cur, dbs.tempcur, dbs,
+                                   dbs,     ui,          [&dbs](bool on) { dbs.setSqlMonitorActive(on); }};
     env.log = [&dbs](const QString& entry) { dbs.LogDisk.Log(dbs.user_ + u'|' + entry); };
     connector_ = std::make_unique<sync::Connector>(std::move(env));
 }

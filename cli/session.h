@@ -12,8 +12,8 @@
 namespace velka::cli {
 
 struct SessionOptions {
-    QString home;        // the program folder (`cur`); empty: $VELKA_HOME or the program's folder
-    QString profile;     // the settings profile (the desktop program's seventh argument)
+    QString home;            // the program folder (`cur`); empty: $VELKA_HOME or the program's folder
+    QString profile;         // the settings profile (the desktop program's seventh argument)
     bool upgradeOk = false;  // the desktop program's first argument "u"
 };
 

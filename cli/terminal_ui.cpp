@@ -2,9 +2,9 @@
 
 #include "cli/graceful_stop.h"
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QTextStream>
-#include <unistd.h>
 
 namespace velka::cli {
 

@@ -28,9 +28,8 @@ QString oneLine(QString text) {
 }
 
 class WatchLoop {
-  public:
-    WatchLoop(Session& session, TerminalUi& ui, int minuteMs)
-        : session_(session), ui_(ui), minuteMs_(minuteMs) {}
+public:
+    WatchLoop(Session& session, TerminalUi& ui, int minuteMs) : session_(session), ui_(ui), minuteMs_(minuteMs) {}
 
     void add(history::RunKind kind, int minutes) {
         auto timer = std::make_unique<KindTimer>();
@@ -50,7 +49,7 @@ class WatchLoop {
             });
     }
 
-  private:
+private:
     struct KindTimer {
         history::RunKind kind = history::RunKind::syncDocs;
         int minutes = 0;
@@ -109,10 +108,9 @@ class WatchLoop {
                               .arg(i.created)
                               .arg(i.updated)
                               .arg(i.skipped);
-            ui_.line(
-                Ui::Icon::information,
-                u"%1 %2 %3 %4%5"_s.arg(when, title, summary.ok ? u"succeeded"_s : u"stopped on request"_s,
-                                       took, counts.isEmpty() ? QString() : u"; "_s + counts.join(u"; "_s)));
+            ui_.line(Ui::Icon::information,
+                     u"%1 %2 %3 %4%5"_s.arg(when, title, summary.ok ? u"succeeded"_s : u"stopped on request"_s, took,
+                                            counts.isEmpty() ? QString() : u"; "_s + counts.join(u"; "_s)));
             return;
         }
         ++t.failures;
@@ -120,9 +118,8 @@ class WatchLoop {
         const int wait = std::min(1 << std::min(t.failures - 1, 16), longest);
         t.ticksToSkip = wait - 1;
         // One arg() call: a "%" in the error text is never taken for a place holder.
-        ui_.line(Ui::Icon::error,
-                 u"%1 error: %2 failed %3: %4 Next try in %5 min."_s.arg(
-                     when, title, took, oneLine(summary.error), QString::number(wait * t.minutes)));
+        ui_.line(Ui::Icon::error, u"%1 error: %2 failed %3: %4 Next try in %5 min."_s.arg(
+                                      when, title, took, oneLine(summary.error), QString::number(wait * t.minutes)));
     }
 
     Session& session_;
@@ -141,9 +138,8 @@ int watch(const SessionOptions& options, TerminalUi& ui, const WatchOptions& wat
         const auto docsInterval = sync::timerIntervalMs(connector.settings.docs_time);
         const auto productsInterval = sync::timerIntervalMs(connector.settings.products_time);
         if (!docsInterval && !productsInterval) {
-            ui.message(Ui::Icon::error,
-                       u"Both timers are off: set \"docs_time\" or \"products_time\" (minutes) in "_s +
-                           sync::ConnectorSettings::fileIn(s.dbs().cur) + u"."_s);
+            ui.message(Ui::Icon::error, u"Both timers are off: set \"docs_time\" or \"products_time\" (minutes) in "_s +
+                                            sync::ConnectorSettings::fileIn(s.dbs().cur) + u"."_s);
             return CliExit::failed;
         }
         WatchLoop loop(s, ui, watchOptions.minuteMs);
@@ -157,21 +153,18 @@ int watch(const SessionOptions& options, TerminalUi& ui, const WatchOptions& wat
             if (!stopRequested()) return;
             notifyServiceManager("STOPPING=1");
             ui.line(Ui::Icon::information,
-                    u"%1 stopping on request"_s.arg(
-                        QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)));
+                    u"%1 stopping on request"_s.arg(QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)));
             QCoreApplication::quit();
         });
         stopPoll.start();
         loop.start(watchOptions.runAtOnce);
 
-        const QString every =
-            u"Sync docs every %1, Sync products every %2"_s
-                .arg(docsInterval ? u"%1 min"_s.arg(*docsInterval / 60000) : u"(off)"_s)
-                .arg(productsInterval ? u"%1 min"_s.arg(*productsInterval / 60000) : u"(off)"_s);
-        ui.line(Ui::Icon::information,
-                u"%1 watching: %2%3. Ctrl+C or SIGTERM ends it after the current order."_s.arg(
-                    QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s), every,
-                    watchOptions.runAtOnce ? u", the first runs now"_s : QString()));
+        const QString every = u"Sync docs every %1, Sync products every %2"_s
+                                  .arg(docsInterval ? u"%1 min"_s.arg(*docsInterval / 60000) : u"(off)"_s)
+                                  .arg(productsInterval ? u"%1 min"_s.arg(*productsInterval / 60000) : u"(off)"_s);
+        ui.line(Ui::Icon::information, u"%1 watching: %2%3. Ctrl+C or SIGTERM ends it after the current order."_s.arg(
+                                           QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s), every,
+                                           watchOptions.runAtOnce ? u", the first runs now"_s : QString()));
         notifyServiceManager("READY=1\nSTATUS=Watching: " + every.toUtf8());
         QCoreApplication::exec();
         return CliExit::ok;

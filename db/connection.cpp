@@ -107,8 +107,8 @@ DatabaseError Connection::Impl::translate(const FbException& e, const QString& s
 
 void Connection::Impl::attach() {
     const ConnectionParams& params = owner.params();
-    if (!client || client->path() != (params.clientLibrary.isEmpty() ? QStringLiteral("libfbclient.so.2")
-                                                                     : params.clientLibrary)) {
+    if (!client || client->path() !=
+                       (params.clientLibrary.isEmpty() ? QStringLiteral("libfbclient.so.2") : params.clientLibrary)) {
         if (rawStatus) rawStatus->dispose();
         rawStatus = nullptr;
         status.reset();
@@ -184,8 +184,10 @@ Firebird::ITransaction* Connection::Impl::statementTransaction(bool readOnly) {
 void Connection::Impl::finishOwn(Firebird::ITransaction* transaction, bool commit) {
     if (!transaction || transaction == userTransaction || transaction == readTransaction) return;
     try {
-        if (commit) transaction->commit(st());
-        else transaction->rollback(st());
+        if (commit)
+            transaction->commit(st());
+        else
+            transaction->rollback(st());
     } catch (const FbException&) {
         transaction->release();
     }
@@ -227,8 +229,8 @@ PreparedStatement* Connection::Impl::acquire(const QString& sql, Firebird::ITran
         prepared->cached = false;
         // The read transaction keeps the tables it read in use too; end it unless a cursor
         // still reads in it (a BLOB fetched before cannot be read after this).
-        const bool reading = std::any_of(cursors.begin(), cursors.end(),
-                                         [](FbCursor* c) { return !c->usesCallerTransaction(); });
+        const bool reading =
+            std::any_of(cursors.begin(), cursors.end(), [](FbCursor* c) { return !c->usesCallerTransaction(); });
         if (readTransaction && !reading && transaction != readTransaction) {
             Firebird::ITransaction* ending = readTransaction;
             readTransaction = nullptr;
@@ -393,9 +395,11 @@ QByteArray Connection::Impl::readBlobOnce(const BlobRef& blob) {
 DatabaseError Connection::Impl::lostError(const DatabaseError& cause, const QString& sql) const {
     QString message = cause.message();
     if (!message.toLower().contains(QLatin1String("connection lost")))
-        message = QStringLiteral("Connection lost to the database %1: %2 Check that its server is running and can be "
-                                 "reached, then run again.")
-                      .arg(owner.params().connectString(), message.endsWith(QLatin1Char('.')) ? message : message + u'.');
+        message =
+            QStringLiteral(
+                "Connection lost to the database %1: %2 Check that its server is running and can be "
+                "reached, then run again.")
+                .arg(owner.params().connectString(), message.endsWith(QLatin1Char('.')) ? message : message + u'.');
     return DatabaseError(DatabaseError::serverClass, message, sql.isEmpty() ? cause.sql() : sql, cause.errorCode(),
                          true);
 }
@@ -453,15 +457,17 @@ DatabaseError Connection::Impl::withCharsetAdvice(const DatabaseError& error) {
         }
     }
     if (databaseSet.isEmpty() || databaseSet == QLatin1String("NONE") || databaseSet == QLatin1String("OCTETS"))
-        advised.advice = QStringLiteral("Set %1 to a character set that holds it (for Greek texts WIN1253, ISO8859_7 "
-                                        "or UTF8, as the database's texts are written).")
+        advised.advice = QStringLiteral(
+                             "Set %1 to a character set that holds it (for Greek texts WIN1253, ISO8859_7 "
+                             "or UTF8, as the database's texts are written).")
                              .arg(params.charsetSetting);
     else if (holds && databaseSet != wire)
-        advised.advice = QStringLiteral("Set %1 to %2, the character set of the database.")
-                             .arg(params.charsetSetting, databaseSet);
+        advised.advice =
+            QStringLiteral("Set %1 to %2, the character set of the database.").arg(params.charsetSetting, databaseSet);
     else if (!holds)
-        advised.advice = QStringLiteral("The database's own character set %1 cannot hold it either: correct the text "
-                                        "where it comes from.")
+        advised.advice = QStringLiteral(
+                             "The database's own character set %1 cannot hold it either: correct the text "
+                             "where it comes from.")
                              .arg(databaseSet);
     else
         return error;
@@ -512,7 +518,8 @@ std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params&
 QVariant Connection::queryValue(const QString& sql, const Params& params) {
     std::unique_ptr<Cursor> cursor = openCursor(sql, params);
     if (!cursor->fetch())
-        raise(DatabaseError(DatabaseError::layerClass, QStringLiteral("The statement returned no row: %1").arg(sql), sql));
+        raise(DatabaseError(DatabaseError::layerClass, QStringLiteral("The statement returned no row: %1").arg(sql),
+                            sql));
     QVariant value = cursor->columns().empty() ? QVariant() : cursor->value(0);
     if (cursor->fetch())
         raise(DatabaseError(DatabaseError::layerClass,
@@ -564,8 +571,10 @@ void endCallerTransaction(Connection::Impl& impl, Connection& connection, bool c
             if (c->usesCallerTransaction()) inTransaction.push_back(c);
         for (FbCursor* c : inTransaction) c->finish(commit);
         try {
-            if (commit) impl.userTransaction->commit(impl.st());
-            else impl.userTransaction->rollback(impl.st());
+            if (commit)
+                impl.userTransaction->commit(impl.st());
+            else
+                impl.userTransaction->rollback(impl.st());
             impl.userTransaction = nullptr;
         } catch (const FbException& e) {
             DatabaseError error = impl.translate(e);

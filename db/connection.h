@@ -29,15 +29,15 @@ class Cursor;
 class SqlMonitor;
 
 struct ConnectionParams {
-    QString server;             // host name or address; empty: local file, embedded engine
-    int port = 3050;            // used only with a server
-    QString database;           // path or alias
+    QString server;    // host name or address; empty: local file, embedded engine
+    int port = 3050;   // used only with a server
+    QString database;  // path or alias
     QString user = QStringLiteral("SYSDBA");
     QString password;
     QString role;
-    QString clientLibrary;      // empty: "libfbclient.so.2"
+    QString clientLibrary;                     // empty: "libfbclient.so.2"
     QString charset = QStringLiteral("UTF8");  // always sent as the connection character set
-    bool useUnicode = true;     // "UseUnicode": texts cross the client as UTF8 whatever `charset` says
+    bool useUnicode = true;                    // "UseUnicode": texts cross the client as UTF8 whatever `charset` says
     // Where `charset` is configured (e.g. [DB] "charset" in a settings file); when set, a text
     // that the connection's set cannot hold is reported with advice to change that setting.
     QString charsetSetting;
@@ -143,9 +143,15 @@ public:
         connection_.startTransaction(options);
     }
     ~Transaction() {
-        if (!done_) try { connection_.rollback(); } catch (...) {}
+        if (!done_) try {
+                connection_.rollback();
+            } catch (...) {
+            }
     }
-    void commit() { connection_.commit(); done_ = true; }
+    void commit() {
+        connection_.commit();
+        done_ = true;
+    }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 

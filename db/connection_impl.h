@@ -23,7 +23,7 @@ struct PreparedStatement {
     Firebird::IMessageMetadata* input = nullptr;
     InputFormats inputFormats;  // of `input`
     Firebird::IMessageMetadata* output = nullptr;
-    unsigned type = 0;   // isc_info_sql_stmt_...
+    unsigned type = 0;  // isc_info_sql_stmt_...
     std::vector<ColumnInfo> columns;
     MessageLayout outputLayout;
     bool busy = false;   // an open cursor uses it

@@ -20,8 +20,8 @@ struct TextFault {
     int parameter = 0;  // 1-based statement parameter that carried it, 0 when unknown
     QString table;      // the table, field and row the dataset layer was writing, when known
     QString field;
-    QString row;        // e.g. "Aa" = 17
-    QString advice;     // what to change when a setting chose the set
+    QString row;            // e.g. "Aa" = 17
+    QString advice;         // what to change when a setting chose the set
     QString serverMessage;  // the server's own words, when it reported the fault
 
     // "The character ... of field ... in table ... (row ...) cannot be stored: ..." plus advice.
@@ -40,8 +40,8 @@ public:
     static inline const QString serverClass = QStringLiteral("EIBCError");
     static inline const QString layerClass = QStringLiteral("EDatabaseError");
 
-    DatabaseError(QString className, QString message, QString sql = {}, long errorCode = 0,
-                  bool connectionLost = false, ErrorKind kind = ErrorKind::general)
+    DatabaseError(QString className, QString message, QString sql = {}, long errorCode = 0, bool connectionLost = false,
+                  ErrorKind kind = ErrorKind::general)
         : velka::Error(std::move(className), std::move(message)),
           sql_(std::move(sql)),
           errorCode_(errorCode),
@@ -60,8 +60,8 @@ public:
     // True when another transaction held or changed the row (lock conflict, update conflict,
     // deadlock, lock time-out).
     bool isConcurrencyConflict() const {
-        return kind_ == ErrorKind::lockConflict || kind_ == ErrorKind::updateConflict ||
-               kind_ == ErrorKind::deadlock || kind_ == ErrorKind::lockTimeout;
+        return kind_ == ErrorKind::lockConflict || kind_ == ErrorKind::updateConflict || kind_ == ErrorKind::deadlock ||
+               kind_ == ErrorKind::lockTimeout;
     }
 
     // Set when a text could not be stored because a character set lacks one of its characters.
@@ -73,7 +73,9 @@ public:
         return error;
     }
     // A character set that cannot hold a text, found before anything was sent.
-    static DatabaseError cannotHold(TextFault fault) { return DatabaseError::layer(QString()).withTextFault(std::move(fault)); }
+    static DatabaseError cannotHold(TextFault fault) {
+        return DatabaseError::layer(QString()).withTextFault(std::move(fault));
+    }
 
 private:
     QString sql_;
@@ -94,14 +96,16 @@ inline QString TextFault::describe() const {
         const char32_t code = character.size() > 1 && character[0].isHighSurrogate()
                                   ? QChar::surrogateToUcs4(character[0], character[1])
                                   : char32_t(character[0].unicode());
-        message = QStringLiteral("The character \"%1\" (U+%2)%3 cannot be stored: the character set %4 has no such "
-                                 "character")
+        message = QStringLiteral(
+                      "The character \"%1\" (U+%2)%3 cannot be stored: the character set %4 has no such "
+                      "character")
                       .arg(character)
                       .arg(uint(code), 4, 16, QLatin1Char('0'))
                       .arg(where, charset);
     } else {
-        message = QStringLiteral("A text%1 cannot be converted between the database's character set and the "
-                                 "connection's: one of them has no such character")
+        message = QStringLiteral(
+                      "A text%1 cannot be converted between the database's character set and the "
+                      "connection's: one of them has no such character")
                       .arg(where);
     }
     if (!text.isEmpty()) message += QStringLiteral(". The text: \"%1\"").arg(text);

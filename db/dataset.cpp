@@ -211,7 +211,8 @@ void Dataset::Impl::resolveLookups() {
         auto group = std::find_if(lookupGroups.begin(), lookupGroups.end(), [&](const LookupGroup& g) {
             return g.key == link.key && g.source == &source && g.sourceKey == link.sourceKey;
         });
-        if (group == lookupGroups.end()) group = lookupGroups.insert(lookupGroups.end(), {link.key, &source, link.sourceKey, {}});
+        if (group == lookupGroups.end())
+            group = lookupGroups.insert(lookupGroups.end(), {link.key, &source, link.sourceKey, {}});
         group->members.push_back({field->index_, field, link.result});
     }
 }
@@ -240,8 +241,7 @@ bool Dataset::Impl::rowLess(const DatasetRow& a, const DatasetRow& b) const {
 
 void Dataset::Impl::sortRows() {
     if (sortKeys.empty()) return;
-    std::stable_sort(rows.begin(), rows.end(),
-                     [this](const auto& a, const auto& b) { return rowLess(*a, *b); });
+    std::stable_sort(rows.begin(), rows.end(), [this](const auto& a, const auto& b) { return rowLess(*a, *b); });
 }
 
 void Dataset::Impl::placeRow(int index) {
@@ -448,8 +448,7 @@ void Dataset::Impl::fetchRows() {
         row->values.resize(count);
         for (size_t i = 0; i < count; ++i) {
             QVariant value = cursor->value(columnOf[i]);
-            if (convert[i] && !value.isNull() && !isBlobRef(value))
-                value = convertTo(value, d.stored[i]->dataType());
+            if (convert[i] && !value.isNull() && !isBlobRef(value)) value = convertTo(value, d.stored[i]->dataType());
             row->values[i] = std::move(value);
         }
         rows.push_back(std::move(row));
@@ -513,8 +512,7 @@ void Dataset::refresh() {
     Impl& d = *impl_;
     d.requireActive();
     d.checkBrowseMode();
-    if (updatesPending())
-        d.fail(QStringLiteral("%1: Cannot refresh a dataset with pending cached updates").arg(name_));
+    if (updatesPending()) d.fail(QStringLiteral("%1: Cannot refresh a dataset with pending cached updates").arg(name_));
     if (!connection_) {
         d.recalculate();
         return;
@@ -586,9 +584,7 @@ void Dataset::last() {
 bool Dataset::eof() const { return !isActive() || impl_->eof; }
 bool Dataset::bof() const { return !isActive() || impl_->bof; }
 
-bool Dataset::isEmpty() const {
-    return !isActive() || (impl_->rows.empty() && !impl_->editing());
-}
+bool Dataset::isEmpty() const { return !isActive() || (impl_->rows.empty() && !impl_->editing()); }
 
 int Dataset::recordCount() const { return isActive() ? int(impl_->rows.size()) : 0; }
 

@@ -95,8 +95,8 @@ public:
     bool eof() const;
     bool bof() const;
     bool isEmpty() const;
-    int recordCount() const;   // rows held in memory
-    int recNo() const;         // 1-based position of the current row; 0 when none (e.g. appending)
+    int recordCount() const;  // rows held in memory
+    int recNo() const;        // 1-based position of the current row; 0 when none (e.g. appending)
     void moveTo(int recNo);
 
     // Exact match of one field (case-sensitive, whole value); moves to the first matching row in
@@ -111,11 +111,11 @@ public:
     const QString& indexFieldNames() const { return indexFieldNames_; }
 
     // Editing.
-    void append();   // new row at the end, state insert, then onNewRecord
-    void edit();     // state edit on the current row (raises when the dataset is empty)
-    void post();     // beforePost, write, state browse
-    void cancel();   // drops the changes of the current edit or insert
-    void deleteRecord();  // deletes the current row (immediately, or cached)
+    void append();          // new row at the end, state insert, then onNewRecord
+    void edit();            // state edit on the current row (raises when the dataset is empty)
+    void post();            // beforePost, write, state browse
+    void cancel();          // drops the changes of the current edit or insert
+    void deleteRecord();    // deletes the current row (immediately, or cached)
     bool modified() const;  // the current edit or insert changed a field
 
     // Updates: immediate (default) or cached until applyUpdates(), which writes every pending
@@ -130,7 +130,9 @@ public:
 
     // Screen updates: counted; this layer has no controls, so they only nest.
     void disableControls() { ++controlsDisabled_; }
-    void enableControls() { if (controlsDisabled_ > 0) --controlsDisabled_; }
+    void enableControls() {
+        if (controlsDisabled_ > 0) --controlsDisabled_;
+    }
 
     struct Impl;
 

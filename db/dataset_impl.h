@@ -40,14 +40,14 @@ struct SortKey {
 // put together per row from these parts; rows that fill the same fields share one text (and
 // with it one prepared statement).
 struct UpdateStatements {
-    QString table;                // the update table they were built for
-    std::vector<int> written;     // stored indexes of the fields written, in statement order
-    std::vector<int> key;         // stored indexes that identify a row ("Aa", or all comparable)
-    QString insertHead;               // "insert into T "
-    std::vector<QString> columns;     // the quoted column of each written field, parallel to `written`
-    QString updateHead;               // "update T set "
-    std::vector<QString> assignments; // "C=?" for each written field, parallel to `written`
-    QString updateWhere;              // " where ..." over the key
+    QString table;                     // the update table they were built for
+    std::vector<int> written;          // stored indexes of the fields written, in statement order
+    std::vector<int> key;              // stored indexes that identify a row ("Aa", or all comparable)
+    QString insertHead;                // "insert into T "
+    std::vector<QString> columns;      // the quoted column of each written field, parallel to `written`
+    QString updateHead;                // "update T set "
+    std::vector<QString> assignments;  // "C=?" for each written field, parallel to `written`
+    QString updateWhere;               // " where ..." over the key
     QString deleteSql;
 };
 
@@ -61,7 +61,7 @@ struct LookupLink {
 // Lookups that share their key field and source (every customer column of a document is
 // looked up by the same customer code): a recalculation searches the source once for them.
 struct LookupGroup {
-    Field* key = nullptr;        // of this dataset
+    Field* key = nullptr;  // of this dataset
     Dataset* source = nullptr;
     Field* sourceKey = nullptr;  // of the source
     struct Member {
@@ -76,9 +76,9 @@ struct Dataset::Impl {
     Dataset& self;
     explicit Impl(Dataset& owner) : self(owner) {}
 
-    std::vector<Field*> stored;      // stored fields, by Field::index_
-    std::vector<Field*> computed;    // lookup and calculated fields, by Field::index_
-    bool dynamicFields = false;      // fields made from the result columns at open
+    std::vector<Field*> stored;    // stored fields, by Field::index_
+    std::vector<Field*> computed;  // lookup and calculated fields, by Field::index_
+    bool dynamicFields = false;    // fields made from the result columns at open
     // Names as callers spell them, resolved once: the hooks look fields up by name on every
     // recalculation. Cleared whenever the field list changes.
     mutable QHash<QString, Field*> fieldsByName;
@@ -95,16 +95,16 @@ struct Dataset::Impl {
     }
 
     std::vector<std::unique_ptr<DatasetRow>> rows;
-    int current = -1;                // index in rows; -1 when there is none
+    int current = -1;  // index in rows; -1 when there is none
     bool bof = true;
     bool eof = true;
 
     // Edit and insert: the values being changed; the row itself changes only at post.
     RowValues buffer;
-    int insertReturnTo = -1;         // the row current before append, for cancel
+    int insertReturnTo = -1;  // the row current before append, for cancel
     bool modified = false;
 
-    RowValues computedValues;        // lookup and calculated values of the current row
+    RowValues computedValues;  // lookup and calculated values of the current row
     DatasetState stateBeforeCalc = DatasetState::browse;
 
     // Open-time facts about the result.
@@ -147,9 +147,9 @@ struct Dataset::Impl {
     void resolveLookups();  // at open: the lookups' fields and their groups
     void fetchRows();
     void recalculate();
-    void moveTo(int index);          // makes a row current and recalculates
-    void checkBrowseMode();          // posts a modified edit, cancels an untouched one
-    void placeRow(int index);        // moves a row to its place in the sort order; returns via current
+    void moveTo(int index);    // makes a row current and recalculates
+    void checkBrowseMode();    // posts a modified edit, cancels an untouched one
+    void placeRow(int index);  // moves a row to its place in the sort order; returns via current
     void sortRows();
     bool rowLess(const DatasetRow& a, const DatasetRow& b) const;
     void parseIndexFieldNames();
@@ -173,7 +173,7 @@ inline void clearValue(QVariant& value) {
 }
 
 // Value helpers (dataset_values.cpp).
-bool sameValue(const QVariant& a, const QVariant& b);   // both non-null and equal
+bool sameValue(const QVariant& a, const QVariant& b);     // both non-null and equal
 int compareValues(const QVariant& a, const QVariant& b);  // NULL sorts first
 bool isBlobRef(const QVariant& value);
 QString quoteIdentifier(const QString& name);

@@ -186,7 +186,8 @@ DatabaseError Dataset::Impl::located(const DatabaseError& error, const std::vect
     for (size_t i = 0; i < stored.size(); ++i) {
         if (stored[i]->name().compare(QLatin1String("Aa"), Qt::CaseInsensitive) != 0) continue;
         const QVariant& aa = values[i];
-        if (aa.isValid() && !aa.isNull()) fault.row = QStringLiteral("\"%1\" = %2").arg(stored[i]->name(), aa.toString());
+        if (aa.isValid() && !aa.isNull())
+            fault.row = QStringLiteral("\"%1\" = %2").arg(stored[i]->name(), aa.toString());
         break;
     }
     return error.withTextFault(std::move(fault));

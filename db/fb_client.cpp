@@ -4,8 +4,8 @@
 
 #include <firebird/Interface.h>
 
-#include <QHash>
 #include <dlfcn.h>
+#include <QHash>
 
 namespace velka::db {
 

@@ -5,8 +5,7 @@
 namespace velka::db {
 
 FbCursor::FbCursor(Connection::Impl& connection, PreparedStatement* statement, Firebird::IResultSet* resultSet,
-                   Firebird::ITransaction* ownTransaction, bool inCallerTransaction,
-                   std::vector<QVariant> singleRow)
+                   Firebird::ITransaction* ownTransaction, bool inCallerTransaction, std::vector<QVariant> singleRow)
     : connection_(&connection),
       statement_(statement),
       resultSet_(resultSet),

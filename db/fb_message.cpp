@@ -140,7 +140,8 @@ QVariant decodeField(const FieldLayout& f, const unsigned char* buffer, const Te
     if (load<short>(buffer + f.nullOffset) != 0) return {};
     const unsigned char* p = buffer + f.offset;
     switch (f.type) {
-    case SQL_SHORT: return f.scale < 0 ? QVariant(scaled(load<ISC_SHORT>(p), f.scale)) : QVariant(int(load<ISC_SHORT>(p)));
+    case SQL_SHORT:
+        return f.scale < 0 ? QVariant(scaled(load<ISC_SHORT>(p), f.scale)) : QVariant(int(load<ISC_SHORT>(p)));
     case SQL_LONG: return f.scale < 0 ? QVariant(scaled(load<ISC_LONG>(p), f.scale)) : QVariant(int(load<ISC_LONG>(p)));
     case SQL_INT64:
         return f.scale < 0 ? QVariant(scaled(load<ISC_INT64>(p), f.scale)) : QVariant(qint64(load<ISC_INT64>(p)));
@@ -174,8 +175,7 @@ QVariant decodeField(const FieldLayout& f, const unsigned char* buffer, const Te
         const ISC_QUAD quad = load<ISC_QUAD>(p);
         return QVariant::fromValue(BlobRef{std::uint32_t(quad.gds_quad_high), std::uint32_t(quad.gds_quad_low)});
     }
-    default:
-        throw DatabaseError::layer(QStringLiteral("Column type %1 is not supported").arg(f.type));
+    default: throw DatabaseError::layer(QStringLiteral("Column type %1 is not supported").arg(f.type));
     }
 }
 
@@ -226,9 +226,8 @@ void InputMessage::build(Firebird::ThrowStatusWrapper* status, Firebird::IAttach
     const MessageLayout& declared = formats.declaredLayout;
     const unsigned count = unsigned(declared.fields.size());
     if (count != unsigned(values.size()))
-        throw DatabaseError::layer(QStringLiteral("The statement has %1 parameters but %2 values were given")
-                                       .arg(count)
-                                       .arg(values.size()));
+        throw DatabaseError::layer(
+            QStringLiteral("The statement has %1 parameters but %2 values were given").arg(count).arg(values.size()));
     if (count == 0) return;
 
     // First pass: the format that fits each value; texts and BLOB contents prepared here.
@@ -274,14 +273,18 @@ void InputMessage::build(Firebird::ThrowStatusWrapper* status, Firebird::IAttach
                 prepared[i].blobId.gds_quad_low = ISC_ULONG(ref.low);
                 continue;
             }
-            if (id == QMetaType::QByteArray) bytes = v.toByteArray();
-            else if (id == QMetaType::QString) bytes = encode(v.toString());
-            else bytes = encode(valueToString(v, DataType::memo));
+            if (id == QMetaType::QByteArray)
+                bytes = v.toByteArray();
+            else if (id == QMetaType::QString)
+                bytes = encode(v.toString());
+            else
+                bytes = encode(valueToString(v, DataType::memo));
             writeBlob(status, attachment, transaction, bytes, &prepared[i].blobId);
             continue;
         }
         if (id == qMetaTypeId<BlobRef>())
-            throw DatabaseError::layer(QStringLiteral("A BLOB value was given for parameter %1, which is not a BLOB").arg(i + 1));
+            throw DatabaseError::layer(
+                QStringLiteral("A BLOB value was given for parameter %1, which is not a BLOB").arg(i + 1));
         switch (id) {
         case QMetaType::Bool: setType(SQL_BOOLEAN, 1); break;
         case QMetaType::Int:
@@ -373,8 +376,7 @@ void InputMessage::build(Firebird::ThrowStatusWrapper* status, Firebird::IAttach
             std::memcpy(p + 2, bytes.constData(), size_t(bytes.size()));
             break;
         }
-        default:
-            throw DatabaseError::layer(QStringLiteral("Parameter %1 has an unsupported type").arg(i + 1));
+        default: throw DatabaseError::layer(QStringLiteral("Parameter %1 has an unsupported type").arg(i + 1));
         }
     }
 }

@@ -18,10 +18,8 @@ bool isConnectionLostCode(long code) {
     case isc_att_shutdown:
     case isc_shutdown:
     case isc_conn_lost:
-    case isc_bad_db_handle:
-        return true;
-    default:
-        return false;
+    case isc_bad_db_handle: return true;
+    default: return false;
     }
 }
 

@@ -54,9 +54,9 @@ public:
     // Values of the current row.
     QVariant value() const;
     bool isNull() const;
-    QString asString() const;     // numbers with the decimal separator of the format settings
-    int asInteger() const;        // raises ConvertError when the text is not an integer
-    double asFloat() const;       // raises ConvertError when the text is not a number
+    QString asString() const;  // numbers with the decimal separator of the format settings
+    int asInteger() const;     // raises ConvertError when the text is not an integer
+    double asFloat() const;    // raises ConvertError when the text is not a number
     QDateTime asDateTime() const;
     QDate asDate() const;
     bool asBoolean() const;
@@ -65,7 +65,7 @@ public:
     // Raises DatabaseError (class EDatabaseError) otherwise. Converts to the field's type:
     // ConvertError when that is impossible.
     void setValue(const QVariant& value);
-    void clear();                 // sets NULL
+    void clear();                           // sets NULL
     void setAsString(const QString& text);  // standard conversion, no event
 
     // Text entry: onSetText when set, otherwise setAsString.

@@ -90,7 +90,10 @@ QString formatSection(const QString& section, double value) {
         QChar quote;
         for (QChar c : text) {
             if (!quote.isNull()) {
-                if (c == quote) quote = QChar(); else out += c;
+                if (c == quote)
+                    quote = QChar();
+                else
+                    out += c;
             } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
                 quote = c;
             } else {
@@ -103,7 +106,8 @@ QString formatSection(const QString& section, double value) {
 
     // A "." or "," right before the first placeholder belongs to the digits (".00").
     int digitsStart = firstPlaceholder;
-    while (digitsStart > 0 && (section[digitsStart - 1] == QLatin1Char('.') || section[digitsStart - 1] == QLatin1Char(',')))
+    while (digitsStart > 0 &&
+           (section[digitsStart - 1] == QLatin1Char('.') || section[digitsStart - 1] == QLatin1Char(',')))
         --digitsStart;
     const QString prefix = literal(section.left(digitsStart));
     const QString body = section.mid(digitsStart, lastPlaceholder - digitsStart + 1);

@@ -152,7 +152,7 @@ Field& ReadQuery::fieldByName(const QString& name) {
     if (value.isValid() && value.typeId() == qMetaTypeId<BlobRef>()) {
         const BlobRef blob = value.value<BlobRef>();
         field->ownValue_ = field->dataType() == DataType::memo ? QVariant(connection_.readMemo(blob))
-                                                                : QVariant(connection_.readBlob(blob));
+                                                               : QVariant(connection_.readBlob(blob));
     }
     return *field;
 }

@@ -22,8 +22,8 @@ class Cursor;
 struct ColumnDeclaration {
     QString name;
     DataType type;
-    int size = 0;          // text(N): N
-    bool required = false; // not null
+    int size = 0;           // text(N): N
+    bool required = false;  // not null
 };
 
 class ReadQuery {

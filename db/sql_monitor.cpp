@@ -3,9 +3,9 @@
 #include "db/value_convert.h"
 #include "util/errors.h"
 
+#include <unistd.h>
 #include <QRegularExpression>
 #include <QTime>
-#include <unistd.h>
 
 namespace velka::db {
 
@@ -55,8 +55,8 @@ TraceFileMonitor::TraceFileMonitor(const QString& path) {
 }
 
 void TraceFileMonitor::statement(const QString& sql, const Params& params) {
-    const QByteArray line = (QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) +
-                             QLatin1Char(' ') + traceText(sql, params) + QLatin1Char('\n'))
+    const QByteArray line = (QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char(' ') +
+                             traceText(sql, params) + QLatin1Char('\n'))
                                 .toUtf8();
     if (file_.isOpen()) {
         try {

@@ -2,10 +2,10 @@
 
 #include "db/database_error.h"
 
+#include <iconv.h>
 #include <QList>
 #include <cerrno>
 #include <cstring>
-#include <iconv.h>
 
 namespace velka::db {
 
@@ -84,10 +84,19 @@ TextCodec::TextCodec(const QString& charset) : charset_(charset.trimmed().toUppe
         maxBytes_ = charset_ == QLatin1String("UTF8") ? 4 : 3;
         return;
     }
-    if (charset_ == QLatin1String("ISO8859_1")) { kind_ = Kind::latin1; return; }
-    if (charset_ == QLatin1String("ASCII")) { kind_ = Kind::ascii; return; }
+    if (charset_ == QLatin1String("ISO8859_1")) {
+        kind_ = Kind::latin1;
+        return;
+    }
+    if (charset_ == QLatin1String("ASCII")) {
+        kind_ = Kind::ascii;
+        return;
+    }
     // NONE and OCTETS carry bytes as they are; the layer treats them as Latin-1.
-    if (charset_ == QLatin1String("NONE") || charset_ == QLatin1String("OCTETS")) { kind_ = Kind::latin1; return; }
+    if (charset_ == QLatin1String("NONE") || charset_ == QLatin1String("OCTETS")) {
+        kind_ = Kind::latin1;
+        return;
+    }
     const QByteArray name = iconvName(charset_);
     iconv_t to = name.isEmpty() ? iconv_t(-1) : iconv_open(name.constData(), "UTF-8");
     iconv_t from = name.isEmpty() ? iconv_t(-1) : iconv_open("UTF-8", name.constData());
@@ -116,7 +125,10 @@ QByteArray TextCodec::encode(const QString& text) const {
         // Lone surrogates have no UTF-8 form.
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text[i];
-            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) { ++i; continue; }
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
             if (c.isSurrogate()) cannotHold(text, i, charset_);
         }
         return text.toUtf8();

@@ -15,7 +15,8 @@ QString typeName(DataType type, int size) {
     case DataType::time: return QStringLiteral("time");
     case DataType::dateTime: return QStringLiteral("timestamp");
     case DataType::text: return size > 0 ? QStringLiteral("text(%1)").arg(size) : QStringLiteral("text");
-    case DataType::fixedText: return size > 0 ? QStringLiteral("fixed text(%1)").arg(size) : QStringLiteral("fixed text");
+    case DataType::fixedText:
+        return size > 0 ? QStringLiteral("fixed text(%1)").arg(size) : QStringLiteral("fixed text");
     case DataType::memo: return QStringLiteral("memo");
     case DataType::blob: return QStringLiteral("blob");
     }

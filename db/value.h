@@ -11,10 +11,10 @@
 namespace velka::db {
 
 enum class DataType {
-    integer,    // 32-bit signed
-    smallint,   // 16-bit signed
-    bigint,     // 64-bit signed
-    floating,   // float or double precision
+    integer,   // 32-bit signed
+    smallint,  // 16-bit signed
+    bigint,    // 64-bit signed
+    floating,  // float or double precision
     boolean,
     date,
     time,
@@ -40,10 +40,10 @@ struct BlobRef {
 
 // Metadata of one result column.
 struct ColumnInfo {
-    QString name;       // alias as the statement names it (case as stored)
-    QString relation;   // table name, empty for expressions
+    QString name;      // alias as the statement names it (case as stored)
+    QString relation;  // table name, empty for expressions
     DataType type = DataType::text;
-    int size = 0;       // characters for text types, 0 otherwise
+    int size = 0;  // characters for text types, 0 otherwise
     bool nullable = true;
     bool computed = false;  // computed by the database: read-only (tableColumns only)
     QString charset;        // character set of a text column (tableColumns only; empty otherwise)

@@ -39,8 +39,7 @@ QString dateOrder() {
     QString order;
     for (QChar c : formatSettings().shortDateFormat.toLower()) {
         const char ch = c.toLatin1();
-        if ((ch == 'd' || ch == 'm' || ch == 'y') && !order.contains(QLatin1Char(ch)))
-            order += QLatin1Char(ch);
+        if ((ch == 'd' || ch == 'm' || ch == 'y') && !order.contains(QLatin1Char(ch))) order += QLatin1Char(ch);
     }
     return order.size() == 3 ? order : QStringLiteral("dmy");
 }
@@ -96,8 +95,12 @@ bool parseTimePart(const QString& text, QTime* out) {
     return true;
 }
 
-QString dateText(const QDate& date) { return formatDateTime(formatSettings().shortDateFormat, QDateTime(date, QTime(0, 0))); }
-QString timeText(const QTime& time) { return formatDateTime(formatSettings().longTimeFormat, QDateTime(kDayZero, time)); }
+QString dateText(const QDate& date) {
+    return formatDateTime(formatSettings().shortDateFormat, QDateTime(date, QTime(0, 0)));
+}
+QString timeText(const QTime& time) {
+    return formatDateTime(formatSettings().longTimeFormat, QDateTime(kDayZero, time));
+}
 
 QString dateTimeText(const QDateTime& value) {
     if (!value.isValid()) return {};
@@ -239,7 +242,8 @@ QString valueToString(const QVariant& value, DataType type) {
     case QMetaType::QByteArray: return QString::fromUtf8(value.toByteArray());
     default: break;
     }
-    if (value.canConvert<qint64>() && value.typeId() != qMetaTypeId<BlobRef>()) return QString::number(value.toLongLong());
+    if (value.canConvert<qint64>() && value.typeId() != qMetaTypeId<BlobRef>())
+        return QString::number(value.toLongLong());
     return value.toString();
 }
 
@@ -298,8 +302,7 @@ QVariant convertTo(const QVariant& value, DataType type) {
     case DataType::integer: return valueToInt(value, isText ? DataType::integer : type);
     case DataType::smallint: {
         const int n = valueToInt(value, type);
-        if (n < -32768 || n > 32767)
-            throw ConvertError(QStringLiteral("%1 is out of the range of a smallint").arg(n));
+        if (n < -32768 || n > 32767) throw ConvertError(QStringLiteral("%1 is out of the range of a smallint").arg(n));
         return n;
     }
     case DataType::bigint:

@@ -34,11 +34,11 @@ QVariant convertTo(const QVariant& value, DataType type);
 
 // The pieces, for callers that need one of them directly.
 QString formatFloat(double value);
-double textToFloat(const QString& text);  // ConvertError
-int textToInt(const QString& text);       // ConvertError
-qint64 textToInt64(const QString& text);  // ConvertError
-QDate textToDate(const QString& text);    // short date format order; ConvertError
+double textToFloat(const QString& text);        // ConvertError
+int textToInt(const QString& text);             // ConvertError
+qint64 textToInt64(const QString& text);        // ConvertError
+QDate textToDate(const QString& text);          // short date format order; ConvertError
 QDateTime textToDateTime(const QString& text);  // a date, optionally followed by a time
-QTime textToTime(const QString& text);    // "h:n[:s[.z]]"; ConvertError
+QTime textToTime(const QString& text);          // "h:n[:s[.z]]"; ConvertError
 
 }  // namespace velka::db

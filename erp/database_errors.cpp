@@ -66,8 +66,7 @@ void Tdbs::EDatabaseError(db::Connection& /*Sender*/, const db::DatabaseError& E
         context_.ui->message(Ui::Icon::information,
                              unique + QStringLiteral("\r\r") + systemMessage + QStringLiteral(": ") + E.message());
         return;
-    case DatabaseTrouble::none:
-        return;
+    case DatabaseTrouble::none: return;
     }
 }
 
@@ -86,8 +85,8 @@ void Tdbs::exception_check(const QString& classname_, const QString& message_) {
     }
     if (m.contains(QLatin1String("failed"))) {
         context_.ui->message(Ui::Icon::warning, lostConnection + QStringLiteral("\r\r") + systemMessage +
-                                                     QStringLiteral(": ") + message_ + QStringLiteral("\r\r") +
-                                                     willClose);
+                                                    QStringLiteral(": ") + message_ + QStringLiteral("\r\r") +
+                                                    willClose);
         terminate(ExitCode::databaseLost);
     }
     context_.ui->message(Ui::Icon::information, systemMessage + QStringLiteral(": ") + message_);

@@ -21,8 +21,8 @@ namespace dialog_text {
 inline const QString lostConnection = QStringLiteral("Χάθηκε η σύνδεση με τη βάση δεδομένων!");
 inline const QString systemMessage = QStringLiteral("Μήνυμα συστήματος");
 inline const QString willClose = QStringLiteral("Η εφαρμογή θα κλείσει.");
-inline const QString account = QStringLiteral(
-    "Ο χρήστης ή και ο κωδικός της βάσης δεδομένων δεν έχουν συμπληρωθεί ή είναι λάθος.");
+inline const QString account =
+    QStringLiteral("Ο χρήστης ή και ο κωδικός της βάσης δεδομένων δεν έχουν συμπληρωθεί ή είναι λάθος.");
 inline const QString upgrade = QStringLiteral("Προσοχή! Πρέπει να γίνει αναβάθμιση στη βάση δεδομένων στις ρυθμίσεις.");
 inline const QString unique = QStringLiteral("Προσοχή! Το πεδίο δέχεται μοναδικές τιμές. Ξαναπροσπάθησε.");
 inline const QString companyMissing =

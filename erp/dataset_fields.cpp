@@ -6,8 +6,7 @@ void add(db::Dataset& ds, std::initializer_list<Stored> list) {
     for (const Stored& f : list) {
         const bool isText = f.type == DataType::text || f.type == DataType::fixedText;
         const int size = isText && f.size == 0 ? textSize : f.size;
-        ds.addField(QString::fromUtf8(f.name), f.type, size, QString::fromUtf8(f.label),
-                    QString::fromUtf8(f.format));
+        ds.addField(QString::fromUtf8(f.name), f.type, size, QString::fromUtf8(f.label), QString::fromUtf8(f.format));
     }
 }
 
@@ -31,8 +30,7 @@ db::Field& calculated(db::Dataset& ds, const char* name, DataType type, const ch
 }
 
 void calculatedAll(db::Dataset& ds, DataType type, std::initializer_list<const char*> names) {
-    for (const char* name : names)
-        calculated(ds, name, type);
+    for (const char* name : names) calculated(ds, name, type);
 }
 
 }  // namespace velka::erp::fields

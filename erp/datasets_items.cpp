@@ -34,45 +34,45 @@ void ErpDatasets::defineItemDatasets() {
     apouhkh.setSql(QStringLiteral("select first 0 *\nfrom \"apouhkh\""));
     apouhkh.setUpdateTable(QStringLiteral("apouhkh"));
     add(apouhkh, {
-        {"Aa", DataType::integer, "Κωδικός γραμμής"},
-        {"Kvdikos", DataType::text, "Κωδικός είδους"},
-        {"Perigrafh", DataType::text, "Περιγραφή"},
-        {"fpaT", DataType::floating, "ΦΠΑ", "0.00"},
-        {"Lianikh", DataType::floating, "Καθαρή τιμή"},
-        {"Timh_s", DataType::floating, "Αξία αγοράς"},
-        {"Monada", DataType::smallint, "Μονάδα Μέτρησης"},
-        {"Omada", DataType::integer, "Υποκατηγορία"},
-        {"Hmeromhnia", DataType::date, "Ενημέρωση"},
-        {"Eggrafh", DataType::date, "Εγγραφή"},
-        {"active", DataType::smallint, "Ενεργός"},
-        {"scale", DataType::smallint, "Ζυγαριά"},
-        {"internet", DataType::smallint, "E-shop"},
-        {"modified", DataType::dateTime, "Τροποποίηση"},
-        {"Url", DataType::text},
-        {"Shmeivseis", DataType::memo},
-        {"Fvtografia", DataType::text},
-        {"Kvdikos_s", DataType::text},
-        {"Diauesimothta", DataType::floating},
-        {"Pvlhseis", DataType::floating},
-        {"Esoda", DataType::floating},
-        {"Ejoda", DataType::floating},
-        {"Y", DataType::floating},
-        {"P", DataType::floating},
-        {"B", DataType::floating},
-        {"Embado", DataType::floating},
-        {"Ogkos", DataType::floating},
-        {"Baros", DataType::floating},
-        {"Xrhsths", DataType::smallint},
-        {"posostokerdoys", DataType::floating},
-        {"posokerdoys", DataType::floating},
-        {"minquantity", DataType::floating},
-        {"measureunit1", DataType::smallint},
-        {"measureunit2", DataType::smallint},
-        {"quantity1", DataType::floating},
-        {"quantity2", DataType::floating},
-        {"color", DataType::integer},
-        {"order", DataType::integer},
-    });
+                     {"Aa", DataType::integer, "Κωδικός γραμμής"},
+                     {"Kvdikos", DataType::text, "Κωδικός είδους"},
+                     {"Perigrafh", DataType::text, "Περιγραφή"},
+                     {"fpaT", DataType::floating, "ΦΠΑ", "0.00"},
+                     {"Lianikh", DataType::floating, "Καθαρή τιμή"},
+                     {"Timh_s", DataType::floating, "Αξία αγοράς"},
+                     {"Monada", DataType::smallint, "Μονάδα Μέτρησης"},
+                     {"Omada", DataType::integer, "Υποκατηγορία"},
+                     {"Hmeromhnia", DataType::date, "Ενημέρωση"},
+                     {"Eggrafh", DataType::date, "Εγγραφή"},
+                     {"active", DataType::smallint, "Ενεργός"},
+                     {"scale", DataType::smallint, "Ζυγαριά"},
+                     {"internet", DataType::smallint, "E-shop"},
+                     {"modified", DataType::dateTime, "Τροποποίηση"},
+                     {"Url", DataType::text},
+                     {"Shmeivseis", DataType::memo},
+                     {"Fvtografia", DataType::text},
+                     {"Kvdikos_s", DataType::text},
+                     {"Diauesimothta", DataType::floating},
+                     {"Pvlhseis", DataType::floating},
+                     {"Esoda", DataType::floating},
+                     {"Ejoda", DataType::floating},
+                     {"Y", DataType::floating},
+                     {"P", DataType::floating},
+                     {"B", DataType::floating},
+                     {"Embado", DataType::floating},
+                     {"Ogkos", DataType::floating},
+                     {"Baros", DataType::floating},
+                     {"Xrhsths", DataType::smallint},
+                     {"posostokerdoys", DataType::floating},
+                     {"posokerdoys", DataType::floating},
+                     {"minquantity", DataType::floating},
+                     {"measureunit1", DataType::smallint},
+                     {"measureunit2", DataType::smallint},
+                     {"quantity1", DataType::floating},
+                     {"quantity2", DataType::floating},
+                     {"color", DataType::integer},
+                     {"order", DataType::integer},
+                 });
     addNumbered(apouhkh, "custom", 1, 20, customFieldSize);
     lookup(apouhkh, "omadaT", DataType::text, "Omada", omades, "Aa", "Omada");
     lookup(apouhkh, "kathgoriaT", DataType::text, "Omada", omades, "Aa", "titloskathgoria");
@@ -92,76 +92,76 @@ void ErpDatasets::defineItemDatasets() {
 
     apouhkh_pedia.setTableName(QStringLiteral("apouhkh_pedia"));
     add(apouhkh_pedia, {
-        {"Aa", DataType::integer, "Αριθμός πεδίου"},
-        {"Titlos", DataType::text},
-        {"indexkey", DataType::smallint},
-    });
+                           {"Aa", DataType::integer, "Αριθμός πεδίου"},
+                           {"Titlos", DataType::text},
+                           {"indexkey", DataType::smallint},
+                       });
     lookup(apouhkh_pedia, "indexkey_", DataType::text, "indexkey", naioxi, "Aa", "Apanthsh_ad", "Τύπος");
 
     omades.setSql(QString::fromUtf8(omadesSql));
     omades.setUpdateTable(QStringLiteral("omades"));
     add(omades, {
-        {"Aa", DataType::integer},
-        {"Kathgoria", DataType::integer},
-    });
+                    {"Aa", DataType::integer},
+                    {"Kathgoria", DataType::integer},
+                });
     lookup(omades, "titloskathgoria", DataType::text, "Kathgoria", kathgories, "Aa", "Kathgoria", "Κατηγορία");
     add(omades, {
-        {"Omada", DataType::text, "Υποκατηγορία"},
-        {"kathgoria_ypokathgoria", DataType::text},
-        {"order", DataType::integer},
-        {"accountingcode", DataType::text, "", "", 20},
-        {"accountingnumber", DataType::text, "", "", 20},
-        {"modified", DataType::dateTime},
-        {"Color", DataType::integer},
-        {"scalecat", DataType::integer},
-        {"buttonwidth", DataType::integer},
-        {"per_item", DataType::smallint},
-    });
+                    {"Omada", DataType::text, "Υποκατηγορία"},
+                    {"kathgoria_ypokathgoria", DataType::text},
+                    {"order", DataType::integer},
+                    {"accountingcode", DataType::text, "", "", 20},
+                    {"accountingnumber", DataType::text, "", "", 20},
+                    {"modified", DataType::dateTime},
+                    {"Color", DataType::integer},
+                    {"scalecat", DataType::integer},
+                    {"buttonwidth", DataType::integer},
+                    {"per_item", DataType::smallint},
+                });
     // An expression of the statement, not a column of the table: never posted.
     omades.fieldByName(QStringLiteral("kathgoria_ypokathgoria")).readOnly = true;
 
     kathgories.setSql(QStringLiteral("select * from \"kathgories\""));
     kathgories.setUpdateTable(QStringLiteral("kathgories"));
     add(kathgories, {
-        {"Aa", DataType::integer},
-        {"Kathgoria", DataType::text},
-        {"modified", DataType::dateTime},
-        {"order", DataType::integer},
-        {"Color", DataType::integer},
-    });
+                        {"Aa", DataType::integer},
+                        {"Kathgoria", DataType::text},
+                        {"modified", DataType::dateTime},
+                        {"order", DataType::integer},
+                        {"Color", DataType::integer},
+                    });
 
     monades.setTableName(QStringLiteral("monades"));
     add(monades, {
-        {"Aa", DataType::integer},
-        {"Monades", DataType::text, "Μονάδα Μέτρησης"},
-        {"quantity", DataType::floating},
-        {"modified", DataType::dateTime},
-    });
+                     {"Aa", DataType::integer},
+                     {"Monades", DataType::text, "Μονάδα Μέτρησης"},
+                     {"quantity", DataType::floating},
+                     {"modified", DataType::dateTime},
+                 });
 
     fpa.setSql(QStringLiteral("select * from \"fpa\""));
     fpa.setUpdateTable(QStringLiteral("fpa"));
     add(fpa, {
-        {"Aa", DataType::integer},
-        {"Fpa", DataType::floating, "Ποσοστό ΦΠΑ"},
-        {"Meivmeno", DataType::integer},
-    });
+                 {"Aa", DataType::integer},
+                 {"Fpa", DataType::floating, "Ποσοστό ΦΠΑ"},
+                 {"Meivmeno", DataType::integer},
+             });
     lookup(fpa, "meivmeno_", DataType::floating, "Meivmeno", fpam, "Aa", "Fpa", "Δευτερεύον");
     add(fpa, {
-        {"tameio", DataType::integer},
-        {"kvdikosekrovn", DataType::integer},
-        {"kvdikoseisrovn", DataType::integer},
-        {"accountingnumberin", DataType::text, "", "", 20},
-        {"accountingnumberout", DataType::text, "", "", 20},
-        {"modified", DataType::dateTime},
-        {"tax_id", DataType::smallint},
-    });
+                 {"tameio", DataType::integer},
+                 {"kvdikosekrovn", DataType::integer},
+                 {"kvdikoseisrovn", DataType::integer},
+                 {"accountingnumberin", DataType::text, "", "", 20},
+                 {"accountingnumberout", DataType::text, "", "", 20},
+                 {"modified", DataType::dateTime},
+                 {"tax_id", DataType::smallint},
+             });
 
     // A second view of the VAT rates, only the source of `meivmeno_`.
     fpam.setTableName(QStringLiteral("fpa"));
     add(fpam, {
-        {"Aa", DataType::integer},
-        {"Fpa", DataType::floating, "", "0.##"},
-    });
+                  {"Aa", DataType::integer},
+                  {"Fpa", DataType::floating, "", "0.##"},
+              });
 }
 
 }  // namespace velka::erp

@@ -38,21 +38,21 @@ Tdbs::~Tdbs() {
 }
 
 void Tdbs::DataModuleCreate() {
-    setRegionalFormats();        // 1
-    fixFolders();                // 2
-    readWorkstationKeys();       // 3 to 16
-    openConnection();            // 17
-    if (!fileini) store_.loadRows();  // 18
+    setRegionalFormats();                           // 1
+    fixFolders();                                   // 2
+    readWorkstationKeys();                          // 3 to 16
+    openConnection();                               // 17
+    if (!fileini) store_.loadRows();                // 18
     formatSettings().thousandSeparator = QChar(0);  // 19: no thousands separator
-    readStorePreferences();      // 20
-    refreshIndexStatistics();    // 21
-    openUsersAndRights();        // 22
-    applyLookupSortOrders();     // 23
-    loadLanguageFiles();         // 24
-    signIn();                    // 25, 26
-    readColours();               // 28 (27, the hidden grid, belongs to the ERP screens)
-    readRemainingPreferences();  // 29
-    completeColourScheme();      // 30
+    readStorePreferences();                         // 20
+    refreshIndexStatistics();                       // 21
+    openUsersAndRights();                           // 22
+    applyLookupSortOrders();                        // 23
+    loadLanguageFiles();                            // 24
+    signIn();                                       // 25, 26
+    readColours();                                  // 28 (27, the hidden grid, belongs to the ERP screens)
+    readRemainingPreferences();                     // 29
+    completeColourScheme();                         // 30
     startupDone_ = true;
 }
 

@@ -61,15 +61,15 @@ public:
     bool terminateEnabled() const { return terminateEnabled_; }
 
     // --- Fields -------------------------------------------------------------------------
-    QString cur;        // program folder, ends with "/"
-    QString tempcur;    // cur + "personal/" + user name + "/"
+    QString cur;      // program folder, ends with "/"
+    QString tempcur;  // cur + "personal/" + user name + "/"
     bool fileini = false;
     QString lang_id;
     bool sync_use = false;
-    QString base;       // fiscal-year label
-    QString user_;      // remembered ERP user name (in log lines)
+    QString base;   // fiscal-year label
+    QString user_;  // remembered ERP user name (in log lines)
     QString pass_;
-    qint32 user_aa = 0; // signed-in ERP user, -1 when none (0 until the sign-in step)
+    qint32 user_aa = 0;  // signed-in ERP user, -1 when none (0 until the sign-in step)
     qint32 user_id = 0;
     QString user_email;
     QString user_password;

@@ -13,12 +13,9 @@ bool lineCounts(db::Dataset& lines, int related_products) {
                 field(lines, "PerigrafhEidoys").asString()))
         return false;
     const int type = field(lines, "type").asInteger();
-    if (type <= 0)
-        return true;
-    if (related_products == 2)
-        return type < 2;
-    if (related_products == 3)
-        return type == 2;
+    if (type <= 0) return true;
+    if (related_products == 2) return type < 2;
+    if (related_products == 3) return type == 2;
     return true;
 }
 
@@ -66,15 +63,13 @@ private:
 };
 
 void startEditing(db::Dataset& ds) {
-    if (ds.state() != db::DatasetState::edit && ds.state() != db::DatasetState::insert)
-        ds.edit();
+    if (ds.state() != db::DatasetState::edit && ds.state() != db::DatasetState::insert) ds.edit();
 }
 
 }  // namespace
 
 bool ErpDatasets::calc_synolo(bool forced_update) {
-    if (forced_update)
-        prv_grammhedit = true;
+    if (forced_update) prv_grammhedit = true;
 
     if (!grammes.isActive() || grammes.isEmpty()) {
         startEditing(pvlhseis);
@@ -84,8 +79,7 @@ bool ErpDatasets::calc_synolo(bool forced_update) {
         plhr = 0;
         return true;
     }
-    if (!prv_grammhedit)
-        return false;
+    if (!prv_grammhedit) return false;
     prv_grammhedit = false;
 
     LineSums sums;
@@ -96,8 +90,7 @@ bool ErpDatasets::calc_synolo(bool forced_update) {
         ControlsDisabled quiet(grammes);
         grammes.first();  // posts a pending line, drops an untouched new one
         for (; !grammes.isEmpty() && !grammes.eof(); grammes.next())
-            if (lineCounts(grammes, related_products))
-                sums.add(grammes);
+            if (lineCounts(grammes, related_products)) sums.add(grammes);
         if (wasInserting)
             grammes.append();
         else if (rememberedRow >= 1 && rememberedRow <= grammes.recordCount())

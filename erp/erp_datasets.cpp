@@ -14,14 +14,14 @@ ErpDatasets::~ErpDatasets() = default;
 
 void ErpDatasets::wireRecordHooks() {
     const auto newRecord = [this](db::Dataset& ds) { db_inc(ds); };
-    for (db::Dataset* ds : {&pelates, &doy, &apouhkh, &apouhkh_pedia, &pvlhseis, &grammes, &eidhpar, &fpa, &fpam,
-                            &monades, &omades, &kathgories, &sxeseis, &poleis, &epaggelmata, &diakanonismos,
-                            &tropos, &skopos, &tameia, &tameiam})
+    for (db::Dataset* ds : {&pelates,     &doy,           &apouhkh, &apouhkh_pedia, &pvlhseis,   &grammes, &eidhpar,
+                            &fpa,         &fpam,          &monades, &omades,        &kathgories, &sxeseis, &poleis,
+                            &epaggelmata, &diakanonismos, &tropos,  &skopos,        &tameia,     &tameiam})
         ds->onNewRecord = newRecord;
 
     const auto stamp = [this](db::Dataset& ds) { pelatesBeforePost(ds); };
-    for (db::Dataset* ds : {&pelates, &doy, &apouhkh, &pvlhseis, &fpa, &monades, &omades, &kathgories, &sxeseis,
-                            &poleis, &epaggelmata})
+    for (db::Dataset* ds :
+         {&pelates, &doy, &apouhkh, &pvlhseis, &fpa, &monades, &omades, &kathgories, &sxeseis, &poleis, &epaggelmata})
         ds->beforePost = stamp;
     grammes.beforePost = [this](db::Dataset& ds) { grammesBeforePost(ds); };
 

@@ -11,9 +11,8 @@ namespace velka::erp {
 std::uint32_t fatStamp(const QDateTime& moment) {
     const QDate d = moment.date();
     const QTime t = moment.time();
-    return (std::uint32_t(d.year() - 1980) << 25) | (std::uint32_t(d.month()) << 21) |
-           (std::uint32_t(d.day()) << 16) | (std::uint32_t(t.hour()) << 11) | (std::uint32_t(t.minute()) << 5) |
-           std::uint32_t(t.second() / 2);
+    return (std::uint32_t(d.year() - 1980) << 25) | (std::uint32_t(d.month()) << 21) | (std::uint32_t(d.day()) << 16) |
+           (std::uint32_t(t.hour()) << 11) | (std::uint32_t(t.minute()) << 5) | std::uint32_t(t.second() / 2);
 }
 
 namespace {

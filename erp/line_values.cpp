@@ -10,9 +10,7 @@ namespace velka::erp {
 
 namespace {
 
-bool isBlank(const db::Field& f) {
-    return IsBlank(f.asString());
-}
+bool isBlank(const db::Field& f) { return IsBlank(f.asString()); }
 
 }  // namespace
 
@@ -25,8 +23,8 @@ void ErpDatasets::grammesBeforePost(db::Dataset& DataSet) {
     aapar.setValue(currentValue(pvlhseis, "Aa"));
 
     if (isBlank(field(DataSet, "fpa_"))) {
-        const QString sel =
-            settings_.newINI(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("fpa_sel"), {}, grid_col::restore);
+        const QString sel = settings_.newINI(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("fpa_sel"), {},
+                                             grid_col::restore);
         // A value naming no row (not even a number) leaves `fpa` where it is.
         if (IsBlank(sel))
             fpa.first();
@@ -41,11 +39,10 @@ void ErpDatasets::grammesBeforePost(db::Dataset& DataSet) {
     }
 
     if (isBlank(field(DataSet, "monada_"))) {
-        const QString sel = settings_.newINI(QStringLiteral("#"), QStringLiteral("main"),
-                                             QStringLiteral("monades_sel"), {}, grid_col::restore);
+        const QString sel = settings_.newINI(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("monades_sel"),
+                                             {}, grid_col::restore);
         // An empty value names no unit: the first unit is taken.
-        if (!monades.locate(QStringLiteral("Aa"), sel))
-            monades.first();
+        if (!monades.locate(QStringLiteral("Aa"), sel)) monades.first();
         field(DataSet, "Monada").setValue(currentValue(monades, "Aa"));
         field(DataSet, "monada_").setValue(currentValue(monades, "Monades"));
     }
@@ -54,12 +51,9 @@ void ErpDatasets::grammesBeforePost(db::Dataset& DataSet) {
         old_order_num += 10;
         field(DataSet, "order").setValue(old_order_num);
     }
-    if (isBlank(field(DataSet, "Posothta")))
-        field(DataSet, "Posothta").setValue(1.0);
-    if (isBlank(field(DataSet, "Ekptvsh")))
-        field(DataSet, "Ekptvsh").setValue(0.0);
-    if (isBlank(field(DataSet, "Timh")))
-        field(DataSet, "Timh").setValue(0.0);
+    if (isBlank(field(DataSet, "Posothta"))) field(DataSet, "Posothta").setValue(1.0);
+    if (isBlank(field(DataSet, "Ekptvsh"))) field(DataSet, "Ekptvsh").setValue(0.0);
+    if (isBlank(field(DataSet, "Timh"))) field(DataSet, "Timh").setValue(0.0);
 }
 
 double ErpDatasets::fpa_pelath(double arxiko, int foros_) {
@@ -88,8 +82,7 @@ void ErpDatasets::grammesCalcFields(db::Dataset& DataSet) {
     field(DataSet, "aa_").setValue(position >= 1 ? QString::number(position) : QStringLiteral("ΝΓ"));
 
     const int emf_timvn = currentValue(eidhpar, "Emf_timvn").toInt();
-    if (emf_timvn == 0)
-        return;  // this document type shows no line values
+    if (emf_timvn == 0) return;  // this document type shows no line values
 
     const long double timh = field(DataSet, "Timh").asFloat();
     const long double rate = field(DataSet, "fpa_").asFloat();
@@ -119,8 +112,6 @@ void ErpDatasets::grammesPosothtaSetText(db::Field& Sender, const QString& Text)
     Sender.setValue(CleanTextToFloat(Text));
 }
 
-QString ErpDatasets::grammeskinhseis_GetText(const db::Field& Sender) const {
-    return Sender.asString();
-}
+QString ErpDatasets::grammeskinhseis_GetText(const db::Field& Sender) const { return Sender.asString(); }
 
 }  // namespace velka::erp

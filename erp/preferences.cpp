@@ -32,8 +32,7 @@ std::int32_t strToInt(const QString& text) {
     const qint64 magnitude = ok ? digits.toLongLong(&ok, base) : 0;
     // Hexadecimal colours use all 32 bits ("$FFFFFFFF" is -1), decimal numbers the signed range.
     const qint64 limit = base == 16 ? 0xFFFFFFFFLL : 0x7FFFFFFFLL + (negative ? 1 : 0);
-    if (!ok || magnitude > limit)
-        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (!ok || magnitude > limit) throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     const qint64 value = negative ? -magnitude : magnitude;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
@@ -53,8 +52,7 @@ namespace {
 // A number of decimal places: a whole number that fits a byte.
 std::uint8_t decimalPlaces(const QString& text) {
     const std::int32_t n = strToInt(text);
-    if (n < 0 || n > 255)
-        throw ConvertError(QStringLiteral("'%1' is not a valid number of decimal places").arg(text));
+    if (n < 0 || n > 255) throw ConvertError(QStringLiteral("'%1' is not a valid number of decimal places").arg(text));
     return static_cast<std::uint8_t>(n);
 }
 
@@ -124,7 +122,8 @@ void Tdbs::readStorePreferences() {
     if (!IsBlank(theme) && QFileInfo(styleFile).isFile()) {
         QFile file(styleFile);
         if (!file.open(QIODevice::ReadOnly))
-            throw FileOpenError(QStringLiteral("Cannot read the style sheet %1: %2").arg(styleFile, file.errorString()));
+            throw FileOpenError(
+                QStringLiteral("Cannot read the style sheet %1: %2").arg(styleFile, file.errorString()));
         styleSheet = QString::fromUtf8(file.readAll());
         styleActive = true;
     }
@@ -148,8 +147,8 @@ void Tdbs::readColours() {
         // The window takes the colours from the style sheet; the stored ones stay as they are.
         return;
     }
-    p.bgcolor = strToInt(newINI(workstationIni(), kGeneral, QStringLiteral("bgcolor"), QStringLiteral("$FFFFFF"),
-                                grid_col::restore));
+    p.bgcolor = strToInt(
+        newINI(workstationIni(), kGeneral, QStringLiteral("bgcolor"), QStringLiteral("$FFFFFF"), grid_col::restore));
     p.highlightColor = kSystemHighlight;
     const QString image = newINI(personalIni(), kGeneral, QStringLiteral("Backgroundimage"),
                                  cur + QStringLiteral("images/default.jpg"), grid_col::restore);
@@ -187,12 +186,12 @@ void Tdbs::readRemainingPreferences() {
     static const char* const colourDefaults[9] = {"$00DFF2D0", "$007DC8FF", "$00BEE6A2", "$00E7E4CF", "$008080FF",
                                                   "$0000E800", "$005155FF", "$0055FF55", "$0035FFFF"};
     for (int i = 0; i < 9; ++i)
-        p.colors[i] = strToInt(
-            read(P, colours, QString::fromLatin1(colourKeys[i]), QString::fromLatin1(colourDefaults[i])));
+        p.colors[i] =
+            strToInt(read(P, colours, QString::fromLatin1(colourKeys[i]), QString::fromLatin1(colourDefaults[i])));
     static const char* const keyboardDefaults[4] = {"$00AEFFFD", "$00CCEDC9", "$00E8CAF4", "$00DFF2D0"};
     for (int i = 0; i < 4; ++i)
-        p.kbd_colors[i] = strToInt(read(P, colours, QStringLiteral("kbd_color_%1").arg(i),
-                                        QString::fromLatin1(keyboardDefaults[i])));
+        p.kbd_colors[i] =
+            strToInt(read(P, colours, QStringLiteral("kbd_color_%1").arg(i), QString::fromLatin1(keyboardDefaults[i])));
 }
 
 void Tdbs::completeColourScheme() {

@@ -29,9 +29,9 @@ struct Preferences {
     } sms;
     bool record_history = false;
     bool autogridlength = false;
-    ScreenFont screenFont;   // "eikoniko_*"
+    ScreenFont screenFont;  // "eikoniko_*"
     bool open_clear_window = false;
-    ScreenFont printFont;    // "ektypvsh_*"
+    ScreenFont printFont;  // "ektypvsh_*"
     std::int32_t bgcolor = 0;
     std::int32_t highlightColor = 0;
     QString backgroundImage;  // empty: none
@@ -39,8 +39,8 @@ struct Preferences {
     bool search_enter = false;
     bool autofill = false;
     bool auto_keyboard = false;
-    std::int32_t colors[9] = {};       // color_0, 2, 3, 5, 8, 9, r, l, y
-    std::int32_t kbd_colors[4] = {};   // kbd_color_0 to kbd_color_3
+    std::int32_t colors[9] = {};      // color_0, 2, 3, 5, 8, 9, r, l, y
+    std::int32_t kbd_colors[4] = {};  // kbd_color_0 to kbd_color_3
 };
 
 // The platform's conversions of stored text. Raise velka::ConvertError naming the text.

@@ -8,10 +8,10 @@
 namespace velka::erp {
 
 enum class ExitCode : int {
-    noClientLibrary = 2,   // neither a Firebird server nor an embedded engine can be reached
-    databaseLost = 3,      // the ERP database is lost or cannot be opened
-    databaseAccount = 4,   // wrong or missing database user name or password
-    databaseUpgrade = 5,   // the ERP database lacks a table, column or generator
+    noClientLibrary = 2,  // neither a Firebird server nor an embedded engine can be reached
+    databaseLost = 3,     // the ERP database is lost or cannot be opened
+    databaseAccount = 4,  // wrong or missing database user name or password
+    databaseUpgrade = 5,  // the ERP database lacks a table, column or generator
 };
 
 // Ends the process with the code. The system terminator never returns; a test terminator

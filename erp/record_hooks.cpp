@@ -17,16 +17,12 @@ void ErpDatasets::db_inc(db::Dataset& DataSet) {
     field(DataSet, "Aa").setValue(next);
 }
 
-void ErpDatasets::pelatesBeforePost(db::Dataset& DataSet) {
-    field(DataSet, "modified").setValue(clock());
-}
+void ErpDatasets::pelatesBeforePost(db::Dataset& DataSet) { field(DataSet, "modified").setValue(clock()); }
 
 QString ErpDatasets::neaepvnymia(const QString& epv, const QString& ono, const QString& epi, bool all_) {
     const QString person = IsBlank(ono) ? epi : ono + QLatin1Char(' ') + epi;
-    if (IsBlank(epv))
-        return person;
-    if (all_)
-        return epv + QStringLiteral(" - ") + person;
+    if (IsBlank(epv)) return person;
+    if (all_) return epv + QStringLiteral(" - ") + person;
     return epv;
 }
 
@@ -47,8 +43,7 @@ void ErpDatasets::apouhkhCalcFields(db::Dataset& DataSet) {
     field(DataSet, "fpa_").setValue(static_cast<double>(mefpa.asFloat() - lianikh));
     field(DataSet, "mefpa_s").setValue(static_cast<double>(timh_s * (fpaT / 100 + 1)));
     field(DataSet, "fpap_").setValue(static_cast<double>((fpaT / 100) * timh_s));
-    if (lianikh != 0)
-        field(DataSet, "diafora").setValue(static_cast<double>(100 - (timh_s * 100) / lianikh));
+    if (lianikh != 0) field(DataSet, "diafora").setValue(static_cast<double>(100 - (timh_s * 100) / lianikh));
     if (IsBlank(lianikhField.asString())) {
         field(DataSet, "kerdos_").setValue(0.0);
         field(DataSet, "posostokerdous_").setValue(0.0);
@@ -61,8 +56,8 @@ void ErpDatasets::eidhparCalcFields(db::Dataset&) {
 }
 
 void ErpDatasets::tameiaCalcFields(db::Dataset& DataSet) {
-    field(DataSet, "set_").setValue(field(DataSet, "Aa").asString() + QLatin1Char('|') +
-                                    field(DataSet, "sxetiko").asString());
+    field(DataSet, "set_")
+        .setValue(field(DataSet, "Aa").asString() + QLatin1Char('|') + field(DataSet, "sxetiko").asString());
 }
 
 }  // namespace velka::erp

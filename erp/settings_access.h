@@ -14,8 +14,8 @@ public:
     virtual ~SettingsAccess() = default;
     // Returns the stored value or the default (`restore`), or empty text (`save`). Errors of
     // the underlying file or dataset propagate.
-    virtual QString newINI(const QString& filename_, const QString& root_, const QString& key_,
-                           const QString& value_, grid_col action_) = 0;
+    virtual QString newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
+                           grid_col action_) = 0;
 };
 
 }  // namespace velka::erp

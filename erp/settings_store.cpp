@@ -201,10 +201,10 @@ void SettingsStore::writeChanges(bool byKey) {
         const QString value = settingsinitext->asString();
         if (byKey) {
             // After the fold each file, section and key has at most one row.
-            const int written = connection_.execute(
-                QStringLiteral("update \"settings\" set \"initext\" = ? "
-                               "where \"pc\" = ? and \"root\" = ? and \"key\" = ?"),
-                {value, settingspc->asString(), settingsroot->asString(), settingskey->asString()});
+            const int written =
+                connection_.execute(QStringLiteral("update \"settings\" set \"initext\" = ? "
+                                                   "where \"pc\" = ? and \"root\" = ? and \"key\" = ?"),
+                                    {value, settingspc->asString(), settingsroot->asString(), settingskey->asString()});
             if (written == 0)
                 connection_.execute(
                     QStringLiteral("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\", \"user\") "

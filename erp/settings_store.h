@@ -29,12 +29,12 @@ class SettingsStore {
 public:
     // Views of the data module's fields; they must outlive the store.
     struct Scope {
-        const bool* fileini;        // true: file back end
-        const QString* cur;         // program folder, ends with "/"
-        const QString* tempcur;     // per-user folder, ends with "/"
-        const qint32* user_aa;      // signed-in ERP user, -1 when none
-        QString userName;           // login name of the process's user
-        QString profile;            // argument 7 of the command line; blank: no profile
+        const bool* fileini;     // true: file back end
+        const QString* cur;      // program folder, ends with "/"
+        const QString* tempcur;  // per-user folder, ends with "/"
+        const qint32* user_aa;   // signed-in ERP user, -1 when none
+        QString userName;        // login name of the process's user
+        QString profile;         // argument 7 of the command line; blank: no profile
         std::function<bool(const QString&)> createDirForEveryone;
     };
 
@@ -42,8 +42,8 @@ public:
 
     // `restore`: the stored value or `value_` (file back end: a missing or empty value is
     // written with the default); `save`: writes `value_` and returns empty text.
-    QString newINI(const QString& filename_, const QString& root_, const QString& key_,
-                   const QString& value_, grid_col action_);
+    QString newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
+                   grid_col action_);
 
     // Loads the rows of the shared "settings.ini", of this user's files and of "bridge.ini".
     // Requires: the connection is open.
@@ -75,10 +75,10 @@ public:
     db::Field* settingsuser = nullptr;
 
 private:
-    QString fileNewINI(const QString& filename_, const QString& root_, const QString& key_,
-                       const QString& value_, grid_col action_);
-    QString rowNewINI(const QString& filename_, const QString& root_, const QString& key_,
-                      const QString& value_, grid_col action_);
+    QString fileNewINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
+                       grid_col action_);
+    QString rowNewINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
+                      grid_col action_);
     void writeChanges(bool byKey);
     void updateLoadedRow(int recNo, std::vector<QByteArray>& claimed);
 

@@ -9,10 +9,10 @@ namespace velka::erp {
 void Tdbs::defineUserDatasets() {
     using db::DataType;
     // The users with the customer record each one is linked to.
-    xrhstes.setSql(QStringLiteral(
-        "select \"xrhstes\".*, \"pelates\".\"Kvdikos\" as \"pelaths_kvdikos\", "
-        "\"pelates\".\"Epvnymia\" as \"pelaths_epvnymia\"\n"
-        "from \"xrhstes\" left join \"pelates\" on \"pelates\".\"Aa\" = \"xrhstes\".\"Pelaths\""));
+    xrhstes.setSql(
+        QStringLiteral("select \"xrhstes\".*, \"pelates\".\"Kvdikos\" as \"pelaths_kvdikos\", "
+                       "\"pelates\".\"Epvnymia\" as \"pelaths_epvnymia\"\n"
+                       "from \"xrhstes\" left join \"pelates\" on \"pelates\".\"Aa\" = \"xrhstes\".\"Pelaths\""));
     xrhstes.setUpdateTable(QStringLiteral("xrhstes"));
     xrhstes.addField(QStringLiteral("Aa"), DataType::integer);
     xrhstes.addField(QStringLiteral("Onoma"), DataType::text, 1000, QStringLiteral("Όνομα"));
@@ -46,12 +46,12 @@ void Tdbs::signIn() {
     if (anyUser) {
         const QString prv = prvFile();
         const QString key = context_.userName;
-        user_ = ScrambleText(IniReadWrite(prv, QStringLiteral("Login"), QStringLiteral("username"), user_,
-                                          grid_col::restore),
-                             key, Scramble::decode);
-        pass_ = ScrambleText(IniReadWrite(prv, QStringLiteral("Login"), QStringLiteral("password"), pass_,
-                                          grid_col::restore),
-                             key, Scramble::decode);
+        user_ = ScrambleText(
+            IniReadWrite(prv, QStringLiteral("Login"), QStringLiteral("username"), user_, grid_col::restore), key,
+            Scramble::decode);
+        pass_ = ScrambleText(
+            IniReadWrite(prv, QStringLiteral("Login"), QStringLiteral("password"), pass_, grid_col::restore), key,
+            Scramble::decode);
 
         // User names hold at most 10 characters: a longer remembered name never matches.
         if (!xrhstes.locate(QStringLiteral("Onoma"), user_.left(10))) {

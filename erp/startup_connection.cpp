@@ -76,7 +76,8 @@ void Tdbs::readWorkstationKeys() {
 
     fileini = strToBool(restore(W, QStringLiteral("General"), QStringLiteral("fileini"), QStringLiteral("1")));  // 3
 
-    const bool logs = strToBool(restore(W, QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1")));  // 4
+    const bool logs =
+        strToBool(restore(W, QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1")));  // 4
     LogDisk.setActive(logs);
     if (logs) {
         LogDisk.setInstance(context_.adjustInstanceCount(false));
@@ -154,7 +155,7 @@ void Tdbs::readWorkstationKeys() {
     checkClientLibrary(library);  // 14
 
     if (IsBlank(base)) base = QString::number(context_.now().date().year());  // 15
-    context_.ui->splashText(path);  // 16
+    context_.ui->splashText(path);                                            // 16
 }
 
 void Tdbs::checkClientLibrary(const QString& library) {

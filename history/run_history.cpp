@@ -73,8 +73,7 @@ RunHistory::RunHistory(const QString& file, Access access, ProcessIdentity self)
     try {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection_);
         if (!db.isValid())
-            fail(u"cannot be opened"_s,
-                 u"the SQLite driver of Qt is missing (Debian package libqt6sql6-sqlite)"_s);
+            fail(u"cannot be opened"_s, u"the SQLite driver of Qt is missing (Debian package libqt6sql6-sqlite)"_s);
         if (access == Access::readOnly && !QFileInfo::exists(file))
             fail(u"cannot be read"_s, u"there is no such file"_s);
         db.setDatabaseName(file);
@@ -167,8 +166,8 @@ qint64 RunHistory::begin(RunKind kind, RunTrigger trigger, const QDateTime& star
     return id;
 }
 
-void RunHistory::finish(qint64 id, RunOutcome outcome, const QDateTime& ended,
-                        const std::vector<ImportCounts>& imports, const QString& error) {
+void RunHistory::finish(qint64 id, RunOutcome outcome, const QDateTime& ended, const std::vector<ImportCounts>& imports,
+                        const QString& error) {
     const auto failed = [this](const QString& cause) { fail(u"cannot be written"_s, cause); };
     writing(
         connection_,
@@ -197,8 +196,8 @@ void RunHistory::finish(qint64 id, RunOutcome outcome, const QDateTime& ended,
                 run(counts, failed);
                 auto addReasons = [&](const QString& kind, const std::map<QString, int>& list) {
                     for (const auto& [reason, count] : list) {
-                        for (const QVariant& value : {QVariant(id), QVariant(position), QVariant(kind),
-                                                      QVariant(reason), QVariant(count)})
+                        for (const QVariant& value :
+                             {QVariant(id), QVariant(position), QVariant(kind), QVariant(reason), QVariant(count)})
                             reasons.addBindValue(value);
                         run(reasons, failed);
                     }
@@ -210,8 +209,7 @@ void RunHistory::finish(qint64 id, RunOutcome outcome, const QDateTime& ended,
         failed);
 }
 
-void RunHistory::recordRefused(RunKind kind, RunTrigger trigger, const QDateTime& when,
-                               const QString& reason) {
+void RunHistory::recordRefused(RunKind kind, RunTrigger trigger, const QDateTime& when, const QString& reason) {
     const qint64 id = begin(kind, trigger, when);
     finish(id, RunOutcome::refused, when, {}, reason);
 }
@@ -315,8 +313,7 @@ std::vector<RunRecord> RunHistory::runs(const RunQuery& request) const {
             const auto position = static_cast<size_t>(reasons.value(0).toInt());
             if (position >= r.imports.size()) continue;
             ImportCounts& counts = r.imports[position];
-            auto& list =
-                reasons.value(1).toString() == u"skipped"_s ? counts.skipReasons : counts.incompleteReasons;
+            auto& list = reasons.value(1).toString() == u"skipped"_s ? counts.skipReasons : counts.incompleteReasons;
             list[reasons.value(2).toString()] = reasons.value(3).toInt();
         }
     }

@@ -21,7 +21,7 @@
 namespace velka::history {
 
 class HistoryError : public Error {
-  public:
+public:
     explicit HistoryError(QString message) : Error(QStringLiteral("EHistoryError"), std::move(message)) {}
 };
 
@@ -40,7 +40,7 @@ struct RunQuery {
 };
 
 class RunHistory {
-  public:
+public:
     enum class Access { readWrite, readOnly };
 
     // The history file of a data folder (`folder` ends with "/").
@@ -58,8 +58,8 @@ class RunHistory {
     // Inserts the record of a run that starts now; returns its id.
     qint64 begin(RunKind kind, RunTrigger trigger, const QDateTime& started);
     // Completes the record `id` with its end, outcome (succeeded, failed or stopped), counts and error.
-    void finish(qint64 id, RunOutcome outcome, const QDateTime& ended,
-                const std::vector<ImportCounts>& imports, const QString& error);
+    void finish(qint64 id, RunOutcome outcome, const QDateTime& ended, const std::vector<ImportCounts>& imports,
+                const QString& error);
     // A run that was asked for and not started, because another run was in progress.
     void recordRefused(RunKind kind, RunTrigger trigger, const QDateTime& when, const QString& reason);
     // Deletes what `retention` no longer keeps, judged at `now`. Records of runs in progress stay.
@@ -68,7 +68,7 @@ class RunHistory {
     // Records newest first; those without an end say running or interrupted.
     std::vector<RunRecord> runs(const RunQuery& query) const;
 
-  private:
+private:
     void exec(const QString& sql) const;
     [[noreturn]] void fail(const QString& what, const QString& cause) const;
 

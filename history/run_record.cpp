@@ -6,44 +6,31 @@ using namespace Qt::Literals::StringLiterals;
 
 QString nameOf(RunKind kind) {
     switch (kind) {
-        case RunKind::syncDocs:
-            return u"sync-docs"_s;
-        case RunKind::syncProducts:
-            return u"sync-products"_s;
-        case RunKind::reset:
-            return u"reset"_s;
+    case RunKind::syncDocs: return u"sync-docs"_s;
+    case RunKind::syncProducts: return u"sync-products"_s;
+    case RunKind::reset: return u"reset"_s;
     }
     return {};
 }
 
 QString nameOf(RunTrigger trigger) {
     switch (trigger) {
-        case RunTrigger::button:
-            return u"button"_s;
-        case RunTrigger::timer:
-            return u"timer"_s;
-        case RunTrigger::command:
-            return u"command"_s;
-        case RunTrigger::watch:
-            return u"watch"_s;
+    case RunTrigger::button: return u"button"_s;
+    case RunTrigger::timer: return u"timer"_s;
+    case RunTrigger::command: return u"command"_s;
+    case RunTrigger::watch: return u"watch"_s;
     }
     return {};
 }
 
 QString nameOf(RunOutcome outcome) {
     switch (outcome) {
-        case RunOutcome::running:
-            return u"running"_s;
-        case RunOutcome::succeeded:
-            return u"succeeded"_s;
-        case RunOutcome::failed:
-            return u"failed"_s;
-        case RunOutcome::refused:
-            return u"refused"_s;
-        case RunOutcome::stopped:
-            return u"stopped"_s;
-        case RunOutcome::interrupted:
-            return u"interrupted"_s;
+    case RunOutcome::running: return u"running"_s;
+    case RunOutcome::succeeded: return u"succeeded"_s;
+    case RunOutcome::failed: return u"failed"_s;
+    case RunOutcome::refused: return u"refused"_s;
+    case RunOutcome::stopped: return u"stopped"_s;
+    case RunOutcome::interrupted: return u"interrupted"_s;
     }
     return {};
 }
@@ -55,8 +42,7 @@ std::optional<RunKind> runKindNamed(const QString& name) {
 }
 
 std::optional<RunTrigger> runTriggerNamed(const QString& name) {
-    for (const RunTrigger trigger :
-         {RunTrigger::button, RunTrigger::timer, RunTrigger::command, RunTrigger::watch})
+    for (const RunTrigger trigger : {RunTrigger::button, RunTrigger::timer, RunTrigger::command, RunTrigger::watch})
         if (nameOf(trigger) == name) return trigger;
     return std::nullopt;
 }

@@ -10,27 +10,24 @@ namespace {
 constexpr int recentRuns = 50;
 
 QString problemOf(const KindStatus& s, const QDateTime& now) {
-    if (s.lastRun && s.lastRun->outcome == RunOutcome::failed)
-        return u"the last run failed: "_s + s.lastRun->error;
+    if (s.lastRun && s.lastRun->outcome == RunOutcome::failed) return u"the last run failed: "_s + s.lastRun->error;
     if (s.lastRun && s.lastRun->outcome == RunOutcome::interrupted)
         return u"the last run never ended (the program was stopped or crashed during it)"_s;
     if (s.intervalMinutes && !s.inProgress) {
         const qint64 allowedSecs = 2LL * *s.intervalMinutes * 60;
         if (!s.lastSuccess) return u"no run has succeeded yet, and the timer is on"_s;
         if (s.lastSuccess->started.secsTo(now) > allowedSecs)
-            return u"no run succeeded in the last %1 minutes (twice the timer's interval)"_s.arg(
-                2 * *s.intervalMinutes);
+            return u"no run succeeded in the last %1 minutes (twice the timer's interval)"_s.arg(2 *
+                                                                                                 *s.intervalMinutes);
     }
     return {};
 }
 
-KindStatus kindStatus(RunKind kind, const std::vector<RunRecord>& recent,
-                      std::optional<RunRecord> lastSuccess, const std::map<RunKind, int>& intervals,
-                      const QDateTime& now) {
+KindStatus kindStatus(RunKind kind, const std::vector<RunRecord>& recent, std::optional<RunRecord> lastSuccess,
+                      const std::map<RunKind, int>& intervals, const QDateTime& now) {
     KindStatus s;
     s.kind = kind;
-    if (const auto it = intervals.find(kind); it != intervals.end() && it->second > 0)
-        s.intervalMinutes = it->second;
+    if (const auto it = intervals.find(kind); it != intervals.end() && it->second > 0) s.intervalMinutes = it->second;
     s.lastSuccess = std::move(lastSuccess);
     for (const RunRecord& r : recent) {
         if (r.outcome == RunOutcome::running) {
@@ -63,8 +60,7 @@ std::vector<KindStatus> statusOf(const RunHistory& history, const std::map<RunKi
 
 std::vector<KindStatus> statusWithoutRuns(const std::map<RunKind, int>& intervals, const QDateTime& now) {
     std::vector<KindStatus> kinds;
-    for (const RunKind kind : allRunKinds)
-        kinds.push_back(kindStatus(kind, {}, std::nullopt, intervals, now));
+    for (const RunKind kind : allRunKinds) kinds.push_back(kindStatus(kind, {}, std::nullopt, intervals, now));
     return kinds;
 }
 

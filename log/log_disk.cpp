@@ -99,8 +99,7 @@ void TLogDisk::Close() {
 
 void TLogDisk::deleteOldLogFiles() {
     // Without a file name there is no log folder; pruning would list the file system root.
-    if (FMaxLogFiles > 0 && !FLogFileName.isEmpty())
-        deleteOldestLogFiles(folderOf(FLogFileName), FMaxLogFiles);
+    if (FMaxLogFiles > 0 && !FLogFileName.isEmpty()) deleteOldestLogFiles(folderOf(FLogFileName), FMaxLogFiles);
 }
 
 void TLogDisk::AddLine(const QString& AStr) {

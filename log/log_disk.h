@@ -26,7 +26,7 @@
 namespace velka {
 
 class TLogDisk {
-  public:
+public:
     using TOnAddStringEvent = std::function<void(const QString& AStr)>;
     using TNotifyEvent = std::function<void(TLogDisk& Sender)>;
 
@@ -84,7 +84,7 @@ class TLogDisk {
     // Folder of the last file saved or attempted, with a trailing "/"; empty before the first save.
     const QString& LogPath() const { return FLogPath; }
 
-  private:
+private:
     void AddLine(const QString& AStr);
     void SaveFile();
     QString currentFileName() const;

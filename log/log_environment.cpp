@@ -33,8 +33,7 @@ LogEnvironment LogEnvironment::system() {
 QString appDataFolder(const LogEnvironment& env) {
     if (const QString appData = env.variable("APPDATA"); !appData.isEmpty()) return appData;
     if (const QString xdg = env.variable("XDG_DATA_HOME"); !xdg.isEmpty()) return xdg;
-    if (const QString home = env.variable("HOME"); !home.isEmpty())
-        return home + QStringLiteral("/.local/share");
+    if (const QString home = env.variable("HOME"); !home.isEmpty()) return home + QStringLiteral("/.local/share");
     return {};
 }
 

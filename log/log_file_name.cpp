@@ -13,8 +13,7 @@ QString datePart(const QDate& date) {
 
 QString dateTimePart(const QDateTime& now) {
     const QTime time = now.time();
-    return datePart(now.date()) +
-           QString::asprintf("_%02d_%02d_%02d", time.hour(), time.minute(), time.second());
+    return datePart(now.date()) + QString::asprintf("_%02d_%02d_%02d", time.hour(), time.minute(), time.second());
 }
 
 // Word n (from 1) of `text` split on single spaces; two spaces in a row make an empty word,
@@ -40,36 +39,30 @@ QString replaceExtension(const QString& name, const QString& ending) {
     return name + ending;
 }
 
-QString withTrailingSeparator(const QString& path) {
-    return path.endsWith(kSeparator) ? path : path + kSeparator;
-}
+QString withTrailingSeparator(const QString& path) { return path.endsWith(kSeparator) ? path : path + kSeparator; }
 
 QString folderOf(const QString& path) { return path.left(path.lastIndexOf(kSeparator) + 1); }
 
 QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(kSeparator) + 1); }
 
-QString logFileName(TFileNameFormat format, const QDateTime& now, int instance,
-                    const QString& programFileName, const QString& applicationTitle) {
+QString logFileName(TFileNameFormat format, const QDateTime& now, int instance, const QString& programFileName,
+                    const QString& applicationTitle) {
     const QString ending = (instance > 0 ? QString::number(instance) : QString()) + QStringLiteral(".log");
     const QString date = datePart(now.date());
     switch (format) {
-        case TFileNameFormat::ffDateTimeFormat:
-            return dateTimePart(now) + ending;
-        case TFileNameFormat::ffAppNameFormat:
-            return replaceExtension(programFileName, ending);
-        case TFileNameFormat::ffDateFormat:
-            return date + ending;
-        case TFileNameFormat::ffAppNameDateFormat:
-            return date + QLatin1Char('_') + replaceExtension(programFileName, ending);
-        case TFileNameFormat::ffAppTitleFormat: {
-            QString name =
-                date + QLatin1Char('_') + replaceExtension(applicationTitle + QLatin1Char('_'), ending);
-            name.replace(kSeparator, QLatin1Char('_'));
-            name.remove(QStringLiteral("OKTI"));
-            name.remove(QLatin1Char(' '));
-            name.remove(QLatin1Char('-'));
-            return name;
-        }
+    case TFileNameFormat::ffDateTimeFormat: return dateTimePart(now) + ending;
+    case TFileNameFormat::ffAppNameFormat: return replaceExtension(programFileName, ending);
+    case TFileNameFormat::ffDateFormat: return date + ending;
+    case TFileNameFormat::ffAppNameDateFormat:
+        return date + QLatin1Char('_') + replaceExtension(programFileName, ending);
+    case TFileNameFormat::ffAppTitleFormat: {
+        QString name = date + QLatin1Char('_') + replaceExtension(applicationTitle + QLatin1Char('_'), ending);
+        name.replace(kSeparator, QLatin1Char('_'));
+        name.remove(QStringLiteral("OKTI"));
+        name.remove(QLatin1Char(' '));
+        name.remove(QLatin1Char('-'));
+        return name;
+    }
     }
     return date + ending;
 }

@@ -40,8 +40,8 @@ QString folderOf(const QString& path);
 QString fileNameOf(const QString& path);
 
 // The log file's name (without folder). `instance` is added only when greater than 0.
-QString logFileName(TFileNameFormat format, const QDateTime& now, int instance,
-                    const QString& programFileName, const QString& applicationTitle);
+QString logFileName(TFileNameFormat format, const QDateTime& now, int instance, const QString& programFileName,
+                    const QString& applicationTitle);
 
 // The log file's folder. `appData` is the per-user application data folder, `programFolder`
 // the folder of the program file.

@@ -32,8 +32,8 @@ QStringList splitLines(const QString& text) {
 QByteArray encodeLines(const QStringList& lines, const LogFileEncoding& encoding, bool byteOrderMark) {
     QString text;
     for (const QString& line : lines) text += line + kLineBreak;
-    QStringEncoder encoder(encoding.encoding, byteOrderMark ? QStringConverter::Flag::WriteBom
-                                                            : QStringConverter::Flag::Default);
+    QStringEncoder encoder(encoding.encoding,
+                           byteOrderMark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
     return encoder.encode(text);
 }
 
@@ -48,12 +48,10 @@ void createLogFolder(const QString& folder) {
 LogFileText readLogFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileOpenError(
-            QStringLiteral("Cannot read the log file \"%1\": %2").arg(path, file.errorString()));
+        throw FileOpenError(QStringLiteral("Cannot read the log file \"%1\": %2").arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw FileOpenError(
-            QStringLiteral("Cannot read the log file \"%1\": %2").arg(path, file.errorString()));
+        throw FileOpenError(QStringLiteral("Cannot read the log file \"%1\": %2").arg(path, file.errorString()));
 
     // Only a byte-order mark changes the encoding; the decoder drops the mark itself.
     LogFileText result;
@@ -66,8 +64,7 @@ LogFileText readLogFile(const QString& path) {
     return result;
 }
 
-void appendLogLines(const QString& path, const QStringList& lines, qsizetype first,
-                    const LogFileEncoding& encoding) {
+void appendLogLines(const QString& path, const QStringList& lines, qsizetype first, const LogFileEncoding& encoding) {
     PrivateFile file = PrivateFile::openForAppend(path, kWriteError);
     const bool startsTheFile = file.size() == 0;
     if (startsTheFile) first = 0;
@@ -91,9 +88,8 @@ QStringList findFiles(const QString& folder, const QString& mask) {
 void deleteOldestLogFiles(const QString& folder, int keep) {
     QStringList paths = findFiles(folder, QStringLiteral("*.log"));
     if (paths.size() <= keep) return;
-    std::sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(paths.begin(), paths.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
     // The names begin with the date, so the oldest go first.
     for (qsizetype i = 0; i < paths.size() - keep; ++i) QFile::remove(paths.at(i));
 }

@@ -35,8 +35,7 @@ void createLogFolder(const QString& folder);
 // file mirrors the list again after someone deleted it. The lines go in one write and are on
 // disk when the call returns: a crash loses none of them, and lines that other processes append
 // to the same file stay whole. A new file starts with the byte-order mark when `encoding` has one.
-void appendLogLines(const QString& path, const QStringList& lines, qsizetype first,
-                    const LogFileEncoding& encoding);
+void appendLogLines(const QString& path, const QStringList& lines, qsizetype first, const LogFileEncoding& encoding);
 
 // Replaces the file atomically with `lines`, each ended by CR LF; its folder must exist. On
 // failure the old file, if any, is left as it was.

@@ -18,8 +18,7 @@ PosQueries::PosQueries(db::Connection& secDatabase)
     // The main loops size their progress bars with the row count. The per-row queries (details,
     // phones, regions, included rows, categories) only ask whether a row came back, which the
     // end test answers without a second statement per row.
-    for (db::ReadQuery* query : {&customers, &orders, &products, &addons, &addons2})
-        query->setCountBeforeReading(true);
+    for (db::ReadQuery* query : {&customers, &orders, &products, &addons, &addons2}) query->setCountBeforeReading(true);
 }
 
 }  // namespace velka::pos

@@ -17,8 +17,7 @@ inline const QString phonesOfCustomer = QStringLiteral("select * from phones whe
 // The region of a customer (parameter: CUSTOMERS.REGION).
 inline const QString regionById = QStringLiteral("select * from regions where regions.id=?");
 // Orders placed on or after the stamp (parameter: "lastupdate_doc").
-inline const QString ordersSince =
-    QStringLiteral(" select * from orders where orderdate >= cast(? as varchar(40))");
+inline const QString ordersSince = QStringLiteral(" select * from orders where orderdate >= cast(? as varchar(40))");
 // Orders without a date, which no stamp brings back: held until the date is filled in.
 inline const QString ordersWithoutDate = QStringLiteral("select * from orders where orderdate is null");
 // One order by ID (a held row tried again).

@@ -22,9 +22,9 @@ void runScript(const db::ConnectionParams& params, const QString& script) {
 }
 
 void createDatabase(const db::ConnectionParams& params, int pageSize, Writes writes, const QString& script) {
-    db::Connection::createDatabase(params, pageSize,
-                                   writes == Writes::synchronous ? db::Connection::Writes::forced
-                                                                 : db::Connection::Writes::async);
+    db::Connection::createDatabase(
+        params, pageSize,
+        writes == Writes::synchronous ? db::Connection::Writes::forced : db::Connection::Writes::async);
     try {
         runScript(params, script);
     } catch (...) {

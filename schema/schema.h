@@ -25,7 +25,6 @@ void createPosDatabase(const db::ConnectionParams& params, Writes writes = Write
 // Creates a fresh ERP database at `params` with 16 KB pages (see erp.sql for why).
 void createErpDatabase(const db::ConnectionParams& params, Writes writes = Writes::synchronous);
 
-
 // The texts of the two scripts, as compiled in.
 QString posScript();
 QString erpScript();

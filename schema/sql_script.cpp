@@ -13,16 +13,11 @@ bool isIdentifierChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c =
 // The closing delimiter of a Firebird q-string opened with q'<open>.
 QChar closingDelimiter(QChar open) {
     switch (open.unicode()) {
-        case u'(':
-            return u')';
-        case u'[':
-            return u']';
-        case u'{':
-            return u'}';
-        case u'<':
-            return u'>';
-        default:
-            return open;
+    case u'(': return u')';
+    case u'[': return u']';
+    case u'{': return u'}';
+    case u'<': return u'>';
+    default: return open;
     }
 }
 

@@ -166,9 +166,11 @@ void Connector::reconnect() {
         try {
             erpDatabase.open();
         } catch (const db::DatabaseError& e) {
-            throw UnreachableDatabase(LostDatabase::erp, u"The ERP database %1 cannot be reached: %2. Check that its server runs (and [DB] \"path\" "
-                        "in %3settings.ini); the next run connects again by itself."_s
-                            .arg(erpDatabase.params().connectString(), clause(e.message()), env_.cur));
+            throw UnreachableDatabase(
+                LostDatabase::erp,
+                u"The ERP database %1 cannot be reached: %2. Check that its server runs (and [DB] \"path\" "
+                "in %3settings.ini); the next run connects again by itself."_s.arg(erpDatabase.params().connectString(),
+                                                                                   clause(e.message()), env_.cur));
         }
     }
     if (IsBlank(settings.dbdatabase))
@@ -178,10 +180,11 @@ void Connector::reconnect() {
         try {
             connectPos();
         } catch (const db::DatabaseError& e) {
-            throw UnreachableDatabase(LostDatabase::pos, u"The POS database %1 cannot be reached: %2. Check that its server runs, or \"dbserver\", "
-                        "\"dbport\" and \"dbdatabase\" in %3; the next run connects again by itself."_s
-                            .arg(secDatabase.params().connectString(), clause(e.message()),
-                                 ConnectorSettings::fileIn(env_.cur)));
+            throw UnreachableDatabase(
+                LostDatabase::pos,
+                u"The POS database %1 cannot be reached: %2. Check that its server runs, or \"dbserver\", "
+                "\"dbport\" and \"dbdatabase\" in %3; the next run connects again by itself."_s.arg(
+                    secDatabase.params().connectString(), clause(e.message()), ConnectorSettings::fileIn(env_.cur)));
         }
     }
 }
@@ -266,13 +269,27 @@ RunSummary Connector::runDocuments() {
         erp.grammes.open();
         erp.pvlhseis.open();
         if (!erp.eidhpar.locate(u"Aa"_s, documentType))
-            throw Error(u"There is no ERP document type %1: set \"Orders document ID\" (orders_doc in %2) to an "
-                        "existing document type."_s.arg(documentType).arg(ConnectorSettings::fileIn(env_.cur)));
+            throw Error(
+                u"There is no ERP document type %1: set \"Orders document ID\" (orders_doc in %2) to an "
+                "existing document type."_s.arg(documentType)
+                    .arg(ConnectorSettings::fileIn(env_.cur)));
 
         HeldRows held(env_.cur);
         ErpColumnSizes sizes(erp.EDatabase);
-        ImportContext ctx{erp,   queries, settings, SyncState(env_.cur), env_.ui, env_.now, tax_obl, vat_obl,
-                          defaultomada, held, sizes, secDatabase, settings.syncWindowMinutes, currentRow_};
+        ImportContext ctx{erp,
+                          queries,
+                          settings,
+                          SyncState(env_.cur),
+                          env_.ui,
+                          env_.now,
+                          tax_obl,
+                          vat_obl,
+                          defaultomada,
+                          held,
+                          sizes,
+                          secDatabase,
+                          settings.syncWindowMinutes,
+                          currentRow_};
         summary.imports.resize(2);
         importCustomers(ctx, summary.imports[0]);
         db::ReadQuery itemQuery(erp.EDatabase, u"genquery"_s);
@@ -290,8 +307,20 @@ RunSummary Connector::runProducts() {
 
         HeldRows held(env_.cur);
         ErpColumnSizes sizes(env_.erp.EDatabase);
-        ImportContext ctx{env_.erp, queries, settings, SyncState(env_.cur), env_.ui, env_.now, tax_obl, vat_obl,
-                          defaultomada, held, sizes, secDatabase, settings.syncWindowMinutes, currentRow_};
+        ImportContext ctx{env_.erp,
+                          queries,
+                          settings,
+                          SyncState(env_.cur),
+                          env_.ui,
+                          env_.now,
+                          tax_obl,
+                          vat_obl,
+                          defaultomada,
+                          held,
+                          sizes,
+                          secDatabase,
+                          settings.syncWindowMinutes,
+                          currentRow_};
         importProducts(ctx, summary.imports);
     });
 }

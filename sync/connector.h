@@ -27,12 +27,12 @@ class SettingsAccess;
 namespace velka::sync {
 
 struct ConnectorEnvironment {
-    QString cur;                        // program folder with trailing "/" (velka.ini, velka_sync.ini)
-    QString tempcur;                    // the user's personal folder (its "settings.ini")
-    erp::ErpDatasets& erp;              // the ERP datasets and hooks of the data module
-    erp::SettingsAccess& store;         // the data module's settings store (newINI)
+    QString cur;                 // program folder with trailing "/" (velka.ini, velka_sync.ini)
+    QString tempcur;             // the user's personal folder (its "settings.ini")
+    erp::ErpDatasets& erp;       // the ERP datasets and hooks of the data module
+    erp::SettingsAccess& store;  // the data module's settings store (newINI)
     Ui& ui;
-    std::function<void(bool on)> setSqlMonitor;               // the data module's SQL monitor switch
+    std::function<void(bool on)> setSqlMonitor;  // the data module's SQL monitor switch
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     // Takes the daily log's entries of the runs ("title|detail|tag"; the data module adds its
     // user in front). Empty: runs leave no log lines.
@@ -56,8 +56,8 @@ public:
 
     // The steps of an activation, in the order the window calls them. Each raises on failure
     // and the activation ends there; the next activation tries again.
-    void loadErpDefaults();        // "tax_obl", "vat_obl", "omades_sel", "fpa_sel" (opens fpa)
-    void switchSqlMonitor();       // [DB] "sqlmonitor" of the workstation settings
+    void loadErpDefaults();   // "tax_obl", "vat_obl", "omades_sel", "fpa_sel" (opens fpa)
+    void switchSqlMonitor();  // [DB] "sqlmonitor" of the workstation settings
     // Applies the connection keys of `settings` to secDatabase; when "dbdatabase" is not blank
     // connects (when not connected) and opens the ERP datasets eidhpar and apouhkh_pedia.
     void connectPos();

@@ -51,8 +51,7 @@ void ConnectorSettings::loadConnectionKeys(const QString& cur) {
     const QString port = restore(file, u"dbport"_s, u"3050"_s);
     bool ok = false;
     const int portNumber = port.trimmed().toInt(&ok);
-    if (!ok)
-        throw ConvertError(u"'%1' is not a valid port number: correct \"dbport\" in %2."_s.arg(port, file));
+    if (!ok) throw ConvertError(u"'%1' is not a valid port number: correct \"dbport\" in %2."_s.arg(port, file));
     if (portNumber < 1 || portNumber > 65535)
         throw ConvertError(u"POS port %1 is outside 1-65535: correct \"dbport\" in %2."_s.arg(port.trimmed(), file));
     dbport = portNumber;
@@ -65,8 +64,8 @@ void ConnectorSettings::loadConnectionKeys(const QString& cur) {
     const QString window = restore(file, u"sync_window_minutes"_s, u"60"_s);
     const int minutes = window.trimmed().toInt(&ok);
     if (!ok || minutes < 0)
-        throw ConvertError(u"'%1' is not a number of minutes (0 or more): correct \"sync_window_minutes\" in %2."_s
-                               .arg(window, file));
+        throw ConvertError(
+            u"'%1' is not a number of minutes (0 or more): correct \"sync_window_minutes\" in %2."_s.arg(window, file));
     syncWindowMinutes = minutes;
 }
 

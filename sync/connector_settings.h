@@ -54,7 +54,10 @@ struct ConnectorSettings {
     // five are read; "sync_window_minutes" must be a whole number of 0 or more.
     void loadConnectionKeys(const QString& cur);
     // Both, window keys first.
-    void load(const QString& cur) { loadWindowKeys(cur); loadConnectionKeys(cur); }
+    void load(const QString& cur) {
+        loadWindowKeys(cur);
+        loadConnectionKeys(cur);
+    }
     // Writes the window keys in the closing order.
     void saveWindowKeys(const QString& cur) const;
 };

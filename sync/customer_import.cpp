@@ -31,18 +31,26 @@ void setPhones(ImportContext& ctx, const QVariant& customerId, ImportSummary& su
         bool cut = false;
         ctx.erp.pelates.fieldByName(column).setValue(fitList(list, ctx.sizes.sizeOf(u"pelates"_s, column), cut));
         if (cut)
-            summary.note(u"customer whose phones do not all fit \"pelates\".\"%1\": the phones that fit were kept"_s
-                             .arg(column));
+            summary.note(
+                u"customer whose phones do not all fit \"pelates\".\"%1\": the phones that fit were kept"_s.arg(
+                    column));
     }
 }
 
 // The POS field each checked ERP customer column is filled from.
 const std::map<QString, QString>& customerPosFields() {
     static const std::map<QString, QString> fields{
-        {u"Kvdikos"_s, u"ID"_s},         {u"Onoma"_s, u"NAME"_s},       {u"Epiueto"_s, u"NAME"_s},
-        {u"Epvnymia"_s, u"BELL"_s},      {u"Dieyuynsh"_s, u"ADDRESS, ADDRESSNUM"_s},
-        {u"Tu"_s, u"FLOOR"_s},           {u"Afm"_s, u"AFM"_s},          {u"Tk"_s, u"POSTCODE"_s},
-        {u"Perioxh"_s, u"REGION"_s},     {u"latitude"_s, u"LAT"_s},     {u"longitude"_s, u"LNG"_s},
+        {u"Kvdikos"_s, u"ID"_s},
+        {u"Onoma"_s, u"NAME"_s},
+        {u"Epiueto"_s, u"NAME"_s},
+        {u"Epvnymia"_s, u"BELL"_s},
+        {u"Dieyuynsh"_s, u"ADDRESS, ADDRESSNUM"_s},
+        {u"Tu"_s, u"FLOOR"_s},
+        {u"Afm"_s, u"AFM"_s},
+        {u"Tk"_s, u"POSTCODE"_s},
+        {u"Perioxh"_s, u"REGION"_s},
+        {u"latitude"_s, u"LAT"_s},
+        {u"longitude"_s, u"LNG"_s},
     };
     return fields;
 }
@@ -89,13 +97,14 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
 
     const QString name = c.fieldByName(u"NAME"_s).asString();
     const QChar blank = u' ';
-    pelates.fieldByName(u"Onoma"_s).setValue(normalized(WordAt(name, 2, blank) + WordAt(name, 3, blank) +
-                                                       WordAt(name, 4, blank) + WordAt(name, 5, blank)));
+    pelates.fieldByName(u"Onoma"_s)
+        .setValue(normalized(WordAt(name, 2, blank) + WordAt(name, 3, blank) + WordAt(name, 4, blank) +
+                             WordAt(name, 5, blank)));
     pelates.fieldByName(u"Epiueto"_s).setValue(normalized(WordAt(name, 1, blank)));
     pelates.fieldByName(u"Epvnymia"_s).setValue(normalized(c.fieldByName(u"BELL"_s).asString()));
     pelates.fieldByName(u"Dieyuynsh"_s)
-        .setValue(normalized(c.fieldByName(u"ADDRESS"_s).asString() + u' ' +
-                             c.fieldByName(u"ADDRESSNUM"_s).asString()));
+        .setValue(
+            normalized(c.fieldByName(u"ADDRESS"_s).asString() + u' ' + c.fieldByName(u"ADDRESSNUM"_s).asString()));
     pelates.fieldByName(u"Tu"_s).setValue(c.fieldByName(u"FLOOR"_s).value());
     pelates.fieldByName(u"Afm"_s).setValue(c.fieldByName(u"AFM"_s).value());
     pelates.fieldByName(u"Tk"_s).setValue(c.fieldByName(u"POSTCODE"_s).value());
@@ -127,7 +136,10 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
     if (!IsBlank(taxOffice)) pelates.fieldByName(u"Doy"_s).setValue(taxOfficeFor(ctx, taxOffice));
     pelates.post();
     ctx.held.release(u"CUSTOMERS"_s, id);
-    if (isNew) ++summary.created; else ++summary.updated;
+    if (isNew)
+        ++summary.created;
+    else
+        ++summary.updated;
 }
 
 // Customers held by earlier runs that this run's stamp did not bring back are read by ID.

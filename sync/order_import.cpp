@@ -105,7 +105,10 @@ struct OrderRun {
         pvlhseis.execute(u"select * from \"pvlhseis\" where \"Parastatiko\"=? and \"Sxetika\" =?"_s,
                          {documentType, reference});
         const bool isNew = pvlhseis.isEmpty();
-        if (isNew) pvlhseis.append(); else pvlhseis.edit();
+        if (isNew)
+            pvlhseis.append();
+        else
+            pvlhseis.edit();
         pvlhseis.fieldByName(u"Sxetika"_s).setValue(reference);
 
         db::Dataset& pelates = erp.pelates;
@@ -142,11 +145,13 @@ struct OrderRun {
         }
 
         erp.calc_synolo(true);
-        if (pvlhseis.state() != db::DatasetState::edit && pvlhseis.state() != db::DatasetState::insert)
-            pvlhseis.edit();
+        if (pvlhseis.state() != db::DatasetState::edit && pvlhseis.state() != db::DatasetState::insert) pvlhseis.edit();
         pvlhseis.fieldByName(u"Parastatiko"_s).setValue(eidhpar.fieldByName(u"Aa"_s).value());
         pvlhseis.post();
-        if (isNew) ++summary.created; else ++summary.updated;
+        if (isNew)
+            ++summary.created;
+        else
+            ++summary.updated;
     }
 };
 

@@ -13,7 +13,7 @@ QString normalizedOrderText(const QString& text) { return NormalizeGreekUpper(tr
 namespace {
 
 class Planner {
-  public:
+public:
     Planner(ImportContext& ctx, db::ReadQuery& itemQuery, OrderPlan& plan)
         : ctx_(ctx), itemQuery_(itemQuery), plan_(plan) {}
 
@@ -24,10 +24,8 @@ class Planner {
         checkPresent(plan_.problems, u"ORDERDATE"_s, plan_.orderDate);
         plan_.customerCode = ctx_.settings.customers_prefix + order.fieldByName(u"CUSTOMER"_s).asString();
         plan_.comment = normalizedOrderText(order.fieldByName(u"COMMENTS"_s).asString());
-        checkFits(plan_.problems, ctx_.sizes, u"pvlhseis"_s, u"Sxolio"_s, u"COMMENTS (\"Sxolio\")"_s,
-                  plan_.comment);
-        checkFits(plan_.problems, ctx_.sizes, u"pvlhseis"_s, u"Sxetika"_s, u"ID (\"Sxetika\")"_s,
-                  plan_.reference);
+        checkFits(plan_.problems, ctx_.sizes, u"pvlhseis"_s, u"Sxolio"_s, u"COMMENTS (\"Sxolio\")"_s, plan_.comment);
+        checkFits(plan_.problems, ctx_.sizes, u"pvlhseis"_s, u"Sxetika"_s, u"ID (\"Sxetika\")"_s, plan_.reference);
     }
 
     void details(const QVariant& orderId) {
@@ -48,7 +46,7 @@ class Planner {
         }
     }
 
-  private:
+private:
     // Every included row of the detail becomes an ingredient line (not only the first); a
     // detail without an item keeps none, as it gets no line of its own.
     void included(const QVariant& detailId, bool detailHasItem) {
@@ -57,10 +55,8 @@ class Planner {
         included.execute(pos::statements::includedOfDetail, {detailId});
         for (; !included.eof(); included.next()) {
             const QString row = u"INCLUDED ID %1: "_s.arg(included.fieldByName(u"ID"_s).asString());
-            checkPresent(plan_.problems, row + u"INGREDIENT"_s,
-                         included.fieldByName(u"INGREDIENT"_s).value());
-            const QString code =
-                ctx_.settings.ingredients_prefix + included.fieldByName(u"INGREDIENT"_s).asString();
+            checkPresent(plan_.problems, row + u"INGREDIENT"_s, included.fieldByName(u"INGREDIENT"_s).value());
+            const QString code = ctx_.settings.ingredients_prefix + included.fieldByName(u"INGREDIENT"_s).asString();
             const QString details = included.fieldByName(u"DETAILS"_s).asString();
             const std::optional<ErpItem> item = findItem(itemQuery_, code);
             if (!item) {
@@ -73,8 +69,8 @@ class Planner {
         }
     }
 
-    void add(const QString& row, const ErpItem& item, double vatPercent, const QString& description,
-             double quantity, double priceWithVat) {
+    void add(const QString& row, const ErpItem& item, double vatPercent, const QString& description, double quantity,
+             double priceWithVat) {
         PlannedLine line{item, vatPercent, description, quantity, priceWithVat, position_};
         position_ += 10;
         RowProblems& problems = plan_.problems;
@@ -85,8 +81,8 @@ class Planner {
         checkAmount(problems, row + u"PRICE, VAT"_s, line.netPrice(), u"the price without VAT"_s);
         checkFits(problems, ctx_.sizes, u"grammes"_s, u"PerigrafhEidoys"_s,
                   row + u"description (\"PerigrafhEidoys\")"_s, description);
-        checkFits(problems, ctx_.sizes, u"grammes"_s, u"KvdikosEidoys"_s,
-                  row + u"item code (\"KvdikosEidoys\")"_s, item.kvdikos);
+        checkFits(problems, ctx_.sizes, u"grammes"_s, u"KvdikosEidoys"_s, row + u"item code (\"KvdikosEidoys\")"_s,
+                  item.kvdikos);
         total_ += quantity * priceWithVat;
         if (problems.empty()) checkAmount(problems, u"ORDERDETAILS"_s, total_, u"the order's total"_s);
         plan_.lines.push_back(std::move(line));

@@ -101,8 +101,10 @@ private:
 
     // The POS field each checked ERP item column is filled from.
     static const std::map<QString, QString>& itemPosFields() {
-        static const std::map<QString, QString> fields{{u"Kvdikos"_s, u"ID"_s},    {u"Perigrafh"_s, u"NAME"_s},
-                                                       {u"fpaT"_s, u"VAT"_s},      {u"Lianikh"_s, u"PRICE, VAT"_s},
+        static const std::map<QString, QString> fields{{u"Kvdikos"_s, u"ID"_s},
+                                                       {u"Perigrafh"_s, u"NAME"_s},
+                                                       {u"fpaT"_s, u"VAT"_s},
+                                                       {u"Lianikh"_s, u"PRICE, VAT"_s},
                                                        {u"Timh_s"_s, u"COST, VAT"_s}};
         return fields;
     }
@@ -128,8 +130,8 @@ private:
         }
 
         apouhkh.fieldByName(u"Monada"_s).setAsString(pass == Pass::products ? s.products_munit : s.addons_munit);
-        apouhkh.fieldByName(u"fpaT"_s)
-            .setValue(pass == Pass::products ? row.fieldByName(u"VAT"_s).asFloat() / 100 : 0.0);
+        apouhkh.fieldByName(u"fpaT"_s).setValue(pass == Pass::products ? row.fieldByName(u"VAT"_s).asFloat() / 100
+                                                                       : 0.0);
         apouhkh.fieldByName(u"active"_s).setValue(1);
         apouhkh.fieldByName(u"Hmeromhnia"_s).setValue(ctx_.now().date());
         apouhkh.fieldByName(u"modified"_s).setValue(ctx_.now());
@@ -171,7 +173,10 @@ private:
         }
         apouhkh.post();
         ctx_.held.release(posTable(pass), id);
-        if (isNew) ++summary.created; else ++summary.updated;
+        if (isNew)
+            ++summary.created;
+        else
+            ++summary.updated;
     }
 
     ImportContext& ctx_;

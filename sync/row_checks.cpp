@@ -58,13 +58,12 @@ void checkAmount(RowProblems& problems, const QString& posField, double value, c
     else if (std::fabs(value) > kLargestAmount)
         problems.push_back(
             {posField,
-             u"%1 is beyond the largest amount kept to the cent (%2): correct it in the POS"_s.arg(subject)
-                 .arg(kLargestAmount)});
+             u"%1 is beyond the largest amount kept to the cent (%2): correct it in the POS"_s.arg(subject).arg(
+                 kLargestAmount)});
 }
 
 void checkPresent(RowProblems& problems, const QString& posField, const QVariant& value) {
-    if (value.isNull())
-        problems.push_back({posField, u"is empty and the import needs it: fill it in the POS"_s});
+    if (value.isNull()) problems.push_back({posField, u"is empty and the import needs it: fill it in the POS"_s});
 }
 
 QString fitList(const QString& list, int size, bool& cut) {
@@ -85,19 +84,15 @@ void checkEditedRow(RowProblems& problems, db::Dataset& ds, const QString& table
     for (const std::unique_ptr<db::Field>& field : ds.fields()) {
         if (field->kind() != db::FieldKind::stored || field->readOnly || field->isNull()) continue;
         const auto named = posFieldOf.find(field->name());
-        const QString posField = named == posFieldOf.end()
-                                     ? u"\"%1\""_s.arg(field->name())
-                                     : u"%1 (\"%2\")"_s.arg(named->second, field->name());
+        const QString posField = named == posFieldOf.end() ? u"\"%1\""_s.arg(field->name())
+                                                           : u"%1 (\"%2\")"_s.arg(named->second, field->name());
         switch (field->dataType()) {
-            case db::DataType::text:
-            case db::DataType::fixedText:
-                checkFits(problems, sizes, table, field->name(), posField, field->asString());
-                break;
-            case db::DataType::floating:
-                checkFinite(problems, posField, field->asFloat());
-                break;
-            default:
-                break;
+        case db::DataType::text:
+        case db::DataType::fixedText:
+            checkFits(problems, sizes, table, field->name(), posField, field->asString());
+            break;
+        case db::DataType::floating: checkFinite(problems, posField, field->asFloat()); break;
+        default: break;
         }
     }
 }

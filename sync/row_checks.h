@@ -25,13 +25,13 @@ using RowProblems = std::vector<RowProblem>;
 // How many characters the ERP's text columns hold, read from the database's own metadata once
 // per table and run (ERP databases of different versions size their columns differently).
 class ErpColumnSizes {
-  public:
+public:
     explicit ErpColumnSizes(db::Connection& erp) : erp_(erp) {}
     // Characters `table`.`column` holds; 0 when it is no sized text column. Raises
     // db::DatabaseError when the metadata cannot be read.
     int sizeOf(const QString& table, const QString& column);
 
-  private:
+private:
     db::Connection& erp_;
     QHash<QString, QHash<QString, int>> tables_;  // table -> lower-case column -> size
 };

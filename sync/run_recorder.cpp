@@ -44,12 +44,9 @@ QString countsText(const RunSummary& summary) {
 
 QString runTitle(history::RunKind kind) {
     switch (kind) {
-        case history::RunKind::syncDocs:
-            return u"Sync docs"_s;
-        case history::RunKind::syncProducts:
-            return u"Sync products"_s;
-        case history::RunKind::reset:
-            return u"Reset sync"_s;
+    case history::RunKind::syncDocs: return u"Sync docs"_s;
+    case history::RunKind::syncProducts: return u"Sync products"_s;
+    case history::RunKind::reset: return u"Reset sync"_s;
     }
     return {};
 }
@@ -93,15 +90,14 @@ history::Retention RunRecorder::retention() {
     history::Retention kept;
     const QString file = ConnectorSettings::fileIn(cur_);
     auto read = [&](const QString& key, int fallback) {
-        const QString text =
-            IniReadWrite(file, u"History"_s, key, QString::number(fallback), grid_col::restore);
+        const QString text = IniReadWrite(file, u"History"_s, key, QString::number(fallback), grid_col::restore);
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
         if (ok && value >= 0) return value;
-        ui_.message(Ui::Icon::warning,
-                    u"[History] \"%1\" in %2 is '%3', not a whole number of 0 or more: the "
-                    "history keeps its default of %4. Correct the setting."_s.arg(key, file, text,
-                                                                                  QString::number(fallback)));
+        ui_.message(
+            Ui::Icon::warning,
+            u"[History] \"%1\" in %2 is '%3', not a whole number of 0 or more: the "
+            "history keeps its default of %4. Correct the setting."_s.arg(key, file, text, QString::number(fallback)));
         return fallback;
     };
     kept.days = read(u"keep_days"_s, kept.days);
@@ -116,11 +112,10 @@ qint64 RunRecorder::started(history::RunKind kind, history::RunTrigger trigger) 
     return id;
 }
 
-void RunRecorder::finished(qint64 id, history::RunKind kind, history::RunTrigger trigger,
-                           const RunSummary& summary) {
+void RunRecorder::finished(qint64 id, history::RunKind kind, history::RunTrigger trigger, const RunSummary& summary) {
     const history::RunOutcome outcome = outcomeOf(summary);
-    QString detail = u"%1 in %2 s"_s.arg(history::nameOf(outcome))
-                         .arg(static_cast<double>(summary.durationMs) / 1000.0, 0, 'f', 1);
+    QString detail =
+        u"%1 in %2 s"_s.arg(history::nameOf(outcome)).arg(static_cast<double>(summary.durationMs) / 1000.0, 0, 'f', 1);
     if (!summary.imports.empty()) detail += u"; "_s + countsText(summary);
     if (!summary.ok) detail += u"; "_s + summary.error;
     log(u"%1|%2|%3"_s.arg(runTitle(kind), detail, runEndedTag));

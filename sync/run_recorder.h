@@ -20,7 +20,7 @@ class Ui;
 namespace velka::sync {
 
 class RunRecorder {
-  public:
+public:
     using LogLine = std::function<void(const QString& entry)>;
 
     // `cur` is the data folder (with trailing "/") that holds velka.ini and the history file.
@@ -48,7 +48,7 @@ class RunRecorder {
     void finished(qint64 id, history::RunKind kind, history::RunTrigger trigger, const RunSummary& summary);
     void recordRefused(history::RunKind kind, history::RunTrigger trigger, const QString& reason);
 
-  private:
+private:
     history::RunHistory* history();
     template <typename Write>
     void writing(Write write);

@@ -7,7 +7,9 @@ namespace velka::sync {
 using namespace Qt::Literals::StringLiterals;
 
 QString RunSummary::toText() const {
-    QString text = u"%1: %2 in %3 s\n"_s.arg(run, ok ? u"done"_s : cancelled ? u"stopped"_s : u"FAILED"_s)
+    QString text = u"%1: %2 in %3 s\n"_s.arg(run, ok          ? u"done"_s
+                                                  : cancelled ? u"stopped"_s
+                                                              : u"FAILED"_s)
                        .arg(static_cast<double>(durationMs) / 1000.0, 0, 'f', 1);
     for (const ImportSummary& import : imports) {
         text += u"  %1: %2 read, %3 created, %4 updated, %5 skipped\n"_s.arg(import.name)
@@ -22,10 +24,8 @@ QString RunSummary::toText() const {
                 if (!heldIds.contains(row.id)) heldIds << row.id;
             text += u", %1 unchanged, %2 held\n"_s.arg(import.unchanged).arg(heldIds.size());
         }
-        for (const auto& [reason, count] : import.skipReasons)
-            text += u"    skipped %1: %2\n"_s.arg(count).arg(reason);
-        for (const auto& [reason, count] : import.notes)
-            text += u"    incomplete %1: %2\n"_s.arg(count).arg(reason);
+        for (const auto& [reason, count] : import.skipReasons) text += u"    skipped %1: %2\n"_s.arg(count).arg(reason);
+        for (const auto& [reason, count] : import.notes) text += u"    incomplete %1: %2\n"_s.arg(count).arg(reason);
         for (const HeldRowReport& row : import.held)
             text += u"    held %1 ID %2, %3: %4\n"_s.arg(row.table, row.id, row.field, row.reason);
     }

@@ -28,7 +28,10 @@ struct ImportSummary {
     std::map<QString, int> notes;        // reason -> count of rows imported incompletely
     std::vector<HeldRowReport> held;     // one entry per problem of each held row
 
-    void skip(const QString& reason) { ++skipped; ++skipReasons[reason]; }
+    void skip(const QString& reason) {
+        ++skipped;
+        ++skipReasons[reason];
+    }
     void note(const QString& reason) { ++notes[reason]; }
 };
 
@@ -37,9 +40,9 @@ struct ImportSummary {
 enum class LostDatabase { none, pos, erp };
 
 struct RunSummary {
-    QString run;       // "Sync docs" or "Sync products"
-    bool ok = false;   // the run ended without error (its stamps were written)
-    QString error;     // what failed, when not ok
+    QString run;                                     // "Sync docs" or "Sync products"
+    bool ok = false;                                 // the run ended without error (its stamps were written)
+    QString error;                                   // what failed, when not ok
     LostDatabase lostDatabase = LostDatabase::none;  // the connection it lost or could not make again
     bool cancelled = false;  // stopped before its end because a stop was asked for (ok is false)
     qint64 durationMs = 0;

@@ -44,8 +44,8 @@ bool SyncState::reset() const {
     QFile f(file());
     if (!f.exists()) return false;
     if (!f.remove())
-        throw FileError(u"Cannot delete %1: %2. Check the permissions of the file and its folder."_s.arg(
-            file(), f.errorString()));
+        throw FileError(
+            u"Cannot delete %1: %2. Check the permissions of the file and its folder."_s.arg(file(), f.errorString()));
     return true;
 }
 
@@ -58,8 +58,7 @@ QString customerStamp(const QDateTime& when) {
 QString orderStamp(const QDateTime& when) {
     const QTime t = when.time();
     const QChar sep = u':';
-    return customerStamp(when) + u' ' + twoDigits(t.hour()) + sep + twoDigits(t.minute()) + sep +
-           twoDigits(t.second());
+    return customerStamp(when) + u' ' + twoDigits(t.hour()) + sep + twoDigits(t.minute()) + sep + twoDigits(t.second());
 }
 
 QDateTime posServerClock(db::Connection& pos) {
@@ -70,15 +69,17 @@ QString readBackFrom(db::Connection& pos, const QString& stamp, int windowMinute
                      const QString& key, Dates dates) {
     QDateTime from;
     try {
-        from = pos.queryValue(u"select dateadd(cast(? as integer) minute to cast(cast(? as varchar(40)) as timestamp)) "
-                              "from rdb$database"_s,
-                              {-windowMinutes, stamp})
+        from = pos.queryValue(
+                      u"select dateadd(cast(? as integer) minute to cast(cast(? as varchar(40)) as timestamp)) "
+                      "from rdb$database"_s,
+                      {-windowMinutes, stamp})
                    .toDateTime();
     } catch (const db::DatabaseError& e) {
         if (e.connectionLost()) throw;
-        throw ConvertError(u"The stamp '%1' of \"%2\" in %3 is not a date the POS database reads: correct it "
-                           "(month/day/year) or run \"Reset sync\" to read from the beginning. (%4)"_s
-                               .arg(stamp, key, state.file(), e.message()));
+        throw ConvertError(
+            u"The stamp '%1' of \"%2\" in %3 is not a date the POS database reads: correct it "
+            "(month/day/year) or run \"Reset sync\" to read from the beginning. (%4)"_s.arg(stamp, key, state.file(),
+                                                                                            e.message()));
     }
     const QDate d = from.date();
     QString text = u"%1/%2/%3"_s.arg(d.month()).arg(d.day()).arg(d.year(), 4, 10, QChar(u'0'));

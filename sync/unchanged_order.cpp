@@ -9,9 +9,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The document's totals as calc_synolo writes them.
-const QString kTotals[] = {u"synolofpa_"_s,       u"loipes_"_s,         u"synolonpe_"_s, u"synolo_"_s,
-                           u"synoloposothtas_"_s, u"synolikopososto"_s, u"ogkos_syn"_s,  u"embado_syn"_s,
-                           u"baros_syn"_s,        u"ajia_syn"_s};
+const QString kTotals[] = {u"synolofpa_"_s,      u"loipes_"_s,   u"synolonpe_"_s, u"synolo_"_s,   u"synoloposothtas_"_s,
+                           u"synolikopososto"_s, u"ogkos_syn"_s, u"embado_syn"_s, u"baros_syn"_s, u"ajia_syn"_s};
 
 // Numbers as stored: doubles come back exactly; a relative margin covers columns of less
 // precision in other ERP versions.
@@ -59,8 +58,7 @@ bool sameLines(db::Connection& erp, const QVariant& document, const OrderPlan& p
         if (index >= plan.lines.size()) return false;
         const PlannedLine& line = plan.lines[index++];
         if (!sameKey(lines->value(0), line.item.aa) || !sameKey(lines->value(1), line.item.monada) ||
-            !sameNumber(lines->value(2), line.vatPercent) ||
-            lines->value(3).toString() != line.item.kvdikos ||
+            !sameNumber(lines->value(2), line.vatPercent) || lines->value(3).toString() != line.item.kvdikos ||
             lines->value(4).toString() != line.description || !sameNumber(lines->value(5), line.quantity) ||
             !sameNumber(lines->value(6), line.netPrice()) || !sameNumber(lines->value(7), 0.0) ||
             lines->value(8).toInt() != line.position)
@@ -74,8 +72,7 @@ bool sameTotals(ImportContext& ctx, int documentType, const QVariant& document) 
     erp::ErpDatasets& erp = ctx.erp;
     erp.eidhpar.locate(u"Aa"_s, documentType);
     erp.pvlhseis.execute(u"select * from \"pvlhseis\" where \"Aa\"=?"_s, {document});
-    erp.grammes.execute(u"select * from \"grammes\" where \"Aapar\"=? order by \"order\", \"Aa\""_s,
-                        {document});
+    erp.grammes.execute(u"select * from \"grammes\" where \"Aapar\"=? order by \"order\", \"Aa\""_s, {document});
     std::vector<QVariant> stored;
     for (const QString& name : kTotals) stored.push_back(erp.pvlhseis.fieldByName(name).value());
     bool same = true;

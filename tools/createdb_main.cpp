@@ -17,16 +17,14 @@ int main(int argc, char* argv[]) {
     QTextStream out(stdout);
 
     const QCommandLineOption kindOption(u"kind"_s, u"What to create: erp or pos."_s, u"kind"_s);
-    const QCommandLineOption serverOption(
-        u"server"_s, u"Firebird server; without it the database is embedded."_s, u"host"_s);
+    const QCommandLineOption serverOption(u"server"_s, u"Firebird server; without it the database is embedded."_s,
+                                          u"host"_s);
     const QCommandLineOption portOption(u"port"_s, u"Server port (default 3050)."_s, u"port"_s, u"3050"_s);
-    const QCommandLineOption userOption(u"user"_s, u"Database user (default SYSDBA)."_s, u"name"_s,
-                                        u"SYSDBA"_s);
+    const QCommandLineOption userOption(u"user"_s, u"Database user (default SYSDBA)."_s, u"name"_s, u"SYSDBA"_s);
     const QCommandLineOption passwordOption(
-        u"password"_s, u"Password of the user; default: the environment variable ISC_PASSWORD."_s,
-        u"password"_s);
-    const QCommandLineOption asyncOption(
-        u"async-writes"_s, u"Switch forced writes off (faster; for sample and test databases)."_s);
+        u"password"_s, u"Password of the user; default: the environment variable ISC_PASSWORD."_s, u"password"_s);
+    const QCommandLineOption asyncOption(u"async-writes"_s,
+                                         u"Switch forced writes off (faster; for sample and test databases)."_s);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Creates a fresh POS or ERP database for the connector."_s);
@@ -55,8 +53,7 @@ int main(int argc, char* argv[]) {
     params.user = parser.value(userOption);
     params.password =
         parser.isSet(passwordOption) ? parser.value(passwordOption) : qEnvironmentVariable("ISC_PASSWORD");
-    params.database =
-        params.server.isEmpty() ? QFileInfo(positional.first()).absoluteFilePath() : positional.first();
+    params.database = params.server.isEmpty() ? QFileInfo(positional.first()).absoluteFilePath() : positional.first();
     const auto writes =
         parser.isSet(asyncOption) ? velka::schema::Writes::asynchronous : velka::schema::Writes::synchronous;
 

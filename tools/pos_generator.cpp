@@ -27,9 +27,8 @@ void check(bool ok, const QString& message) {
 }
 
 void validate(const PosDataOptions& o) {
-    check(o.customers >= 0 && o.orders >= 0 && o.detailsPerOrder >= 0 && o.products >= 0 &&
-              o.ingredients >= 0 && o.includedPrefixes >= 0 && o.categories >= 0 && o.regions >= 0 &&
-              o.orderDays >= 1,
+    check(o.customers >= 0 && o.orders >= 0 && o.detailsPerOrder >= 0 && o.products >= 0 && o.ingredients >= 0 &&
+              o.includedPrefixes >= 0 && o.categories >= 0 && o.regions >= 0 && o.orderDays >= 1,
           u"Counts of POS sample data cannot be negative, and the orders need at least one day."_s);
     check(o.includedPercent >= 0 && o.includedPercent <= 100 && o.nullPercent >= 0 && o.nullPercent <= 100,
           u"Percentages of POS sample data must lie between 0 and 100."_s);
@@ -84,7 +83,7 @@ QDateTime orderTime(const PosDataOptions& o, SeededRandom& random, int order) {
 }
 
 class PosDataWriter {
-  public:
+public:
     PosDataWriter(db::Connection& connection, const PosDataOptions& options)
         : connection_(connection), o_(options), random_(options.seed) {}
 
@@ -100,10 +99,8 @@ class PosDataWriter {
         return summary;
     }
 
-  private:
-    TableWriter writer(const QString& table) {
-        return TableWriter(connection_, table, random_, o_.nullPercent);
-    }
+private:
+    TableWriter writer(const QString& table) { return TableWriter(connection_, table, random_, o_.nullPercent); }
     QDateTime start() const { return QDateTime(o_.firstOrderDate, QTime(12, 0)); }
 
     int writeRegions() {
@@ -133,9 +130,8 @@ class PosDataWriter {
             customers.set(u"POSTCODE"_s, QString::number(random_.chance(80) ? 10431 + random_.below(8000)
                                                                             : 54621 + random_.below(800)));
             // A few customers name a region that does not exist.
-            customers.set(u"REGION"_s, random_.chance(95) && o_.regions > 0
-                                           ? 1 + random_.below(o_.regions)
-                                           : o_.regions + 1 + random_.below(50));
+            customers.set(u"REGION"_s, random_.chance(95) && o_.regions > 0 ? 1 + random_.below(o_.regions)
+                                                                            : o_.regions + 1 + random_.below(50));
             customers.set(u"FLOOR"_s, random_.pick(samples::floors()));
             customers.set(u"BELL"_s, random_.pick(samples::bells()));
             customers.set(u"MAIL"_s, u"pelatis%1@example.gr"_s.arg(id));
@@ -244,8 +240,7 @@ class PosDataWriter {
                 details.set(u"ORDERID"_s, id);
                 details.set(u"KIND"_s, kind);
                 details.set(u"CATEGORY"_s, product.category);
-                details.set(u"QTY"_s,
-                            random_.chance(10) ? 0.5 * (1 + random_.below(4)) : 1.0 + random_.below(3));
+                details.set(u"QTY"_s, random_.chance(10) ? 0.5 * (1 + random_.below(4)) : 1.0 + random_.below(3));
                 details.set(u"KINDPRICE"_s, product.price);
                 details.set(u"PRICE"_s, product.price);
                 details.set(u"VAT"_s, product.vat);

@@ -38,8 +38,7 @@ int main(int argc, char* argv[]) {
 
     const PosDataOptions defaults;
     auto count = [&](const QString& name, const QString& what, int PosDataOptions::*field) {
-        return CountOption{QCommandLineOption(name, what + u" (default %1)."_s.arg(defaults.*field), u"n"_s),
-                           field};
+        return CountOption{QCommandLineOption(name, what + u" (default %1)."_s.arg(defaults.*field), u"n"_s), field};
     };
     const std::vector<CountOption> counts = {
         count(u"customers"_s, u"Number of customers"_s, &PosDataOptions::customers),
@@ -52,16 +51,15 @@ int main(int argc, char* argv[]) {
         count(u"regions"_s, u"Number of regions"_s, &PosDataOptions::regions),
         count(u"included-percent"_s, u"Percent of details with included ingredients"_s,
               &PosDataOptions::includedPercent),
-        count(u"null-percent"_s, u"Percent chance of NULL in a column that allows it"_s,
-              &PosDataOptions::nullPercent),
+        count(u"null-percent"_s, u"Percent chance of NULL in a column that allows it"_s, &PosDataOptions::nullPercent),
         count(u"days"_s, u"Days over which the orders are spread"_s, &PosDataOptions::orderDays),
     };
-    const QCommandLineOption seedOption(
-        u"seed"_s, u"Seed of the random data (default %1)."_s.arg(defaults.seed), u"n"_s);
-    const QCommandLineOption firstDateOption(u"first-date"_s,
-                                             u"Date of the first order, yyyy-MM-dd (default %1)."_s.arg(
-                                                 defaults.firstOrderDate.toString(Qt::ISODate)),
-                                             u"date"_s);
+    const QCommandLineOption seedOption(u"seed"_s, u"Seed of the random data (default %1)."_s.arg(defaults.seed),
+                                        u"n"_s);
+    const QCommandLineOption firstDateOption(
+        u"first-date"_s,
+        u"Date of the first order, yyyy-MM-dd (default %1)."_s.arg(defaults.firstOrderDate.toString(Qt::ISODate)),
+        u"date"_s);
     const QCommandLineOption replaceOption(u"replace"_s, u"Delete the database file first when it exists."_s);
 
     QCommandLineParser parser;
@@ -120,11 +118,10 @@ int main(int argc, char* argv[]) {
         connection.open();
         const velka::tools::PosDataSummary s = velka::tools::generatePosData(connection, options);
         connection.close();
-        out << params.database << ": " << s.customers << " customers, " << s.phones << " phones, "
-            << s.regions << " regions, " << s.orders << " orders, " << s.orderDetails << " order details, "
-            << s.included << " included rows, " << s.products << " products, " << s.ingredients
-            << " ingredients, " << s.includedPrefixes << " included prefixes, " << s.categories
-            << " categories.\n";
+        out << params.database << ": " << s.customers << " customers, " << s.phones << " phones, " << s.regions
+            << " regions, " << s.orders << " orders, " << s.orderDetails << " order details, " << s.included
+            << " included rows, " << s.products << " products, " << s.ingredients << " ingredients, "
+            << s.includedPrefixes << " included prefixes, " << s.categories << " categories.\n";
     } catch (const velka::Error& e) {
         err << "velka-posgen: " << e.message() << '\n';
         return 1;

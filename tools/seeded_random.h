@@ -10,7 +10,7 @@
 namespace velka::tools {
 
 class SeededRandom {
-  public:
+public:
     explicit SeededRandom(quint32 seed) : engine_(seed) {}
 
     quint32 next() { return static_cast<quint32>(engine_()); }
@@ -32,7 +32,7 @@ class SeededRandom {
         return list[below(static_cast<int>(std::size(list)))];
     }
 
-  private:
+private:
     std::mt19937 engine_;
 };
 

@@ -7,8 +7,7 @@
 
 namespace velka::tools {
 
-TableWriter::TableWriter(db::Connection& connection, const QString& table, SeededRandom& random,
-                         int nullPercent)
+TableWriter::TableWriter(db::Connection& connection, const QString& table, SeededRandom& random, int nullPercent)
     : connection_(connection), table_(table), random_(random), nullPercent_(nullPercent) {
     for (db::ColumnInfo& column : connection_.tableColumns(table))
         if (!column.computed) columns_.push_back(std::move(column));
@@ -64,30 +63,21 @@ void TableWriter::insert() {
 
 QVariant TableWriter::filler(const db::ColumnInfo& column, const QDateTime& when) {
     switch (column.type) {
-        case db::DataType::integer:
-            return random_.below(1000);
-        case db::DataType::smallint:
-            return random_.below(10);
-        case db::DataType::bigint:
-            return static_cast<qint64>(random_.below(100000));
-        case db::DataType::floating:
-            return random_.amount(0, 100);
-        case db::DataType::boolean:
-            return random_.chance(50);
-        case db::DataType::date:
-            return when.date();
-        case db::DataType::time:
-            return QTime(random_.below(24), random_.below(60));
-        case db::DataType::dateTime:
-            return when.addSecs(random_.below(3600));
-        case db::DataType::text:
-        case db::DataType::fixedText: {
-            const QString word = random_.pick(samples::words());
-            return column.size > 0 ? word.left(column.size) : word;
-        }
-        case db::DataType::memo:
-        case db::DataType::blob:
-            return column.nullable ? QVariant() : QVariant(QString());
+    case db::DataType::integer: return random_.below(1000);
+    case db::DataType::smallint: return random_.below(10);
+    case db::DataType::bigint: return static_cast<qint64>(random_.below(100000));
+    case db::DataType::floating: return random_.amount(0, 100);
+    case db::DataType::boolean: return random_.chance(50);
+    case db::DataType::date: return when.date();
+    case db::DataType::time: return QTime(random_.below(24), random_.below(60));
+    case db::DataType::dateTime: return when.addSecs(random_.below(3600));
+    case db::DataType::text:
+    case db::DataType::fixedText: {
+        const QString word = random_.pick(samples::words());
+        return column.size > 0 ? word.left(column.size) : word;
+    }
+    case db::DataType::memo:
+    case db::DataType::blob: return column.nullable ? QVariant() : QVariant(QString());
     }
     return QVariant();
 }

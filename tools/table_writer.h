@@ -15,7 +15,7 @@
 namespace velka::tools {
 
 class TableWriter {
-  public:
+public:
     // Reads the table's columns. Raises db::DatabaseError when the table cannot be read.
     TableWriter(db::Connection& connection, const QString& table, SeededRandom& random, int nullPercent);
 
@@ -29,7 +29,7 @@ class TableWriter {
 
     int rows() const { return rows_; }
 
-  private:
+private:
     QVariant filler(const db::ColumnInfo& column, const QDateTime& when);
 
     db::Connection& connection_;

@@ -9,9 +9,7 @@ namespace velka {
 
 namespace {
 
-QString number(int value, int minDigits) {
-    return QStringLiteral("%1").arg(value, minDigits, 10, QLatin1Char('0'));
-}
+QString number(int value, int minDigits) { return QStringLiteral("%1").arg(value, minDigits, 10, QLatin1Char('0')); }
 
 bool startsWithNoCase(QStringView text, qsizetype pos, QLatin1String what) {
     return text.mid(pos).startsWith(what, Qt::CaseInsensitive);
@@ -21,15 +19,14 @@ bool startsWithNoCase(QStringView text, qsizetype pos, QLatin1String what) {
 bool twelveHourClockAfter(QStringView pattern, qsizetype pos) {
     for (qsizetype i = pos; i < pattern.size(); ++i) {
         if (startsWithNoCase(pattern, i, QLatin1String("am/pm")) ||
-            startsWithNoCase(pattern, i, QLatin1String("a/p")) ||
-            startsWithNoCase(pattern, i, QLatin1String("ampm")))
+            startsWithNoCase(pattern, i, QLatin1String("a/p")) || startsWithNoCase(pattern, i, QLatin1String("ampm")))
             return true;
     }
     return false;
 }
 
 class Writer {
-  public:
+public:
     explicit Writer(const QDateTime& value) : date_(value.date()), time_(value.time()) {}
 
     void write(QStringView pattern, int depth) {
@@ -47,76 +44,64 @@ class Writer {
                 lastLetter = token;
             }
             switch (token.unicode()) {
-                case 'Y':
-                    out_ += count <= 2 ? number(date_.year() % 100, 2) : number(date_.year(), 4);
-                    break;
-                case 'M':
-                    if (count <= 2)
-                        out_ += number(date_.month(), int(count));
-                    else
-                        out_ += QLocale::c().monthName(
-                            date_.month(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
-                    break;
-                case 'D':
-                    if (count <= 2)
-                        out_ += number(date_.day(), int(count));
-                    else if (count <= 4)
-                        out_ += QLocale::c().dayName(date_.dayOfWeek(),
-                                                     count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
-                    else
-                        write(settings.shortDateFormat, depth + 1);
-                    break;
-                case 'H': {
-                    int hour = time_.hour();
-                    if (twelveHourClockAfter(pattern, i + count)) {
-                        hour %= 12;
-                        if (hour == 0) hour = 12;
-                    }
-                    out_ += number(hour, std::min(int(count), 2));
-                    break;
-                }
-                case 'N':
-                    out_ += number(time_.minute(), std::min(int(count), 2));
-                    break;
-                case 'S':
-                    out_ += number(time_.second(), std::min(int(count), 2));
-                    break;
-                case 'Z':
-                    out_ += number(time_.msec(), std::min(int(count), 3));
-                    break;
-                case 'T':
-                    write(count == 1 ? settings.shortTimeFormat : settings.longTimeFormat, depth + 1);
-                    break;
-                case 'C':
+            case 'Y': out_ += count <= 2 ? number(date_.year() % 100, 2) : number(date_.year(), 4); break;
+            case 'M':
+                if (count <= 2)
+                    out_ += number(date_.month(), int(count));
+                else
+                    out_ +=
+                        QLocale::c().monthName(date_.month(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                break;
+            case 'D':
+                if (count <= 2)
+                    out_ += number(date_.day(), int(count));
+                else if (count <= 4)
+                    out_ += QLocale::c().dayName(date_.dayOfWeek(),
+                                                 count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                else
                     write(settings.shortDateFormat, depth + 1);
-                    if (time_ != QTime(0, 0)) {
-                        out_ += QLatin1Char(' ');
-                        write(settings.longTimeFormat, depth + 1);
-                    }
-                    break;
-                case 'A':
-                    count = ampm(pattern, i);
-                    break;
-                case '/':
-                    count = 1;
-                    out_ += settings.dateSeparator;
-                    break;
-                case ':':
-                    count = 1;
-                    out_ += settings.timeSeparator;
-                    break;
-                case '\'':
-                case '"': {
-                    const qsizetype end = pattern.indexOf(starter, i + 1);
-                    const qsizetype stop = end < 0 ? pattern.size() : end;
-                    out_ += pattern.mid(i + 1, stop - i - 1);
-                    count = (end < 0 ? stop : stop + 1) - i;
-                    break;
+                break;
+            case 'H': {
+                int hour = time_.hour();
+                if (twelveHourClockAfter(pattern, i + count)) {
+                    hour %= 12;
+                    if (hour == 0) hour = 12;
                 }
-                default:
-                    count = 1;
-                    out_ += starter;
-                    break;
+                out_ += number(hour, std::min(int(count), 2));
+                break;
+            }
+            case 'N': out_ += number(time_.minute(), std::min(int(count), 2)); break;
+            case 'S': out_ += number(time_.second(), std::min(int(count), 2)); break;
+            case 'Z': out_ += number(time_.msec(), std::min(int(count), 3)); break;
+            case 'T': write(count == 1 ? settings.shortTimeFormat : settings.longTimeFormat, depth + 1); break;
+            case 'C':
+                write(settings.shortDateFormat, depth + 1);
+                if (time_ != QTime(0, 0)) {
+                    out_ += QLatin1Char(' ');
+                    write(settings.longTimeFormat, depth + 1);
+                }
+                break;
+            case 'A': count = ampm(pattern, i); break;
+            case '/':
+                count = 1;
+                out_ += settings.dateSeparator;
+                break;
+            case ':':
+                count = 1;
+                out_ += settings.timeSeparator;
+                break;
+            case '\'':
+            case '"': {
+                const qsizetype end = pattern.indexOf(starter, i + 1);
+                const qsizetype stop = end < 0 ? pattern.size() : end;
+                out_ += pattern.mid(i + 1, stop - i - 1);
+                count = (end < 0 ? stop : stop + 1) - i;
+                break;
+            }
+            default:
+                count = 1;
+                out_ += starter;
+                break;
             }
             i += count;
         }
@@ -124,7 +109,7 @@ class Writer {
 
     QString result() const { return out_; }
 
-  private:
+private:
     // Writes the am/pm marker that starts at `pos` and returns its length; a lone "a" is text.
     qsizetype ampm(QStringView pattern, qsizetype pos) {
         const bool pm = time_.hour() >= 12;

@@ -11,9 +11,7 @@ namespace velka {
 class Error : public std::runtime_error {
 public:
     Error(QString className, QString message)
-        : std::runtime_error(message.toStdString()),
-          className_(std::move(className)),
-          message_(std::move(message)) {}
+        : std::runtime_error(message.toStdString()), className_(std::move(className)), message_(std::move(message)) {}
     explicit Error(QString message) : Error(QStringLiteral("Exception"), std::move(message)) {}
 
     const QString& className() const { return className_; }

@@ -13,7 +13,7 @@
 namespace velka {
 
 class IniDocument {
-  public:
+public:
     // Reads UTF-8 text with or without a byte-order mark and CR, LF or CRLF line ends.
     // Never fails: invalid UTF-8 reads as U+FFFD but is written back as it was.
     static IniDocument parse(const QByteArray& bytes);
@@ -33,7 +33,7 @@ class IniDocument {
     // ";", or text that is not valid UTF-16.
     void setValue(const QString& section, const QString& key, const QString& value);
 
-  private:
+private:
     struct Line {
         QByteArray raw;  // the line as written in the file, without its line end
         bool isKey = false;

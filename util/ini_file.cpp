@@ -43,8 +43,8 @@ void SaveIniFile(const QString& fileName, const IniDocument& doc) {
     replacePrivateFile(fileName, doc.serialize(), QStringLiteral("Cannot create file \"%1\". %2"));
 }
 
-QString IniReadWrite(const QString& fileName, const QString& section, const QString& key,
-                     const QString& value, grid_col mode) {
+QString IniReadWrite(const QString& fileName, const QString& section, const QString& key, const QString& value,
+                     grid_col mode) {
     const std::optional<QByteArray> before = readIniBytes(fileName);
     IniDocument doc = before ? IniDocument::parse(*before) : IniDocument();
     if (mode == grid_col::save) {

@@ -19,8 +19,8 @@ namespace velka {
 // Raises FileError naming the path and the cause when the file cannot be written (missing
 // folder, read-only file or folder, full disk), FileOpenError when an existing file cannot be
 // read, and Error "EIniFileException" for a name or value a file line cannot hold.
-QString IniReadWrite(const QString& fileName, const QString& section, const QString& key,
-                     const QString& value, grid_col mode);
+QString IniReadWrite(const QString& fileName, const QString& section, const QString& key, const QString& value,
+                     grid_col mode);
 
 // The whole file as IniReadWrite sees it (FileOpenError when it exists but cannot be read),
 // and the atomic replacement it writes with (FileError).

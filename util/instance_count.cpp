@@ -38,8 +38,7 @@ struct Block {
 // The start time of a process in clock ticks since boot (field 22 of its stat line);
 // 0 when it cannot be read.
 std::uint64_t processStartTime(pid_t pid) {
-    QFile file(systemEnvironment().procRoot + QLatin1Char('/') + QString::number(pid) +
-               QLatin1String("/stat"));
+    QFile file(systemEnvironment().procRoot + QLatin1Char('/') + QString::number(pid) + QLatin1String("/stat"));
     if (!file.open(QIODevice::ReadOnly)) return 0;
     const QByteArray line = file.readAll();
     const qsizetype nameEnd = line.lastIndexOf(')');
@@ -95,9 +94,8 @@ QString InstanceCountBlockName(const QString& programFilePath, uid_t uid) {
     const QString prefix = QStringLiteral("/velka.%1.").arg(uid);
     QString name = prefix + QString(programFilePath).remove(QLatin1Char('/'));
     if (QFile::encodeName(name).size() > NAME_MAX)
-        name = prefix +
-               QString::fromLatin1(
-                   QCryptographicHash::hash(programFilePath.toUtf8(), QCryptographicHash::Sha1).toHex());
+        name = prefix + QString::fromLatin1(
+                            QCryptographicHash::hash(programFilePath.toUtf8(), QCryptographicHash::Sha1).toHex());
     return name;
 }
 
@@ -124,8 +122,6 @@ std::int32_t AdjustInstanceCount(InstanceCountStep step) {
     return AdjustInstanceCount(InstanceCountBlockName(systemEnvironment().programFilePath(), getuid()), step);
 }
 
-void RemoveInstanceCountBlock(const QString& blockName) {
-    ::shm_unlink(QFile::encodeName(blockName).constData());
-}
+void RemoveInstanceCountBlock(const QString& blockName) { ::shm_unlink(QFile::encodeName(blockName).constData()); }
 
 }  // namespace velka

@@ -19,8 +19,7 @@ bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 // the user reads it rather than as the binary fraction holds it.
 std::pair<QString, QString> fixedDigits(double magnitude, int decimals) {
     char buffer[64];
-    const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
     const std::string text(buffer, written.ptr);  // d.dddddddddddddde+XX
     const auto e = text.find('e');
     std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
@@ -142,11 +141,9 @@ QString FormatPaddedNumber(int intDigits, int decimalsCode, WithCurrency withCur
                                : rounding == Rounding::down ? std::floor(value)
                                                             : value;
         auto [intPart, fracPart] = fixedDigits(std::fabs(rounded), decimals);
-        const bool zero =
-            intPart == QLatin1String("0") &&
-            std::all_of(fracPart.begin(), fracPart.end(), [](QChar c) { return c == QLatin1Char('0'); });
-        if (intPart.size() < intDigits)
-            intPart.prepend(QString(intDigits - intPart.size(), QLatin1Char('0')));
+        const bool zero = intPart == QLatin1String("0") &&
+                          std::all_of(fracPart.begin(), fracPart.end(), [](QChar c) { return c == QLatin1Char('0'); });
+        if (intPart.size() < intDigits) intPart.prepend(QString(intDigits - intPart.size(), QLatin1Char('0')));
         text = (rounded < 0 && !zero ? QStringLiteral("-") : QString()) + intPart;
         if (decimals > 0) text += settings.decimalSeparator + fracPart;
 

@@ -51,9 +51,7 @@ PrivateFile::PrivateFile(int fd, QString path, QString errorFormat)
     : fd_(fd), path_(std::move(path)), errorFormat_(std::move(errorFormat)) {}
 
 PrivateFile::PrivateFile(PrivateFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      path_(std::move(other.path_)),
-      errorFormat_(std::move(other.errorFormat_)) {}
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), errorFormat_(std::move(other.errorFormat_)) {}
 
 PrivateFile& PrivateFile::operator=(PrivateFile&& other) noexcept {
     if (this != &other) {
@@ -76,14 +74,10 @@ PrivateFile PrivateFile::openForAppend(const QString& path, const QString& error
     // O_NONBLOCK: a FIFO planted in the file's place must not hang the program before the
     // check below refuses it.
     const int fd =
-        ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-               kOwnerOnlyFile);
+        ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, kOwnerOnlyFile);
     // ENXIO: a FIFO that nobody reads.
     if (fd < 0)
-        raise(errorFormat, path,
-              errno == ELOOP   ? kLinkRefused
-              : errno == ENXIO ? kNotRegular
-                               : systemCause(errno));
+        raise(errorFormat, path, errno == ELOOP ? kLinkRefused : errno == ENXIO ? kNotRegular : systemCause(errno));
     PrivateFile file(fd, path, errorFormat);
 
     struct stat st {};
@@ -113,8 +107,7 @@ void replacePrivateFile(const QString& path, const QByteArray& bytes, const QStr
     struct stat st {};
     if (::lstat(name.constData(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) raise(errorFormat, path, kLinkRefused);
-        if (S_ISREG(st.st_mode) && ::access(name.constData(), W_OK) != 0)
-            raise(errorFormat, path, systemCause(errno));
+        if (S_ISREG(st.st_mode) && ::access(name.constData(), W_OK) != 0) raise(errorFormat, path, systemCause(errno));
         // A file of someone else's keeps none of its modes: they could be the way to read it.
         if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
@@ -158,8 +151,7 @@ void createPrivateFolders(const QString& folder, const QString& errorFormat) {
         if (level.isEmpty() || level == "/") continue;
         if (::mkdir(level.constData(), kOwnerOnlyFolder) == 0) {
             // mkdir applies the umask; the folder is its owner's whatever the umask says.
-            if (::chmod(level.constData(), kOwnerOnlyFolder) != 0)
-                raise(errorFormat, folder, systemCause(errno));
+            if (::chmod(level.constData(), kOwnerOnlyFolder) != 0) raise(errorFormat, folder, systemCause(errno));
             continue;
         }
         const int error = errno;

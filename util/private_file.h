@@ -19,7 +19,7 @@ enum class AppendDurability { process, toDisk };
 
 // An open file to append to; closed with the object. Move-only.
 class PrivateFile {
-  public:
+public:
     PrivateFile() = default;
     PrivateFile(PrivateFile&& other) noexcept;
     PrivateFile& operator=(PrivateFile&& other) noexcept;
@@ -40,7 +40,7 @@ class PrivateFile {
     // so that entries of several processes appending to one file never mix.
     void append(const QByteArray& bytes, AppendDurability durability);
 
-  private:
+private:
     PrivateFile(int fd, QString path, QString errorFormat);
     [[noreturn]] void fail(const QString& cause) const;
 

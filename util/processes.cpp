@@ -36,8 +36,8 @@ bool isLocalMachine(const QString& machine) {
     if (machine.isEmpty()) return true;
     const QString host = systemEnvironment().hostName();
     return machine.compare(host, Qt::CaseInsensitive) == 0 ||
-           machine.compare(LocalComputerName(), Qt::CaseInsensitive) == 0 ||
-           machine == QLatin1String("localhost") || machine == QLatin1String("127.0.0.1");
+           machine.compare(LocalComputerName(), Qt::CaseInsensitive) == 0 || machine == QLatin1String("localhost") ||
+           machine == QLatin1String("127.0.0.1");
 }
 
 }  // namespace
@@ -73,8 +73,7 @@ bool ProcessMatches(const RunningProcess& process, const QString& exeName) {
         if (upperAscii(fileName(name)) == wanted || upperAscii(name) == wanted) return true;
     }
     // Processes of other users hide their program file; the kernel's name still tells.
-    return process.executable.isEmpty() && !process.shortName.isEmpty() &&
-           upperAscii(process.shortName) == wanted;
+    return process.executable.isEmpty() && !process.shortName.isEmpty() && upperAscii(process.shortName) == wanted;
 }
 
 std::int32_t ServiceState(const QString& machine, const QString& service) {

@@ -48,8 +48,7 @@ QStringList ShellArguments(const QStringList& arguments) {
 
 QString ShellParameterText(const QStringList& arguments) {
     QStringList quoted;
-    for (const QString& argument : ShellArguments(arguments))
-        quoted << QLatin1Char('"') + argument + QLatin1Char('"');
+    for (const QString& argument : ShellArguments(arguments)) quoted << QLatin1Char('"') + argument + QLatin1Char('"');
     return quoted.join(QLatin1Char(' '));
 }
 

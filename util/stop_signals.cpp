@@ -1,8 +1,8 @@
 #include "util/stop_signals.h"
 
+#include <pthread.h>
 #include <csignal>
 #include <cstdlib>
-#include <pthread.h>
 #include <thread>
 
 namespace velka {

@@ -48,9 +48,7 @@ QString absoluteFolder(const QString& path) {
     return folder;
 }
 
-bool isWritableFolder(const QString& folder) {
-    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
-}
+bool isWritableFolder(const QString& folder) { return ::access(QFile::encodeName(folder).constData(), W_OK) == 0; }
 
 }  // namespace
 
@@ -76,8 +74,7 @@ DataFolder chooseDataFolder(const QString& home, const std::function<QString(con
 }
 
 void prepareDataFolder(const DataFolder& folder) {
-    if (folder.source != DataFolderSource::serviceState && folder.source != DataFolderSource::userData)
-        return;
+    if (folder.source != DataFolderSource::serviceState && folder.source != DataFolderSource::userData) return;
     try {
         createPrivateFolders(folder.path + QStringLiteral("personal"), QStringLiteral("%1: %2"));
     } catch (const FileError&) {

@@ -29,8 +29,8 @@ QString realProgramFilePath() {
 }  // namespace
 
 SystemEnvironment SystemEnvironment::real() {
-    return {realLoginName, [] { return QSysInfo::machineHostName(); }, realProgramFilePath,
-            QStringLiteral("/proc"), QStringLiteral("xdg-open")};
+    return {realLoginName, [] { return QSysInfo::machineHostName(); }, realProgramFilePath, QStringLiteral("/proc"),
+            QStringLiteral("xdg-open")};
 }
 
 SystemEnvironment& systemEnvironment() {

@@ -40,8 +40,7 @@ int WordCount(const QString& s, QChar sep) {
 QString IntToBinary(std::uint32_t value, int digits) {
     if (digits > 32) digits = 32;
     QString result;
-    for (int bit = digits - 1; bit >= 0; --bit)
-        result += (value >> bit) & 1u ? QLatin1Char('1') : QLatin1Char('0');
+    for (int bit = digits - 1; bit >= 0; --bit) result += (value >> bit) & 1u ? QLatin1Char('1') : QLatin1Char('0');
     return result;
 }
 

@@ -47,7 +47,8 @@ class RunCancelled : public Error {
 public:
     RunCancelled()
         : Error(QStringLiteral("ERunCancelled"),
-                QStringLiteral("The run was stopped on request before its end; the next run takes the rows it left.")) {}
+                QStringLiteral("The run was stopped on request before its end; the next run takes the rows it left.")) {
+    }
 };
 
 // The check between two rows of an import. Raises RunCancelled when a stop was asked for.

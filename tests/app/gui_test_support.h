@@ -68,10 +68,10 @@ public:
     QStringList calls;
     QList<history::RunTrigger> triggers;  // of every run and reset, in order
     QList<history::RunTrigger> refused;   // of every run the window refused itself
-    QString failAt;                  // the activation step that raises
-    QString runError;                // a run's error; empty: the run succeeds
-    std::function<void()> duringRun; // runs inside each run
-    sync::ConnectorSettings atRun;   // the settings as the last run saw them
+    QString failAt;                       // the activation step that raises
+    QString runError;                     // a run's error; empty: the run succeeds
+    std::function<void()> duringRun;      // runs inside each run
+    sync::ConnectorSettings atRun;        // the settings as the last run saw them
 
 private:
     void step(const QString& name) {

@@ -5,6 +5,7 @@
 #include "tests/app/gui_test_support.h"
 #include "tests/support/scratch_dir.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace velka::test {
 namespace {
@@ -50,18 +50,30 @@ TEST_F(MainWindowTest, FirstStartWritesEveryKeyWithItsDefaultAndLeavesTheTimersO
     window.FormActivate();
 
     const std::pair<QString, QString> defaults[] = {
-        {u"manufacturer_field"_s, u"ΜΑΡΚΑ"_s}, {u"size_field"_s, u"ΜΕΓΕΘΟΣ"_s},
-        {u"color_field"_s, u"ΧΡΩΜΑ"_s},        {u"orders_doc"_s, u"40"_s},
-        {u"customers_id"_s, u"5"_s},           {u"material_field"_s, u"ΥΛΙΚΟ"_s},
-        {u"height1_field"_s, u"ΥΨΟΣ ΤΑΚΟΥΝΙΟΥ"_s}, {u"height2_field"_s, u"ΥΨΟΣ ΦΙΑΠΑΣ"_s},
-        {u"docs_time"_s, u"0"_s},              {u"products_time"_s, u"0"_s},
-        {u"sync_images"_s, u"0"_s},            {u"minquantity"_s, u"0"_s},
-        {u"addons_munit"_s, u"1000"_s},        {u"products_munit"_s, u"1"_s},
-        {u"ingredients_subcat"_s, u"99"_s},    {u"customers_prefix"_s, u"RC"_s},
-        {u"products_prefix"_s, u"RP"_s},       {u"ingredients_prefix"_s, u"RA"_s},
-        {u"included_prefix"_s, u"RS"_s},       {u"dbport"_s, u"3050"_s},
-        {u"dbserver"_s, u""_s},                {u"dbusername"_s, u""_s},
-        {u"dbpassword"_s, u""_s},              {u"dbdatabase"_s, u""_s},
+        {u"manufacturer_field"_s, u"ΜΑΡΚΑ"_s},
+        {u"size_field"_s, u"ΜΕΓΕΘΟΣ"_s},
+        {u"color_field"_s, u"ΧΡΩΜΑ"_s},
+        {u"orders_doc"_s, u"40"_s},
+        {u"customers_id"_s, u"5"_s},
+        {u"material_field"_s, u"ΥΛΙΚΟ"_s},
+        {u"height1_field"_s, u"ΥΨΟΣ ΤΑΚΟΥΝΙΟΥ"_s},
+        {u"height2_field"_s, u"ΥΨΟΣ ΦΙΑΠΑΣ"_s},
+        {u"docs_time"_s, u"0"_s},
+        {u"products_time"_s, u"0"_s},
+        {u"sync_images"_s, u"0"_s},
+        {u"minquantity"_s, u"0"_s},
+        {u"addons_munit"_s, u"1000"_s},
+        {u"products_munit"_s, u"1"_s},
+        {u"ingredients_subcat"_s, u"99"_s},
+        {u"customers_prefix"_s, u"RC"_s},
+        {u"products_prefix"_s, u"RP"_s},
+        {u"ingredients_prefix"_s, u"RA"_s},
+        {u"included_prefix"_s, u"RS"_s},
+        {u"dbport"_s, u"3050"_s},
+        {u"dbserver"_s, u""_s},
+        {u"dbusername"_s, u""_s},
+        {u"dbpassword"_s, u""_s},
+        {u"dbdatabase"_s, u""_s},
         {u"dblibrary"_s, u""_s},
     };
     for (const auto& [key, value] : defaults) EXPECT_EQ(iniValue(velkaIni(), key), value) << key.toStdString();
@@ -81,8 +93,7 @@ TEST_F(MainWindowTest, MinutesFromTheFileArmTheTimer) {
         int intervalMs;
     };
     const Case cases[] = {
-        {u"5"_s, true, 300000}, {u"0"_s, false, 0}, {u"-3"_s, false, 0},
-        {u"x"_s, false, 0},     {u"45"_s, true, 2700000},
+        {u"5"_s, true, 300000}, {u"0"_s, false, 0}, {u"-3"_s, false, 0}, {u"x"_s, false, 0}, {u"45"_s, true, 2700000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -252,8 +263,8 @@ TEST_F(MainWindowTest, ActivationDuringARunWaitsForItsEnd) {
     link.calls.clear();
     link.duringRun = [this] { reactivate(); };
     window.BitBtn1->click();
-    EXPECT_EQ(link.calls, (QStringList{u"get_documents"_s, u"loadErpDefaults"_s, u"switchSqlMonitor"_s,
-                                       u"connectPos"_s}));
+    EXPECT_EQ(link.calls,
+              (QStringList{u"get_documents"_s, u"loadErpDefaults"_s, u"switchSqlMonitor"_s, u"connectPos"_s}));
 }
 
 TEST_F(MainWindowTest, ResetSyncAsksWithNoAsTheDefaultAndNoKeepsTheFile) {

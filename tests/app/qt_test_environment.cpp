@@ -1,6 +1,6 @@
 // One QApplication for every test of the window, made before the first test runs.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 namespace {
 

@@ -1,12 +1,13 @@
 // The Qt side of the Ui: message boxes and the question as the user sees them, the wait panel
 // on the main window, the splash text, the orderly close, and the return to the window after
 // a dialog.
-#include "app/main_window.h"
 #include "app/qt_ui.h"
+#include "app/main_window.h"
 #include "app/splash.h"
 #include "tests/app/gui_test_support.h"
 #include "tests/support/scratch_dir.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -15,7 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace velka::test {
 namespace {

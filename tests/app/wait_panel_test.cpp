@@ -1,14 +1,14 @@
 // The "Please wait" box: caption fit, size, placement over the form, bar layout and range,
 // the hourglass; and the form-class probe.
+#include "app/wait_panel.h"
 #include "app/main_window.h"
 #include "app/splash.h"
-#include "app/wait_panel.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
-#include <gtest/gtest.h>
 
 namespace velka::app {
 namespace {
@@ -32,8 +32,7 @@ TEST(FitCaptionTest, KeepsWhatFitsAndCutsWhatDoesNot) {
         {"so narrow a panel that nothing is kept", u"abcdefgh"_s, 800, 100, u"..."_s},
         {"empty caption", QString(), 0, 300, QString()},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FitCaption(c.caption, c.captionWidth, c.panelWidth), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(FitCaption(c.caption, c.captionWidth, c.panelWidth), c.expected) << c.name;
 }
 
 class WaitPanelTest : public ::testing::Test {

@@ -13,11 +13,11 @@
 #include "tests/support/test_database.h"
 #include "util/format_settings.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace velka::test {
 namespace {
@@ -78,11 +78,12 @@ TEST_F(WindowConnectorTest, AFirstStartOnAnEmptyFolderWritesEveryKeyAndConnectsN
 
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u"\n"_s).toStdString();
     const IniDocument ini = LoadIniFile(cur + u"velka.ini"_s);
-    for (const char* key : {"manufacturer_field", "size_field", "color_field", "orders_doc", "customers_id",
-                            "material_field", "height1_field", "height2_field", "docs_time", "products_time",
-                            "sync_images", "minquantity", "addons_munit", "products_munit", "ingredients_subcat",
-                            "customers_prefix", "products_prefix", "ingredients_prefix", "included_prefix",
-                            "dbport", "dbserver", "dbusername", "dbpassword", "dbdatabase", "dblibrary"})
+    for (const char* key :
+         {"manufacturer_field", "size_field",      "color_field",        "orders_doc",      "customers_id",
+          "material_field",     "height1_field",   "height2_field",      "docs_time",       "products_time",
+          "sync_images",        "minquantity",     "addons_munit",       "products_munit",  "ingredients_subcat",
+          "customers_prefix",   "products_prefix", "ingredients_prefix", "included_prefix", "dbport",
+          "dbserver",           "dbusername",      "dbpassword",         "dbdatabase",      "dblibrary"})
         EXPECT_TRUE(ini.value(u"General"_s, QString::fromLatin1(key)).has_value()) << key;
     EXPECT_FALSE(connector.secDatabase.isConnected());
     EXPECT_FALSE(erp.eidhpar.isActive());
@@ -119,7 +120,8 @@ TEST_F(WindowConnectorTest, AnUnreachablePosServerEndsTheActivationAndTheNextOne
 
     window.FormActivate();
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_TRUE(ui.messages[0].startsWith(u"Connecting to the POS database failed:\r\r"_s)) << ui.messages[0].toStdString();
+    EXPECT_TRUE(ui.messages[0].startsWith(u"Connecting to the POS database failed:\r\r"_s))
+        << ui.messages[0].toStdString();
     EXPECT_FALSE(connector.secDatabase.isConnected());
     EXPECT_FALSE(erp.eidhpar.isActive());
 

@@ -13,7 +13,7 @@
 namespace velka::test {
 
 class DemoFolder {
-  public:
+public:
     explicit DemoFolder(int orders = 20) {
         tools::PosDataOptions data;
         data.customers = 12;
@@ -28,8 +28,7 @@ class DemoFolder {
     QString path() const { return dir.path(); }
     QString file(const QString& name) const { return dir.file(name); }
     void setKey(const QString& key, const QString& value) const {
-        IniReadWrite(dir.file(QStringLiteral("velka.ini")), QStringLiteral("General"), key, value,
-                     grid_col::save);
+        IniReadWrite(dir.file(QStringLiteral("velka.ini")), QStringLiteral("General"), key, value, grid_col::save);
     }
     QString stamp(const QString& key) const {
         return LoadIniFile(dir.file(QStringLiteral("velka_sync.ini")))

@@ -21,7 +21,7 @@ using namespace Qt::Literals::StringLiterals;
 QString today() { return QDate::currentDate().toString(u"M/d/yy"_s); }
 
 class CliHistoryTest : public ::testing::Test {
-  protected:
+protected:
     explicit CliHistoryTest(int orders = 20) : demo(orders) {}
 
     CliResult cli(QStringList arguments) {
@@ -97,7 +97,7 @@ TEST(CliHistoryFileTest, AHistoryThatCannotBeReadExits74AndAMissingOneIsEmpty) {
 
 // Enough orders for a run that lasts long enough to be killed in its middle.
 class CliKillTest : public CliHistoryTest {
-  protected:
+protected:
     CliKillTest() : CliHistoryTest(300) {}
 };
 
@@ -120,8 +120,7 @@ TEST_F(CliKillTest, ARunKilledInItsMiddleStaysAsInterrupted) {
     ::kill(pid_t(run.processId()), SIGKILL);
     ASSERT_TRUE(run.waitForFinished());
 
-    const QJsonObject last =
-        json({u"history"_s, u"--json"_s, u"--last"_s, u"1"_s})[u"runs"_s].toArray()[0].toObject();
+    const QJsonObject last = json({u"history"_s, u"--json"_s, u"--last"_s, u"1"_s})[u"runs"_s].toArray()[0].toObject();
     EXPECT_EQ(last[u"kind"_s].toString(), u"sync-docs"_s);
     EXPECT_EQ(last[u"outcome"_s].toString(), u"interrupted"_s);
     EXPECT_TRUE(last[u"ended"_s].isNull());
@@ -131,11 +130,11 @@ TEST_F(CliKillTest, ARunKilledInItsMiddleStaysAsInterrupted) {
 
 // A terminal that asks to stop once the run has gone past a few rows.
 class StoppingUi : public cli::TerminalUi {
-  public:
+public:
     using TerminalUi::TerminalUi;
     bool cancelRequested() const override { return ++checks_ > 3; }
 
-  private:
+private:
     mutable int checks_ = 0;
 };
 
@@ -144,11 +143,10 @@ TEST_F(CliHistoryTest, AStopRequestEndsTheRunBeforeTheNextRowAndWritesNoStamp) {
     std::FILE* sink = std::tmpfile();
     StoppingUi ui{sink};
     sync::RunSummary summary;
-    const int code =
-        cli::withSession({demo.path(), {}, false}, ui, cli::PosConnection::connect, [&](cli::Session& s) {
-            summary = s.connector().get_documents();
-            return 0;
-        });
+    const int code = cli::withSession({demo.path(), {}, false}, ui, cli::PosConnection::connect, [&](cli::Session& s) {
+        summary = s.connector().get_documents();
+        return 0;
+    });
     std::fclose(sink);
     ASSERT_EQ(code, 0);
     EXPECT_TRUE(summary.cancelled);

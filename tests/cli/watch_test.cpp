@@ -26,7 +26,7 @@ using namespace Qt::Literals::StringLiterals;
 
 // A datagram socket in the scratch folder, as systemd's notification socket.
 class NotifySocket {
-  public:
+public:
     explicit NotifySocket(const QString& path) : path_(path) {
         fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
@@ -47,7 +47,7 @@ class NotifySocket {
         return messages_;
     }
 
-  private:
+private:
     QString path_;
     int fd_ = -1;
     QString messages_;
@@ -82,16 +82,14 @@ TEST(WatchTest, StartedWithoutThePosDatabaseItRetriesSyncsWhenItAppearsAndStopsO
     ASSERT_TRUE(watch.waitForStarted());
     auto err = [&] { return QString::fromUtf8(readFileBytes(errFile)); };
 
-    EXPECT_TRUE(waitFor([&] { return notify.received().contains(u"READY=1"_s); }, 30000))
-        << err().toStdString();
+    EXPECT_TRUE(waitFor([&] { return notify.received().contains(u"READY=1"_s); }, 30000)) << err().toStdString();
     ASSERT_TRUE(waitFor([&] { return err().contains(u"POS database cannot be opened"_s); }, 30000))
         << err().toStdString();
     EXPECT_TRUE(err().contains(u"\n<3>"_s)) << err().toStdString();
     EXPECT_EQ(watch.state(), QProcess::Running);
 
     ASSERT_TRUE(QFile::rename(demo.file(u"pos.away"_s), demo.file(u"pos.fdb"_s)));
-    ASSERT_TRUE(waitFor([&] { return err().contains(u"Sync docs succeeded"_s); }, 60000))
-        << err().toStdString();
+    ASSERT_TRUE(waitFor([&] { return err().contains(u"Sync docs succeeded"_s); }, 60000)) << err().toStdString();
     for (const QString& line : err().split(u'\n', Qt::SkipEmptyParts))
         EXPECT_TRUE(line.startsWith(u"<3>"_s) || line.startsWith(u"<6>"_s) || line.startsWith(u"<4>"_s))
             << line.toStdString();

@@ -7,7 +7,8 @@ namespace velka::db::conntest {
 namespace {
 
 TEST_P(ConnectionTest, RunsStatementsAndReadsRowsWithTheirTypes) {
-    EXPECT_EQ(connection->execute(QStringLiteral("insert into t (id, name) values (?, ?)"), {1, QStringLiteral("one")}), 1);
+    EXPECT_EQ(connection->execute(QStringLiteral("insert into t (id, name) values (?, ?)"), {1, QStringLiteral("one")}),
+              1);
     connection->execute(QStringLiteral("insert into t (id, name) values (?, ?)"), {2, QVariant()});
     auto cursor = connection->openCursor(QStringLiteral("select id, name from t order by id"));
     ASSERT_EQ(cursor->columns().size(), 2u);
@@ -100,14 +101,16 @@ TEST_P(ConnectionTest, ValuesAreStoredAsTheyAre) {
         QStringLiteral("  padded  "),
     };
     int id = 0;
-    for (const QString& text : tricky) connection->execute(QStringLiteral("insert into t (id, name) values (?, ?)"), {++id, text});
+    for (const QString& text : tricky)
+        connection->execute(QStringLiteral("insert into t (id, name) values (?, ?)"), {++id, text});
     id = 0;
     for (const QString& text : tricky)
         EXPECT_EQ(connection->queryValue(QStringLiteral("select name from t where id = ?"), {++id}).toString(), text);
 }
 
 TEST_P(ConnectionTest, GreekTextRoundTripsOnUtf8AndWin1253) {
-    connection->execute(QStringLiteral("insert into t (id, name, notes) values (?, ?, ?)"), {1, kGreek, kGreek + kGreek});
+    connection->execute(QStringLiteral("insert into t (id, name, notes) values (?, ?, ?)"),
+                        {1, kGreek, kGreek + kGreek});
     auto win = database->connect(QStringLiteral("WIN1253"));
     EXPECT_EQ(win->queryValue(QStringLiteral("select name from t where id = 1")).toString(), kGreek);
     win->execute(QStringLiteral("insert into t (id, name, notes) values (?, ?, ?)"), {2, kGreek, kGreek});
@@ -135,8 +138,8 @@ TEST_P(ConnectionTest, StatementsNamesAndServerMessagesUseTheConnectionCharacter
         ASSERT_TRUE(cursor->fetch());
         EXPECT_EQ(cursor->value(0), QVariant(QStringLiteral("Γεια")));
         cursor.reset();
-        const DatabaseError duplicate =
-            errorOf([&] { c->execute(QStringLiteral("insert into \"%1\" values (?)").arg(table), {QStringLiteral("Γεια")}); });
+        const DatabaseError duplicate = errorOf(
+            [&] { c->execute(QStringLiteral("insert into \"%1\" values (?)").arg(table), {QStringLiteral("Γεια")}); });
         EXPECT_TRUE(duplicate.message().contains(QStringLiteral("'Γεια'"))) << duplicate.message().toStdString();
     }
 }
@@ -179,8 +182,10 @@ TEST_P(ConnectionTest, ErrorEventSeesTheServerErrorBeforeItIsRaised) {
     EXPECT_EQ(events[1], QStringLiteral("caught"));
     // A uniqueness violation keeps the server's words too (the error handling looks for them).
     connection->execute(QStringLiteral("insert into t (id) values (1)"));
-    const DatabaseError duplicate = errorOf([&] { connection->execute(QStringLiteral("insert into t (id) values (1)")); });
-    EXPECT_TRUE(contains(duplicate.message(), "violation of primary or unique key")) << duplicate.message().toStdString();
+    const DatabaseError duplicate =
+        errorOf([&] { connection->execute(QStringLiteral("insert into t (id) values (1)")); });
+    EXPECT_TRUE(contains(duplicate.message(), "violation of primary or unique key"))
+        << duplicate.message().toStdString();
     EXPECT_EQ(events.size(), 3u);
 }
 
@@ -188,7 +193,8 @@ TEST_P(ConnectionTest, QueryValueWantsExactlyOneRow) {
     connection->execute(QStringLiteral("insert into t (id) values (1)"));
     connection->execute(QStringLiteral("insert into t (id) values (2)"));
     EXPECT_EQ(connection->queryValue(QStringLiteral("select name from t where id = 1")), QVariant());
-    const DatabaseError none = errorOf([&] { connection->queryValue(QStringLiteral("select id from t where id = 9")); });
+    const DatabaseError none =
+        errorOf([&] { connection->queryValue(QStringLiteral("select id from t where id = 9")); });
     EXPECT_TRUE(none.message().contains(QStringLiteral("select id from t where id = 9")));
     EXPECT_THROW(connection->queryValue(QStringLiteral("select id from t")), DatabaseError);
 }
@@ -265,22 +271,29 @@ TEST_P(ConnectionTest, MonitorWritesEachStatementWithItsValues) {
         connection->setMonitor(nullptr);
     }
     const QString text = QString::fromUtf8(test::readFileBytes(trace));
-    EXPECT_TRUE(text.contains(QStringLiteral("insert into t (id, name) values (?, ?) [7, '") + kGreek + QStringLiteral("']")))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("insert into t (id, name) values (?, ?) [7, '") + kGreek + QStringLiteral("']")))
         << text.toStdString();
 }
 
 TEST_P(ConnectionTest, TableColumnsAsTheDatabaseStoresThem) {
-    connection->execute(QStringLiteral("create table \"Mixed\" (\"Aa\" integer not null, \"Perigrafh\" varchar(40), "
-                                       "amount numeric(15,2), price double precision, f float, stamp timestamp, "
-                                       "code char(3), flag boolean, total computed by (amount * 2))"));
+    connection->execute(
+        QStringLiteral("create table \"Mixed\" (\"Aa\" integer not null, \"Perigrafh\" varchar(40), "
+                       "amount numeric(15,2), price double precision, f float, stamp timestamp, "
+                       "code char(3), flag boolean, total computed by (amount * 2))"));
     const std::vector<ColumnInfo> columns = connection->tableColumns(QStringLiteral("Mixed"));
     ASSERT_EQ(columns.size(), 9u);
-    struct Expected { const char* name; DataType type; int size; bool nullable; };
+    struct Expected {
+        const char* name;
+        DataType type;
+        int size;
+        bool nullable;
+    };
     const Expected expected[] = {
-        {"Aa", DataType::integer, 0, false},       {"Perigrafh", DataType::text, 40, true},
-        {"AMOUNT", DataType::floating, 0, true},   {"PRICE", DataType::floating, 0, true},
-        {"F", DataType::floating, 0, true},        {"STAMP", DataType::dateTime, 0, true},
-        {"CODE", DataType::fixedText, 3, true},    {"FLAG", DataType::boolean, 0, true},
+        {"Aa", DataType::integer, 0, false},     {"Perigrafh", DataType::text, 40, true},
+        {"AMOUNT", DataType::floating, 0, true}, {"PRICE", DataType::floating, 0, true},
+        {"F", DataType::floating, 0, true},      {"STAMP", DataType::dateTime, 0, true},
+        {"CODE", DataType::fixedText, 3, true},  {"FLAG", DataType::boolean, 0, true},
         {"TOTAL", DataType::floating, 0, true},
     };
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -294,8 +307,9 @@ TEST_P(ConnectionTest, TableColumnsAsTheDatabaseStoresThem) {
 }
 
 TEST_P(ConnectionTest, TypedValuesRoundTrip) {
-    connection->execute(QStringLiteral("create table v (i integer, s smallint, b bigint, n numeric(15,2), d double precision, "
-                                       "dt date, ts timestamp, tm time, flag boolean, c char(5), f float)"));
+    connection->execute(
+        QStringLiteral("create table v (i integer, s smallint, b bigint, n numeric(15,2), d double precision, "
+                       "dt date, ts timestamp, tm time, flag boolean, c char(5), f float)"));
     const QDateTime stamp(QDate(2025, 3, 7), QTime(14, 5, 9, 120));
     connection->execute(QStringLiteral("insert into v values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                         {-5, 12, qint64(1) << 40, 12.34, 0.1, QDate(2025, 3, 7), stamp, QTime(23, 59, 58), true,
@@ -312,7 +326,7 @@ TEST_P(ConnectionTest, TypedValuesRoundTrip) {
     EXPECT_EQ(cursor->value(7), QVariant(QTime(23, 59, 58)));
     EXPECT_EQ(cursor->value(8), QVariant(true));
     EXPECT_EQ(cursor->value(9), QVariant(QStringLiteral("ab")));  // fixed text without its padding
-    EXPECT_EQ(cursor->value(10), QVariant(3.2));  // a single-precision column reads as its decimal
+    EXPECT_EQ(cursor->value(10), QVariant(3.2));                  // a single-precision column reads as its decimal
     EXPECT_EQ(cursor->columns()[1].type, DataType::smallint);
     EXPECT_EQ(cursor->columns()[9].type, DataType::fixedText);
     EXPECT_EQ(cursor->columns()[9].size, 5);
@@ -351,7 +365,8 @@ TEST_P(ConnectionTest, BlobsAreReadOnDemandAfterTheirRowsWereFetched) {
     EXPECT_EQ(connection->readMemo(refs[0]), big);
     // A fetched BLOB given back as a value is copied by the server.
     connection->execute(QStringLiteral("update t set notes = ? where id = 3"), {QVariant::fromValue(refs[1])});
-    EXPECT_EQ(connection->readMemo(connection->queryValue(QStringLiteral("select notes from t where id = 3")).value<BlobRef>()),
+    EXPECT_EQ(connection->readMemo(
+                  connection->queryValue(QStringLiteral("select notes from t where id = 3")).value<BlobRef>()),
               QStringLiteral("second"));
 
     // Inside the caller's transaction, rows and their BLOBs come from that transaction.
@@ -367,7 +382,9 @@ TEST_P(ConnectionTest, DdlIsNotBlockedByCachedStatements) {
     connection->queryValue(QStringLiteral("select count(*) from t"));
     connection->execute(QStringLiteral("drop table t"));
     auto other = database->connect();
-    EXPECT_EQ(other->queryValue(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'T'")).toInt(), 0);
+    EXPECT_EQ(
+        other->queryValue(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'T'")).toInt(),
+        0);
     EXPECT_THROW(other->queryValue(QStringLiteral("select count(*) from t")), DatabaseError);
     EXPECT_THROW(connection->queryValue(QStringLiteral("select count(*) from t")), DatabaseError);
 }

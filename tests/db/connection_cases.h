@@ -37,8 +37,9 @@ protected:
         if (GetParam() == Engine::server && !test::serverAvailable()) GTEST_SKIP() << "no Firebird server on 127.0.0.1";
         database = std::make_unique<ScratchDatabase>(GetParam());
         connection = database->connect();
-        connection->execute(QStringLiteral("create table t (id integer not null primary key, name varchar(60), "
-                                           "notes blob sub_type text)"));
+        connection->execute(
+            QStringLiteral("create table t (id integer not null primary key, name varchar(60), "
+                           "notes blob sub_type text)"));
     }
     void TearDown() override {
         connection.reset();

@@ -7,10 +7,10 @@
 namespace velka::test {
 namespace {
 
-using db::DataType;
-using db::Dataset;
 using db::DatabaseError;
+using db::Dataset;
 using db::DatasetState;
+using db::DataType;
 
 class DatasetEditTest : public DatasetDbTest {
 protected:
@@ -75,9 +75,9 @@ TEST_F(DatasetEditTest, AppendRunsTheNewRecordEventAtOnceAndPostWritesTheRow) {
     EXPECT_EQ(queryValue(R"(select "Hmeromhnia" from "pelates" where "Aa" = 1)").toDate(), QDate(2025, 3, 7));
     EXPECT_EQ(queryValue(R"(select "modified" from "pelates" where "Aa" = 1)").toDateTime(),
               QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9)));
-    EXPECT_EQ(connection->readMemo(
-                  queryValue(R"(select "Shmeivseis" from "pelates" where "Aa" = 1)").value<db::BlobRef>()),
-              QStringLiteral("σημειώσεις"));
+    EXPECT_EQ(
+        connection->readMemo(queryValue(R"(select "Shmeivseis" from "pelates" where "Aa" = 1)").value<db::BlobRef>()),
+        QStringLiteral("σημειώσεις"));
 }
 
 TEST_F(DatasetEditTest, EveryInsertSendsTheSameStatementWithStoredColumnsOnly) {
@@ -88,7 +88,7 @@ TEST_F(DatasetEditTest, EveryInsertSendsTheSameStatementWithStoredColumnsOnly) {
     withExtras.addField(QStringLiteral("Aa"), DataType::integer);
     withExtras.addField(QStringLiteral("Kvdikos"), DataType::text, 40);
     withExtras.addField(QStringLiteral("Ypoloipo"), DataType::floating).readOnly = true;
-    withExtras.addField(QStringLiteral("big"), DataType::text, 40);  // an expression of the statement
+    withExtras.addField(QStringLiteral("big"), DataType::text, 40);            // an expression of the statement
     withExtras.addField(QStringLiteral("Kvdikos_upper"), DataType::text, 40);  // computed by the database
     withExtras.addCalculatedField(QStringLiteral("calc_"), DataType::text);
     withExtras.addLookupField(QStringLiteral("titlosdoy"), DataType::text, QStringLiteral("Aa"), doy,
@@ -147,7 +147,8 @@ TEST_F(DatasetEditTest, AnInsertNamesOnlyTheFieldsThatHoldAValue) {
     addCustomer(QStringLiteral("RC2"));
     const QStringList inserts = statementsLike(QStringLiteral("insert"));
     ASSERT_EQ(inserts.size(), 2);
-    EXPECT_EQ(inserts[0], QStringLiteral(R"(insert into "pelates" ("Aa","Kvdikos","Doy","modified") values (?,?,?,?))"));
+    EXPECT_EQ(inserts[0],
+              QStringLiteral(R"(insert into "pelates" ("Aa","Kvdikos","Doy","modified") values (?,?,?,?))"));
     EXPECT_EQ(inserts[1], QStringLiteral(R"(insert into "pelates" ("Aa","Kvdikos","modified") values (?,?,?))"));
     EXPECT_EQ(text(R"(select list("Aa" || ':' || coalesce("Doy", '-') || ':' || cast("Ypoloipo" as integer), ';')
                       from (select * from "pelates" order by "Aa"))"),
@@ -282,7 +283,8 @@ TEST_F(DatasetEditTest, MovingPostsAModifiedRowAndDropsAnUntouchedAppendedRow) {
     pelates.edit();
     field("Onoma").setValue(QStringLiteral("Μαρία"));
     pelates.last();
-    EXPECT_EQ(queryValue(R"(select "Onoma" from "pelates" where "Kvdikos" = 'RC1')").toString(), QStringLiteral("Μαρία"));
+    EXPECT_EQ(queryValue(R"(select "Onoma" from "pelates" where "Kvdikos" = 'RC1')").toString(),
+              QStringLiteral("Μαρία"));
 }
 
 TEST_F(DatasetEditTest, DeleteRemovesTheRowFromTheDatasetAndTheTable) {
@@ -390,9 +392,7 @@ protected:
         pelates.setCachedUpdates(true);
         pelates.open();
     }
-    QString codes() {
-        return text(R"(select list("Kvdikos", ',') from (select * from "pelates" order by "Aa"))");
-    }
+    QString codes() { return text(R"(select list("Kvdikos", ',') from (select * from "pelates" order by "Aa"))"); }
 };
 
 TEST_F(DatasetCachedTest, PostsStayInTheDatasetUntilApplied) {

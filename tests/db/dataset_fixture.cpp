@@ -44,8 +44,8 @@ QString templatePath() {
     for (const char* text : kDefinitions) hash.addData(QByteArrayView(text));
     for (const char* text : kRows) hash.addData(QByteArrayView(text));
     const QString cache = QStringLiteral(VELKA_TEST_CACHE_DIR);
-    const QString path = cache + QStringLiteral("/datasets-template-%1.fdb")
-                                     .arg(QString::fromLatin1(hash.result().toHex().left(16)));
+    const QString path =
+        cache + QStringLiteral("/datasets-template-%1.fdb").arg(QString::fromLatin1(hash.result().toHex().left(16)));
     if (QFile::exists(path)) return path;
     QTemporaryDir work(cache + QStringLiteral("/datasets-template-XXXXXX"));
     const QString fresh = work.filePath(QStringLiteral("fresh.fdb"));

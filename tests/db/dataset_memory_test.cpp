@@ -9,8 +9,8 @@
 namespace velka::test {
 namespace {
 
-using db::DataType;
 using db::Dataset;
+using db::DataType;
 
 class DatasetMemoryTest : public ::testing::Test {
 protected:
@@ -118,21 +118,20 @@ TEST_P(FieldDisplayTest, TextFollowsTheDisplayFormat) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FieldDisplayTest,
-    ::testing::Values(
-        DisplayCase{"two decimals", DataType::floating, "0.00", 24.0, "24,00"},
-        DisplayCase{"two decimals rounded half up", DataType::floating, "0.00", 2.675, "2,68"},
-        DisplayCase{"negative two decimals", DataType::floating, "0.00", -1.005, "-1,01"},
-        DisplayCase{"optional decimals", DataType::floating, "0.##", 12.4, "12,4"},
-        DisplayCase{"optional decimals whole", DataType::floating, "0.##", 13.0, "13"},
-        DisplayCase{"optional decimals small", DataType::floating, "0.##", 0.004, "0"},
-        DisplayCase{"thousands", DataType::floating, "#,##0.00", 1234567.891, "1.234.567,89"},
-        DisplayCase{"integer with decimals", DataType::integer, "0.00", 7, "7,00"},
-        DisplayCase{"literal suffix", DataType::floating, "0.0 \"%\"", 24.0, "24,0 %"},
-        DisplayCase{"no format", DataType::floating, "", 0.1 + 0.2, "0,3"},
-        DisplayCase{"empty value", DataType::floating, "0.00", QVariant(), ""},
-        DisplayCase{"date", DataType::date, "dd/mm/yyyy", QDate(2025, 3, 7), "07/03/2025"},
-        DisplayCase{"date and time", DataType::dateTime, "DD/MM/YY HH:MM",
-                    QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9)), "07/03/25 14:05"}),
+    ::testing::Values(DisplayCase{"two decimals", DataType::floating, "0.00", 24.0, "24,00"},
+                      DisplayCase{"two decimals rounded half up", DataType::floating, "0.00", 2.675, "2,68"},
+                      DisplayCase{"negative two decimals", DataType::floating, "0.00", -1.005, "-1,01"},
+                      DisplayCase{"optional decimals", DataType::floating, "0.##", 12.4, "12,4"},
+                      DisplayCase{"optional decimals whole", DataType::floating, "0.##", 13.0, "13"},
+                      DisplayCase{"optional decimals small", DataType::floating, "0.##", 0.004, "0"},
+                      DisplayCase{"thousands", DataType::floating, "#,##0.00", 1234567.891, "1.234.567,89"},
+                      DisplayCase{"integer with decimals", DataType::integer, "0.00", 7, "7,00"},
+                      DisplayCase{"literal suffix", DataType::floating, "0.0 \"%\"", 24.0, "24,0 %"},
+                      DisplayCase{"no format", DataType::floating, "", 0.1 + 0.2, "0,3"},
+                      DisplayCase{"empty value", DataType::floating, "0.00", QVariant(), ""},
+                      DisplayCase{"date", DataType::date, "dd/mm/yyyy", QDate(2025, 3, 7), "07/03/2025"},
+                      DisplayCase{"date and time", DataType::dateTime, "DD/MM/YY HH:MM",
+                                  QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9)), "07/03/25 14:05"}),
     [](const auto& info) {
         std::string name = info.param.description;
         for (char& ch : name)

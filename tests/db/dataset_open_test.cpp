@@ -7,9 +7,9 @@
 namespace velka::test {
 namespace {
 
-using db::DataType;
-using db::Dataset;
 using db::DatabaseError;
+using db::Dataset;
+using db::DataType;
 
 class DatasetOpenTest : public DatasetDbTest {};
 

@@ -16,18 +16,16 @@ protected:
             "create table kinds (id integer not null, name varchar(40) not null, price double precision, "
             "cost float, vat smallint, code char(5), notes blob sub_type text)"));
         const QString insert = QStringLiteral("insert into kinds values (?, ?, ?, ?, ?, ?, ?)");
-        connection->execute(insert, {1, QStringLiteral("Φραπέ"), 2.5, 1.25, 1300, QStringLiteral("A1"), QStringLiteral("σημείωση")});
+        connection->execute(
+            insert, {1, QStringLiteral("Φραπέ"), 2.5, 1.25, 1300, QStringLiteral("A1"), QStringLiteral("σημείωση")});
         connection->execute(insert, {2, QStringLiteral("Τοστ"), 3.0, QVariant(), 2400, QVariant(), QVariant()});
         connection->execute(insert, {3, QStringLiteral("Νερό"), 0.5, 0.2, 1300, QStringLiteral("C3"), QVariant()});
     }
 
     static std::vector<ColumnDeclaration> declared() {
-        return {{QStringLiteral("ID"), DataType::integer, 0, true},
-                {QStringLiteral("NAME"), DataType::text, 40, true},
-                {QStringLiteral("PRICE"), DataType::floating},
-                {QStringLiteral("COST"), DataType::floating},
-                {QStringLiteral("VAT"), DataType::smallint},
-                {QStringLiteral("CODE"), DataType::text, 5}};
+        return {{QStringLiteral("ID"), DataType::integer, 0, true}, {QStringLiteral("NAME"), DataType::text, 40, true},
+                {QStringLiteral("PRICE"), DataType::floating},      {QStringLiteral("COST"), DataType::floating},
+                {QStringLiteral("VAT"), DataType::smallint},        {QStringLiteral("CODE"), DataType::text, 5}};
     }
 
     test::ScratchDatabase database;
@@ -99,19 +97,35 @@ TEST_F(ReadQueryTest, DeclaredColumnsAreCheckedWhenTheQueryRuns) {
         const char* message;  // nullptr: the open succeeds
     };
     const Case cases[] = {
-        {"missing column", {QStringLiteral("BRANCH"), DataType::integer}, "select * from kinds",
+        {"missing column",
+         {QStringLiteral("BRANCH"), DataType::integer},
+         "select * from kinds",
          "Query products: the column BRANCH (declared integer) is not in the result of the statement"},
-        {"text declared, integer found", {QStringLiteral("ID"), DataType::text, 10}, "select * from kinds",
+        {"text declared, integer found",
+         {QStringLiteral("ID"), DataType::text, 10},
+         "select * from kinds",
          "Query products: the column ID is declared text(10) but the result has integer"},
-        {"integer declared, smallint found", {QStringLiteral("VAT"), DataType::integer}, "select * from kinds",
+        {"integer declared, smallint found",
+         {QStringLiteral("VAT"), DataType::integer},
+         "select * from kinds",
          "Query products: the column VAT is declared integer but the result has smallint"},
-        {"timestamp declared, float found", {QStringLiteral("PRICE"), DataType::dateTime}, "select * from kinds",
+        {"timestamp declared, float found",
+         {QStringLiteral("PRICE"), DataType::dateTime},
+         "select * from kinds",
          "Query products: the column PRICE is declared timestamp but the result has float"},
-        {"float declared, double precision found", {QStringLiteral("PRICE"), DataType::floating}, "select * from kinds", nullptr},
+        {"float declared, double precision found",
+         {QStringLiteral("PRICE"), DataType::floating},
+         "select * from kinds",
+         nullptr},
         {"float declared, float found", {QStringLiteral("COST"), DataType::floating}, "select * from kinds", nullptr},
-        {"float declared, numeric found", {QStringLiteral("AMOUNT"), DataType::floating},
-         "select cast(price as numeric(15,2)) as amount from kinds", nullptr},
-        {"text declared, fixed text found", {QStringLiteral("CODE"), DataType::text, 5}, "select * from kinds", nullptr},
+        {"float declared, numeric found",
+         {QStringLiteral("AMOUNT"), DataType::floating},
+         "select cast(price as numeric(15,2)) as amount from kinds",
+         nullptr},
+        {"text declared, fixed text found",
+         {QStringLiteral("CODE"), DataType::text, 5},
+         "select * from kinds",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

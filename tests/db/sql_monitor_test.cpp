@@ -39,8 +39,7 @@ TEST(SqlMonitor, HidesEveryValueThatMayBeAPassword) {
          {QStringLiteral("C-17"), 5},
          "update \"pelates\" set \"Kvdikos\"=? where \"Aa\"=? ['C-17', 5]"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(traceText(QString::fromUtf8(c.sql), c.params), QString::fromUtf8(c.expected));
+    for (const auto& c : cases) EXPECT_EQ(traceText(QString::fromUtf8(c.sql), c.params), QString::fromUtf8(c.expected));
 }
 
 TEST(SqlMonitor, TraceFileIsTheOwnersOnlyAndAppendedTo) {

@@ -122,7 +122,9 @@ TEST_F(TransactionConflictTest, ProtectedTablesSerialiseLookUpThenInsert) {
 
     // A reservation held longer than the other's time-out fails its start with lockTimeout.
     first->startTransaction(reserve);
-    EXPECT_EQ(kindOf([&] { second->startTransaction(TransactionOptions{1, {QStringLiteral("NAMES")}}); }),
+    EXPECT_EQ(kindOf([&] {
+                  second->startTransaction(TransactionOptions{1, {QStringLiteral("NAMES")}});
+              }),
               ErrorKind::lockTimeout);
     EXPECT_FALSE(second->inTransaction());
     first->rollback();

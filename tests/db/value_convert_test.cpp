@@ -15,12 +15,21 @@ protected:
 };
 
 TEST_F(ValueConvertTest, FloatsWriteFifteenSignificantDigitsWithTheDecimalSeparator) {
-    struct Case { double value; const char* text; };
+    struct Case {
+        double value;
+        const char* text;
+    };
     const Case cases[] = {
-        {0, "0"},           {12.5, "12,5"},          {-3, "-3"},
-        {0.1 + 0.2, "0,3"}, {1.0 / 3, "0,333333333333333"},
-        {1234567.25, "1234567,25"},                  {0.00001, "0,00001"},
-        {0.000001, "1E-6"}, {1e15, "1E15"},          {123456789012345.0, "123456789012345"},
+        {0, "0"},
+        {12.5, "12,5"},
+        {-3, "-3"},
+        {0.1 + 0.2, "0,3"},
+        {1.0 / 3, "0,333333333333333"},
+        {1234567.25, "1234567,25"},
+        {0.00001, "0,00001"},
+        {0.000001, "1E-6"},
+        {1e15, "1E15"},
+        {123456789012345.0, "123456789012345"},
         {-2.5e-7, "-2,5E-7"},
     };
     for (const Case& c : cases)
@@ -59,7 +68,8 @@ TEST_F(ValueConvertTest, DatesFollowTheShortDateFormat) {
     formatSettings().dateSeparator = QLatin1Char('-');
     EXPECT_EQ(valueToString(QDate(2025, 3, 7), DataType::date), QStringLiteral("3-7-25"));
     EXPECT_EQ(textToDate(QStringLiteral("3-7-25")), QDate(2025, 3, 7));
-    EXPECT_EQ(formatDateTime(QStringLiteral("yyyymmdd hh:nn \"at\" dd"), stamp), QStringLiteral("20250307 14:05 at 07"));
+    EXPECT_EQ(formatDateTime(QStringLiteral("yyyymmdd hh:nn \"at\" dd"), stamp),
+              QStringLiteral("20250307 14:05 at 07"));
     EXPECT_EQ(formatDateTime(QStringLiteral("hh:mm"), stamp), QStringLiteral("14:05"));
 }
 

@@ -27,20 +27,19 @@ TEST_P(ClassifyTest, FirstMatchingClassWins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, ClassifyTest,
-    ::testing::Values(
-        ClassCase{"Error while trying to open file", false, DatabaseTrouble::lost},
-        ClassCase{"Unable to complete network request to host \"x\"", false, DatabaseTrouble::lost},
-        ClassCase{"lock conflict on no wait transaction", false, DatabaseTrouble::lost},
-        ClassCase{"Connection lost to the database: connection shutdown", false, DatabaseTrouble::lost},
-        ClassCase{"unable to allocate; duplicate value", false, DatabaseTrouble::lost},
-        ClassCase{"Your user name and password are not defined. Ask your database administrator", false,
-                  DatabaseTrouble::account},
-        ClassCase{"Table unknown\nNOSUCH", false, DatabaseTrouble::upgrade},
-        ClassCase{"Generator gen_x_id not found", false, DatabaseTrouble::upgrade},
-        ClassCase{"Table unknown\nNOSUCH", true, DatabaseTrouble::none},
-        ClassCase{"Table unknown; violation of PRIMARY or UNIQUE KEY", true, DatabaseTrouble::unique},
-        ClassCase{"attempt to store duplicate value", false, DatabaseTrouble::unique},
-        ClassCase{"arithmetic exception, numeric overflow", false, DatabaseTrouble::none}));
+    ::testing::Values(ClassCase{"Error while trying to open file", false, DatabaseTrouble::lost},
+                      ClassCase{"Unable to complete network request to host \"x\"", false, DatabaseTrouble::lost},
+                      ClassCase{"lock conflict on no wait transaction", false, DatabaseTrouble::lost},
+                      ClassCase{"Connection lost to the database: connection shutdown", false, DatabaseTrouble::lost},
+                      ClassCase{"unable to allocate; duplicate value", false, DatabaseTrouble::lost},
+                      ClassCase{"Your user name and password are not defined. Ask your database administrator", false,
+                                DatabaseTrouble::account},
+                      ClassCase{"Table unknown\nNOSUCH", false, DatabaseTrouble::upgrade},
+                      ClassCase{"Generator gen_x_id not found", false, DatabaseTrouble::upgrade},
+                      ClassCase{"Table unknown\nNOSUCH", true, DatabaseTrouble::none},
+                      ClassCase{"Table unknown; violation of PRIMARY or UNIQUE KEY", true, DatabaseTrouble::unique},
+                      ClassCase{"attempt to store duplicate value", false, DatabaseTrouble::unique},
+                      ClassCase{"arithmetic exception, numeric overflow", false, DatabaseTrouble::none}));
 
 // --- The handlers, fed errors directly ------------------------------------------------------
 
@@ -85,7 +84,8 @@ TEST_P(EDatabaseErrorTest, LogsThenShowsItsDialogAndEndsOrLetsTheErrorGoOn) {
 
     EXPECT_EQ(raise(message), c.exit);
 
-    const QString closing = QStringLiteral("\r\rΜήνυμα συστήματος: ") + message + QStringLiteral("\r\rΗ εφαρμογή θα κλείσει.");
+    const QString closing =
+        QStringLiteral("\r\rΜήνυμα συστήματος: ") + message + QStringLiteral("\r\rΗ εφαρμογή θα κλείσει.");
     const QString dialog = QString::fromLatin1(c.dialog);
     QStringList expected;
     if (dialog == QLatin1String("lost")) expected << text::lostConnection + closing;
@@ -112,12 +112,15 @@ TEST_P(EDatabaseErrorTest, LogsThenShowsItsDialogAndEndsOrLetsTheErrorGoOn) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EDatabaseErrorTest,
     ::testing::Values(
-        ErrorCase{"CannotOpen", "I/O error during \"open\" operation for file \"/x.fdb\"\nError while trying to open file",
-                  "", "0", ExitCode::databaseLost, "lost", "0"},
+        ErrorCase{"CannotOpen",
+                  "I/O error during \"open\" operation for file \"/x.fdb\"\nError while trying to open file", "", "0",
+                  ExitCode::databaseLost, "lost", "0"},
         ErrorCase{"CannotOpenForceTwo", "Error while trying to open file", "", "2", ExitCode::databaseLost, "", "1"},
         ErrorCase{"ForceOneStaysOne", "connection lost", "", "1", ExitCode::databaseLost, "lost", "1"},
-        ErrorCase{"WrongPassword", "Your user name and password are not defined. Ask your database administrator to set up a Firebird login.",
-                  "", "0", ExitCode::databaseAccount, "account", "0"},
+        ErrorCase{
+            "WrongPassword",
+            "Your user name and password are not defined. Ask your database administrator to set up a Firebird login.",
+            "", "0", ExitCode::databaseAccount, "account", "0"},
         ErrorCase{"MissingTable", "Dynamic SQL Error\nTable unknown\nNOSUCH", "", "0", ExitCode::databaseUpgrade,
                   "upgrade", "0"},
         ErrorCase{"MissingTableWithU", "Dynamic SQL Error\nTable unknown\nNOSUCH", "u", "0", std::nullopt, "", "0"},
@@ -148,8 +151,7 @@ TEST_P(ExceptionCheckTest, EndsForAMissingFieldOrAFailureAndOtherwiseGoesOn) {
     }
     EXPECT_EQ(exit, c.exit);
     const QString dialog = QString::fromLatin1(c.dialog);
-    const QString expected = dialog == QLatin1String("upgrade")
-                                 ? text::upgrade + QStringLiteral("\r\r") + message
+    const QString expected = dialog == QLatin1String("upgrade") ? text::upgrade + QStringLiteral("\r\r") + message
                              : dialog == QLatin1String("lost")
                                  ? text::lostConnection + QStringLiteral("\r\rΜήνυμα συστήματος: ") + message +
                                        QStringLiteral("\r\rΗ εφαρμογή θα κλείσει.")
@@ -229,8 +231,9 @@ TEST_F(ErpErrorTest, MissingGeneratorWithTheUpgradeCheckOffOnlyReachesTheImport)
     arguments = QStringList{QStringLiteral("u")};
     startOnErp();
     bool raised = false;
-    EXPECT_EQ(run(QStringLiteral("update \"dikaivmata\" set \"Aa\" = gen_id(\"gen_nosuch_id\", 1) where 1 = 0"), &raised),
-              std::nullopt);
+    EXPECT_EQ(
+        run(QStringLiteral("update \"dikaivmata\" set \"Aa\" = gen_id(\"gen_nosuch_id\", 1) where 1 = 0"), &raised),
+        std::nullopt);
     EXPECT_TRUE(raised);
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(dbs->LogDisk.LogLines().size(), 1);

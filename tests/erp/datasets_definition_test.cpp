@@ -13,15 +13,15 @@ class DatasetsDefinition : public ErpDatasetsTest {
 protected:
     using ErpDatasetsTest::ErpDatasetsTest;
     std::vector<Dataset*> all() {
-        return {&erp.pelates, &erp.doy, &erp.sxeseis, &erp.poleis, &erp.epaggelmata, &erp.apouhkh, &erp.apouhkh_pedia,
-                &erp.omades, &erp.kathgories, &erp.monades, &erp.fpa, &erp.fpam, &erp.pvlhseis, &erp.grammes,
-                &erp.eidhpar, &erp.diakanonismos, &erp.tropos, &erp.skopos, &erp.tameia, &erp.tameiam, &erp.naioxi};
+        return {&erp.pelates,       &erp.doy,     &erp.sxeseis,    &erp.poleis,        &erp.epaggelmata, &erp.apouhkh,
+                &erp.apouhkh_pedia, &erp.omades,  &erp.kathgories, &erp.monades,       &erp.fpa,         &erp.fpam,
+                &erp.pvlhseis,      &erp.grammes, &erp.eidhpar,    &erp.diakanonismos, &erp.tropos,      &erp.skopos,
+                &erp.tameia,        &erp.tameiam, &erp.naioxi};
     }
     std::set<QString> openNames() {
         std::set<QString> names;
         for (Dataset* ds : all())
-            if (ds->isActive())
-                names.insert(ds->name());
+            if (ds->isActive()) names.insert(ds->name());
         return names;
     }
 };
@@ -61,14 +61,11 @@ TEST_F(DatasetsDefinition, OpeningADatasetOpensItsLookupSourcesFirst) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        for (Dataset* ds : all()) ds->close();
         for (Dataset* ds : all())
-            ds->close();
-        for (Dataset* ds : all())
-            if (ds->name() == QLatin1String(c.name))
-                ds->open();
+            if (ds->name() == QLatin1String(c.name)) ds->open();
         Names expected;
-        for (const QString& n : c.opened)
-            expected.insert(n);
+        for (const QString& n : c.opened) expected.insert(n);
         EXPECT_EQ(openNames(), expected);
     }
 }

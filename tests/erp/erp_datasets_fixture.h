@@ -36,8 +36,7 @@ class MemorySettings : public erp::SettingsAccess {
 public:
     QString newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
                    grid_col action_) override {
-        if (failing)
-            throw velka::Error(QStringLiteral("settings store unavailable"));
+        if (failing) throw velka::Error(QStringLiteral("settings store unavailable"));
         const QString id = filename_ + QLatin1Char('|') + root_ + QLatin1Char('|') + key_;
         reads.append(id);
         if (action_ == grid_col::save) {
@@ -47,7 +46,9 @@ public:
         const QString stored = values.value(id);
         return stored.isEmpty() ? value_ : stored;
     }
-    void set(const char* key, const QString& value) { values[QStringLiteral("#|main|") + QString::fromUtf8(key)] = value; }
+    void set(const char* key, const QString& value) {
+        values[QStringLiteral("#|main|") + QString::fromUtf8(key)] = value;
+    }
 
     QHash<QString, QString> values;
     QStringList reads;
@@ -77,8 +78,7 @@ protected:
     ~ErpDatasetsTest() override {
         erp.EDatabase.setMonitor(nullptr);
         for (db::Dataset* ds : {&erp.pvlhseis, &erp.grammes})
-            if (ds->isActive() && ds->updatesPending())
-                ds->cancelUpdates();
+            if (ds->isActive() && ds->updatesPending()) ds->cancelUpdates();
     }
 
     // Statements of our own, beside the datasets.
@@ -151,8 +151,7 @@ protected:
 // Doubles compared within a few units in the last place, as results that are never rounded.
 inline ::testing::AssertionResult sameDouble(double actual, double expected) {
     const double tolerance = 8 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(expected));
-    if (std::fabs(actual - expected) <= tolerance)
-        return ::testing::AssertionSuccess();
+    if (std::fabs(actual - expected) <= tolerance) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "actual " << actual << " expected " << expected;
 }
 

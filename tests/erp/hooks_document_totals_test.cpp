@@ -99,8 +99,7 @@ TEST_F(DocumentTotals, EmptyLinesAndLeftOutCombinedKindsDoNotCount) {
         double expected = 0;
         for (int i = 0; i < 6; ++i) {
             postLine({1, double(1 << i), 0, 0, 1, "RP1", kinds[i]});
-            if (c.counted[i] == 'y')
-                expected += double(1 << i);
+            if (c.counted[i] == 'y') expected += double(1 << i);
         }
         // An empty line (no code, item or description) never counts.
         erp.grammes.append();
@@ -156,7 +155,8 @@ TEST_F(DocumentTotals, LinesOfAnEarlierDocumentStillHeldAreAddedIn) {
     EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolo_"), 39.68));
     // Re-executed with only this document's lines, as the order import does.
     erp.pvlhseis.cancel();
-    erp.grammes.execute(QStringLiteral("select * from \"grammes\" where \"Aapar\" = ?"), {f(erp.pvlhseis, "Aa").value()});
+    erp.grammes.execute(QStringLiteral("select * from \"grammes\" where \"Aapar\" = ?"),
+                        {f(erp.pvlhseis, "Aa").value()});
     ASSERT_TRUE(erp.calc_synolo(true));
     EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolo_"), 6.2));
 }

@@ -31,7 +31,6 @@ protected:
         set(erp.grammes, "PerigrafhEidoys", QStringLiteral("ΣΗΜΕΙΩΣΗ"));
         erp.grammes.post();
     }
-
 };
 
 TEST_F(LineValues, MoneyValuesFollowThePriceDisplayOfTheDocumentType) {
@@ -40,10 +39,10 @@ TEST_F(LineValues, MoneyValuesFollowThePriceDisplayOfTheDocumentType) {
         double posothta, timh, ekptvsh, fpa;
         double mefpa, monadameekptvsh, synolo, synolomefpa, ajiafpa;
     } cases[] = {
-        {40, 3, 10, 10, 24, 12.4, 9, 27, 33.48, 6.48},   // full values
-        {51, 3, 10, 10, 24, 0, 0, 0, 6.48, 6.48},        // only the VAT amount
-        {40, 2, 10, 100, 24, 12.4, 0, 0, 0, 0},          // a discount of 100
-        {40, 1, 10, -10, 24, 12.4, 11, 11, 13.64, 2.64}, // a negative discount raises the price
+        {40, 3, 10, 10, 24, 12.4, 9, 27, 33.48, 6.48},    // full values
+        {51, 3, 10, 10, 24, 0, 0, 0, 6.48, 6.48},         // only the VAT amount
+        {40, 2, 10, 100, 24, 12.4, 0, 0, 0, 0},           // a discount of 100
+        {40, 1, 10, -10, 24, 12.4, 11, 11, 13.64, 2.64},  // a negative discount raises the price
         {40, 0, 10, 0, 24, 12.4, 10, 0, 0, 0},
     };
     openDocuments();
@@ -194,8 +193,7 @@ TEST_F(LineValues, TheRateFollowsTheVatStatusOfTheCustomer) {
         erp.fpam.close();
         sql(R"(update "fpa" set "Meivmeno" = 5 where "Aa" = 1)");
         sql(R"(update "fpa" set "Meivmeno" = 4 where "Aa" = 4)");
-        if (*c.fixture)
-            sql(c.fixture);
+        if (*c.fixture) sql(c.fixture);
         erp.fpa.open();
         sql(R"(delete from "pelates")");
         sql(R"(insert into "pelates" ("Aa", "Kvdikos", "foros") values (1, 'RC1', ?))", {c.foros});
@@ -211,7 +209,7 @@ TEST_F(LineValues, DocumentTypesWithRecipientsTakeTheStatusOfTheDocumentsCustome
     sql(R"(insert into "pelates" ("Aa", "Kvdikos", "foros") values (2, 'RC2', 0))");  // normal rate
     erp.pelates.execute(QStringLiteral("select * from \"pelates\""));
     ASSERT_TRUE(erp.pelates.locate(QStringLiteral("Aa"), 2));  // the customer in view
-    openDocuments(41);  // Paradosh 1
+    openDocuments(41);                                         // Paradosh 1
     postDocument(1);
     postUnlinkedLine();
     EXPECT_TRUE(sameDouble(num(erp.grammes, "fpa_"), 0));
@@ -262,9 +260,8 @@ TEST_F(LineValues, TypedQuantitiesAreCleanedIntoNumbers) {
         const char* typed;
         double expected;
     } cases[] = {
-        {"Posothta", "12a,5b", 12.5}, {"Posothta", "1-2", 12},  {"Timh", "--5", -5},
-        {"fpa_", "1,2,3", 1.23},      {"Ekptvsh", "abc", 0},    {"Posothta", "-", 0},
-        {"Timh", "", 0},              {"Posothta", "3x", 3},
+        {"Posothta", "12a,5b", 12.5}, {"Posothta", "1-2", 12}, {"Timh", "--5", -5}, {"fpa_", "1,2,3", 1.23},
+        {"Ekptvsh", "abc", 0},        {"Posothta", "-", 0},    {"Timh", "", 0},     {"Posothta", "3x", 3},
     };
     for (const auto& c : cases) {
         f(erp.grammes, c.field).setText(QString::fromUtf8(c.typed));

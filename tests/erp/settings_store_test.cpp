@@ -46,8 +46,8 @@ protected:
 struct FileCase {
     const char* name;
     const char* profile;
-    const char* file;      // "#", "W" (cur + settings.ini) or "P" (tempcur + settings.ini)
-    const char* iniFile;   // relative to cur
+    const char* file;     // "#", "W" (cur + settings.ini) or "P" (tempcur + settings.ini)
+    const char* iniFile;  // relative to cur
     const char* rowName;
 };
 
@@ -66,15 +66,15 @@ TEST_P(SettingsFileNameTest, BothBackEndsNameTheFileByTheProfileRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsFileNameTest,
-    ::testing::Values(
-        FileCase{"UserDefault", "", "#", "personal/tester/settings.ini", "tester."},
-        FileCase{"PersonalFile", "", "P", "personal/tester/settings.ini", "tester.settings.ini"},
-        FileCase{"SharedFile", "", "W", "settings.ini", "settings.ini"},
-        FileCase{"BlankProfile", "  ", "W", "settings.ini", "settings.ini"},
-        FileCase{"NoWindowsShared", "_nw", "W", "settings.ini_nw", "settings.ini_nw"},
-        FileCase{"NoWindowsUserDefault", "_nw", "#", "personal/tester/settings.ini_nw", "tester._nw"},
-        FileCase{"NamedProfileUserDefault", "shop2", "#", "personal/shop2/settings.ini", "tester.shop2"},
-        FileCase{"NamedProfileShared", "shop2", "W", "personal/shop2/shop2settings.ini", "settings.inishop2"}),
+    ::testing::Values(FileCase{"UserDefault", "", "#", "personal/tester/settings.ini", "tester."},
+                      FileCase{"PersonalFile", "", "P", "personal/tester/settings.ini", "tester.settings.ini"},
+                      FileCase{"SharedFile", "", "W", "settings.ini", "settings.ini"},
+                      FileCase{"BlankProfile", "  ", "W", "settings.ini", "settings.ini"},
+                      FileCase{"NoWindowsShared", "_nw", "W", "settings.ini_nw", "settings.ini_nw"},
+                      FileCase{"NoWindowsUserDefault", "_nw", "#", "personal/tester/settings.ini_nw", "tester._nw"},
+                      FileCase{"NamedProfileUserDefault", "shop2", "#", "personal/shop2/settings.ini", "tester.shop2"},
+                      FileCase{"NamedProfileShared", "shop2", "W", "personal/shop2/shop2settings.ini",
+                               "settings.inishop2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, NamedProfileCreatesItsFolder) {
@@ -130,7 +130,8 @@ protected:
     void row(const QString& pc, const QString& root, const QString& key, const QString& value,
              const QVariant& user = {}) {
         connection.execute(
-            QStringLiteral("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\", \"user\") values (?,?,?,?,?)"),
+            QStringLiteral(
+                "insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\", \"user\") values (?,?,?,?,?)"),
             {pc, root, key, value, user});
     }
     // "pc|root|key|value|user" of every table row, sorted.
@@ -141,8 +142,8 @@ protected:
         while (cursor->fetch())
             rows << QStringLiteral("%1|%2|%3|%4|%5")
                         .arg(cursor->value(0).toString(), cursor->value(1).toString(), cursor->value(2).toString(),
-                             cursor->value(3).toString(), cursor->value(4).isValid() ? cursor->value(4).toString()
-                                                                                     : QStringLiteral("null"));
+                             cursor->value(3).toString(),
+                             cursor->value(4).isValid() ? cursor->value(4).toString() : QStringLiteral("null"));
         rows.sort();
         return rows;
     }
@@ -214,8 +215,7 @@ TEST_P(SettingsRowsTest, EditedRowChangedElsewhereFoldsDoublesAndWritesOnTheOneR
     // Another workstation changed the row this run edited.
     connection.execute(QStringLiteral("update \"settings\" set \"initext\" = 'theirs' where \"initext\" = 'old'"));
     store->flush();
-    EXPECT_EQ(tableRows(),
-              (QStringList{"settings.ini|general|added|value|7", "settings.ini|general|k|new|null"}));
+    EXPECT_EQ(tableRows(), (QStringList{"settings.ini|general|added|value|7", "settings.ini|general|k|new|null"}));
 }
 
 TEST_P(SettingsRowsTest, NothingChangedWritesNothing) {

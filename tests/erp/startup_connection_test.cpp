@@ -69,7 +69,8 @@ TEST_P(DefaultCharsetOnEveryErp, GreekRowsUnderTheDefaultNameTheSettingToChange)
     EXPECT_EQ(start(), std::nullopt);  // the rights ("ΔΙΑΧΕΙΡΙΣΤΗΣ") cannot be read; the start-up goes on
     const QString advice = QStringLiteral("Set [DB] \"charset\" in %1 to %2, the character set of the database.")
                                .arg(workstationIni(), QString::fromLatin1(erpFlavour.charset));
-    EXPECT_TRUE(ui.messages.join(QLatin1Char('\n')).contains(advice)) << ui.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(ui.messages.join(QLatin1Char('\n')).contains(advice))
+        << ui.messages.join(QLatin1Char('\n')).toStdString();
 }
 
 struct CharsetCase {
@@ -295,14 +296,14 @@ TEST_P(ClientLibraryTest, StartsOnlyWithAServerOrAnEmbeddedEngine) {
     EXPECT_TRUE(shellOpened.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ClientLibraryTest,
-    ::testing::Values(LibraryCase{"ServerAndSystemLibrary", true, "", false, true},
-                      LibraryCase{"ServerAndLibraryFile", true, "@", false, true},
-                      LibraryCase{"ServerAndMissingLibrary", true, "/nowhere/libfbclient.so", false, false},
-                      LibraryCase{"EmbeddedEngineWithoutServer", false, "", true, true},
-                      LibraryCase{"NeitherServerNorEngine", false, "", false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ClientLibraryTest,
+                         ::testing::Values(LibraryCase{"ServerAndSystemLibrary", true, "", false, true},
+                                           LibraryCase{"ServerAndLibraryFile", true, "@", false, true},
+                                           LibraryCase{"ServerAndMissingLibrary", true, "/nowhere/libfbclient.so",
+                                                       false, false},
+                                           LibraryCase{"EmbeddedEngineWithoutServer", false, "", true, true},
+                                           LibraryCase{"NeitherServerNorEngine", false, "", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupConnectionTest, WithoutErrorPageTheProgramEndsAllTheSame) {
     plainWorkstation();

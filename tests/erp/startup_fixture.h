@@ -79,7 +79,8 @@ protected:
 
     // The usual workstation: the ERP database's own character set (its Greek rows), logs off.
     void plainWorkstation() {
-        setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("charset"), QString::fromLatin1(erpFlavour.charset));
+        setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("charset"),
+               QString::fromLatin1(erpFlavour.charset));
         setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("0"));
     }
 
@@ -139,7 +140,8 @@ protected:
         QDir folder(home.path() + QStringLiteral("appdata/QWT systems/Logs/velka/connector/"));
         QStringList lines;
         for (const QString& name : folder.entryList({QStringLiteral("*.log")}, QDir::Files))
-            lines += QString::fromUtf8(readFileBytes(folder.filePath(name))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            lines += QString::fromUtf8(readFileBytes(folder.filePath(name)))
+                         .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         return lines;
     }
 

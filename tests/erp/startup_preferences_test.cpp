@@ -123,8 +123,8 @@ class BadNumberTest : public PreferencesTest, public ::testing::WithParamInterfa
 
 TEST_P(BadNumberTest, EndsTheStartUpWithAConversionError) {
     const BadNumberCase& c = GetParam();
-    setKey(c.personal ? personalIni() : workstationIni(), QString::fromLatin1(c.section),
-           QString::fromLatin1(c.key), QStringLiteral("two"));
+    setKey(c.personal ? personalIni() : workstationIni(), QString::fromLatin1(c.section), QString::fromLatin1(c.key),
+           QStringLiteral("two"));
     makeDbs();
     try {
         dbs->DataModuleCreate();
@@ -150,9 +150,11 @@ TEST_P(Preferences, DecimalPlacesGiveTheirMasks) {
 
 TEST_P(Preferences, DatabaseBackEndReadsRowsAndWritesTheColoursAtShutdown) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("fileini"), QStringLiteral("0"));
-    sql(QStringLiteral("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\") values "
+    sql(
+        QStringLiteral("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\") values "
                        "('settings.ini', 'general', 'currencyseparator', '')"));
-    sql(QStringLiteral("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\") values "
+    sql(
+        QStringLiteral("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\") values "
                        "('settings.ini', 'general', 'currencysymbol', 'EUR')"));
     formatSettings().decimalSeparator = QLatin1Char('.');
     ASSERT_EQ(start(), std::nullopt);
@@ -253,8 +255,9 @@ class SignInTest : public PreferencesTest, public ::testing::WithParamInterface<
 
 TEST_P(SignInTest, RememberedUserMustMatchNameAndPassword) {
     const SignInCase& c = GetParam();
-    sql(QStringLiteral("insert into \"xrhstes\" (\"Aa\", \"Onoma\", \"Kvdikos\", \"Dikaivmata\", \"Pelaths\", \"Email\") "
-                       "values (?, ?, ?, ?, ?, ?)"),
+    sql(QStringLiteral(
+            "insert into \"xrhstes\" (\"Aa\", \"Onoma\", \"Kvdikos\", \"Dikaivmata\", \"Pelaths\", \"Email\") "
+            "values (?, ?, ?, ?, ?, ?)"),
         {5, QStringLiteral("maria"), QStringLiteral("μυστικό"), 1, 12, QStringLiteral("maria@example.com")});
     sql(QStringLiteral("insert into \"xrhstes\" (\"Aa\", \"Onoma\", \"Kvdikos\", \"Dikaivmata\") values (?, ?, ?, ?)"),
         {6, QStringLiteral("administra"), QStringLiteral("pw"), 1});
@@ -281,13 +284,12 @@ TEST_P(SignInTest, RememberedUserMustMatchNameAndPassword) {
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SignInTest,
-    ::testing::Values(SignInCase{"Matches", "maria", "μυστικό", false, 5},
-                      SignInCase{"WrongPassword", "maria", "guess", true, 5},
-                      SignInCase{"UnknownUser", "nobody", "", true, -1},
-                      SignInCase{"NameLongerThanTen", "administrator", "pw", true, 6}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SignInTest,
+                         ::testing::Values(SignInCase{"Matches", "maria", "μυστικό", false, 5},
+                                           SignInCase{"WrongPassword", "maria", "guess", true, 5},
+                                           SignInCase{"UnknownUser", "nobody", "", true, -1},
+                                           SignInCase{"NameLongerThanTen", "administrator", "pw", true, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(Preferences, EmptyUsersTableSignsNobodyInAndLogsTheEntry) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1"));

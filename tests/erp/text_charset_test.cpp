@@ -28,7 +28,7 @@ constexpr const char* kGreek = "2ος όροφος, «Ϊ ΐ ΰ» · Ώρα; Ά �
 // The data module's datasets on a fresh ERP database of `erp`, connected with [DB] "charset"
 // `charset` as the start-up connects them.
 class CharsetFixture : public ::testing::Test {
-  protected:
+protected:
     void connect(const ErpFlavour& flavour, const char* charset) {
         formatSettings() = FormatSettings::greek();
         copyFreshErpDatabase(flavour, path);
@@ -65,8 +65,7 @@ TEST_P(TextCharsetTest, TextIsStoredUnchangedOrRefusedNamingTableFieldAndRow) {
         db::ConnectionParams utf8 = embeddedParams(path);
         db::Connection reader(utf8);
         reader.open();
-        EXPECT_EQ(reader.queryValue(QStringLiteral("select \"Tu\" from \"pelates\" where \"Aa\" = ?"), {aa})
-                      .toString(),
+        EXPECT_EQ(reader.queryValue(QStringLiteral("select \"Tu\" from \"pelates\" where \"Aa\" = ?"), {aa}).toString(),
                   floor);
         return;
     }
@@ -89,8 +88,7 @@ TEST_P(TextCharsetTest, TextIsStoredUnchangedOrRefusedNamingTableFieldAndRow) {
             EXPECT_TRUE(message.contains(QString::fromUtf8(c.advice))) << message.toStdString();
         }
         // The error handling classifies by these words; a refused text must not end the program.
-        for (const char* phrase :
-             {"not found", "unknown", "unable to", "unavailable", "unsupported", "failed"})
+        for (const char* phrase : {"not found", "unknown", "unable to", "unavailable", "unsupported", "failed"})
             EXPECT_FALSE(message.toLower().contains(QLatin1String(phrase))) << message.toStdString();
     }
     erp.pelates.cancel();
@@ -105,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"GreekOnIso8859_7", kIso8859_7, "ISO8859_7", kGreek, nullptr, nullptr, nullptr},
         CharsetCase{"GreekOnWin1253ThroughUtf8", kWin1253, "UTF8", kGreek, nullptr, nullptr, nullptr},
         // The connection's set lacks the character: refused before sending.
-        CharsetCase{"CyrillicOnWin1253", kWin1253, "WIN1253", "όροφος Ж", "Ж", "WIN1253",
-                    "cannot hold it either"},
+        CharsetCase{"CyrillicOnWin1253", kWin1253, "WIN1253", "όροφος Ж", "Ж", "WIN1253", "cannot hold it either"},
         // The column's set lacks it: the server refuses, the layer finds the field.
         CharsetCase{"CyrillicOnWin1253ThroughUtf8", kWin1253, "UTF8", "όροφος Ж", "Ж", "WIN1253", nullptr},
         CharsetCase{"CyrillicOnIso8859_7ThroughUtf8", kIso8859_7, "UTF8", "Ж", "Ж", "ISO8859_7", nullptr}),

@@ -106,9 +106,12 @@ int main(int argc, char** argv) {
     std::vector<QString> paths;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--runs" && i + 1 < argc) runs = std::strtol(argv[++i], nullptr, 10);
-        else if (arg == "--seed" && i + 1 < argc) seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
-        else paths.push_back(QString::fromLocal8Bit(argv[i]));
+        if (arg == "--runs" && i + 1 < argc)
+            runs = std::strtol(argv[++i], nullptr, 10);
+        else if (arg == "--seed" && i + 1 < argc)
+            seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else
+            paths.push_back(QString::fromLocal8Bit(argv[i]));
     }
     std::signal(SIGABRT, saveCurrentInput);
     const std::vector<QByteArray> corpus = readCorpus(paths);

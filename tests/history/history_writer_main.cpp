@@ -13,8 +13,7 @@ int main(int argc, char* argv[]) {
         RunHistory history(QString::fromLocal8Bit(argv[1]));
         const int count = QByteArray(argv[2]).toInt();
         for (int i = 0; i < count; ++i) {
-            const qint64 id =
-                history.begin(RunKind::syncDocs, RunTrigger::command, QDateTime::currentDateTimeUtc());
+            const qint64 id = history.begin(RunKind::syncDocs, RunTrigger::command, QDateTime::currentDateTimeUtc());
             history.finish(id, RunOutcome::succeeded, QDateTime::currentDateTimeUtc(),
                            {{QStringLiteral("orders"), i, i, 0, 0, {}, {}}}, {});
         }

@@ -25,7 +25,7 @@ ProcessIdentity endedProcess() {
 }
 
 class RunHistoryTest : public ::testing::Test {
-  protected:
+protected:
     QString file() const { return RunHistory::fileIn(dir.path()); }
     ScratchDir dir;
 };
@@ -60,8 +60,7 @@ TEST_F(RunHistoryTest, ARunKeepsItsCountsReasonsAndErrorAndRunsComeNewestFirst) 
 
 TEST_F(RunHistoryTest, ARunWithoutAnEndIsRunningWhileItsProcessLivesAndInterruptedAfter) {
     RunHistory(file()).begin(RunKind::syncDocs, RunTrigger::command, t0);
-    RunHistory(file(), RunHistory::Access::readWrite, endedProcess())
-        .begin(RunKind::reset, RunTrigger::command, t0);
+    RunHistory(file(), RunHistory::Access::readWrite, endedProcess()).begin(RunKind::reset, RunTrigger::command, t0);
 
     const auto runs = RunHistory(file()).runs({.last = 0});
     ASSERT_EQ(runs.size(), 2u);
@@ -77,8 +76,7 @@ TEST_F(RunHistoryTest, PruningKeepsTheNewestRunsWithinTheAgeAndCountLimits) {
     RunHistory history(file());
     for (int day = 0; day < 10; ++day) {
         const qint64 id = history.begin(RunKind::syncDocs, RunTrigger::timer, t0.addDays(day));
-        history.finish(id, RunOutcome::succeeded, t0.addDays(day),
-                       {{u"orders"_s, 1, 1, 0, 0, {{u"x"_s, 1}}, {}}}, {});
+        history.finish(id, RunOutcome::succeeded, t0.addDays(day), {{u"orders"_s, 1, 1, 0, 0, {{u"x"_s, 1}}, {}}}, {});
     }
     history.prune({.days = 5, .runs = 0}, t0.addDays(9));
     EXPECT_EQ(history.runs({.last = 0}).size(), 6u);  // days 4 (exactly five days old) to 9

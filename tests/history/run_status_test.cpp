@@ -32,14 +32,8 @@ TEST(RunStatusTest, TheLastRunAndTheTimerDecideWhetherAKindNeedsAttention) {
         {"a recent success", {{3, RunOutcome::succeeded}}, 5, ""},
         {"the last run failed", {{8, RunOutcome::succeeded}, {3, RunOutcome::failed}}, 5, "last run failed"},
         {"a failure then a success", {{8, RunOutcome::failed}, {3, RunOutcome::succeeded}}, 5, ""},
-        {"a refusal after a failure",
-         {{8, RunOutcome::failed}, {3, RunOutcome::refused}},
-         5,
-         "last run failed"},
-        {"the last success too long ago",
-         {{11, RunOutcome::succeeded}},
-         5,
-         "no run succeeded in the last 10"},
+        {"a refusal after a failure", {{8, RunOutcome::failed}, {3, RunOutcome::refused}}, 5, "last run failed"},
+        {"the last success too long ago", {{11, RunOutcome::succeeded}}, 5, "no run succeeded in the last 10"},
         {"an old success without a timer", {{600, RunOutcome::succeeded}}, std::nullopt, ""},
         {"in progress after an old success", {{11, RunOutcome::succeeded}, {1, RunOutcome::running}}, 5, ""},
     };
@@ -67,8 +61,7 @@ TEST(RunStatusTest, TheLastRunAndTheTimerDecideWhetherAKindNeedsAttention) {
         if (*c.problemWords == 0)
             EXPECT_TRUE(docs.healthy()) << docs.problem.toStdString();
         else
-            EXPECT_TRUE(docs.problem.contains(QString::fromUtf8(c.problemWords)))
-                << docs.problem.toStdString();
+            EXPECT_TRUE(docs.problem.contains(QString::fromUtf8(c.problemWords))) << docs.problem.toStdString();
         EXPECT_TRUE(kinds[1].healthy());
         EXPECT_TRUE(kinds[2].healthy());
     }
@@ -79,8 +72,7 @@ TEST(RunStatusTest, TheNextRunFollowsTheLastTimerStartAndTheLastSuccessIsKeptApa
     RunHistory history(RunHistory::fileIn(dir.path()));
     auto run = [&](int minutesAgo, RunTrigger trigger, RunOutcome outcome) {
         const QDateTime started = now.addSecs(-60LL * minutesAgo);
-        history.finish(history.begin(RunKind::syncProducts, trigger, started), outcome, started.addSecs(1),
-                       {}, {});
+        history.finish(history.begin(RunKind::syncProducts, trigger, started), outcome, started.addSecs(1), {}, {});
     };
     run(9, RunTrigger::timer, RunOutcome::succeeded);
     run(4, RunTrigger::timer, RunOutcome::failed);

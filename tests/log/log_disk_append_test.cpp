@@ -61,9 +61,8 @@ TEST_F(LogDiskAppend, EntriesOfAnotherProcessOnTheSameDayStayInTheFile) {
 
     now = now.addSecs(2);
     log->Log(QStringLiteral("first copy, after"));
-    EXPECT_EQ(fileLines(log->LogFileName()),
-              QStringList({"13:05:09:042|first copy, before", "13:05:10:042|second copy",
-                           "13:05:11:042|first copy, after"}));
+    EXPECT_EQ(fileLines(log->LogFileName()), QStringList({"13:05:09:042|first copy, before", "13:05:10:042|second copy",
+                                                          "13:05:11:042|first copy, after"}));
 }
 
 TEST_F(LogDiskAppend, AProcessKilledBetweenEntriesLosesNone) {

@@ -62,7 +62,7 @@ TEST_F(LogDiskErrors, FileThatCannotBeReplacedRaisesAndIsWrittenAtTheNextSave) {
 // Makes a file read-only for this process: by its permissions, or, for a user who may write any
 // file, by the immutable attribute (the nearest thing to a file locked by another process).
 class ReadOnlyFile {
-  public:
+public:
     explicit ReadOnlyFile(const QString& path) : path_(QFile::encodeName(path)) {
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         if (writable()) setImmutable(true);
@@ -70,7 +70,7 @@ class ReadOnlyFile {
     ~ReadOnlyFile() { setImmutable(false); }
     bool writable() const { return access(path_.constData(), W_OK) == 0; }
 
-  private:
+private:
     void setImmutable(bool on) {
         const int fd = open(path_.constData(), O_RDONLY);
         if (fd < 0) return;
@@ -133,8 +133,7 @@ TEST_F(LogDiskErrors, FailedCloseRaisesAndCanBeRepeatedWithOneFooter) {
     QDir(path).removeRecursively();
     log->Close();
     const QByteArray bytes = readFileBytes(path);
-    EXPECT_TRUE(bytes.endsWith("POS-01\r\n" + QString(65, '-').toUtf8() + "\r\n" + QString(65, '-').toUtf8() +
-                               "\r\n"))
+    EXPECT_TRUE(bytes.endsWith("POS-01\r\n" + QString(65, '-').toUtf8() + "\r\n" + QString(65, '-').toUtf8() + "\r\n"))
         << "header dashes, then exactly one footer";
 }
 

@@ -51,8 +51,8 @@ TEST_F(LogDisk, DailyFileOfTheFirstRunningCopyHoldsEachEntryAtOnce) {
     EXPECT_EQ(readFileBytes(log->LogFileName()), "13:05:09:042||Exception|boom|3171\r\n");
     now = now.addMSecs(1000);
     log->Log(QStringLiteral("maria|Σφάλμα|Η βάση δεν βρέθηκε|3171"));
-    EXPECT_EQ(readFileBytes(log->LogFileName()), crlf({"13:05:09:042||Exception|boom|3171",
-                                                       "13:05:10:042|maria|Σφάλμα|Η βάση δεν βρέθηκε|3171"}));
+    EXPECT_EQ(readFileBytes(log->LogFileName()),
+              crlf({"13:05:09:042||Exception|boom|3171", "13:05:10:042|maria|Σφάλμα|Η βάση δεν βρέθηκε|3171"}));
 }
 
 TEST_F(LogDisk, EntriesAreCleanedToOneLine) {
@@ -74,8 +74,7 @@ TEST_F(LogDisk, EntriesAreCleanedToOneLine) {
         log->Log(input);
         log->setLogWithTime(false);
         log->Log(input);
-        EXPECT_EQ(log->LogLines(), QStringList({"13:05:09:042|" + expected, expected}))
-            << input.toStdString();
+        EXPECT_EQ(log->LogLines(), QStringList({"13:05:09:042|" + expected, expected})) << input.toStdString();
         EXPECT_EQ(seen, QStringList({expected, expected}));
     }
 }
@@ -90,8 +89,7 @@ TEST_F(LogDisk, DailyFileIsReadBackSoTheDaysEntriesOfEarlierRunsSurvive) {
     auto second = newDailyLog();
     switchOn(*second, 1);
     second->Log(QStringLiteral("second run"));
-    EXPECT_EQ(readFileBytes(second->LogFileName()),
-              crlf({"13:05:09:042|first run", "14:05:09:042|second run"}));
+    EXPECT_EQ(readFileBytes(second->LogFileName()), crlf({"13:05:09:042|first run", "14:05:09:042|second run"}));
 }
 
 TEST_F(LogDisk, ReadBackAcceptsEveryLineBreak) {
@@ -181,16 +179,14 @@ TEST_F(LogDisk, ProgramSchemesSwitchPruningOffUntilSetAgain) {
 
 TEST_F(LogDisk, CloseDeletesTheOldestLogFilesBeyondTheMaximum) {
     QDir().mkpath(logFolder() + "2024_01_01.log");  // a folder, never counted
-    for (const char* name :
-         {"2024_01_11.log", "2024_01_12.log", "2024_01_13.log", "2024_01_14.log", "notes.txt"})
+    for (const char* name : {"2024_01_11.log", "2024_01_12.log", "2024_01_13.log", "2024_01_14.log", "notes.txt"})
         writeFileBytes(logFolder() + name, "x\r\n");
     auto log = newDailyLog();
     log->setMaxLogFiles(3);
     switchOn(*log, 0);
     log->Close();
     const QStringList left = QDir(logFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-    EXPECT_EQ(left, QStringList({"2024_01_01.log", "2024_01_13.log", "2024_01_14.log", "2024_01_15.log",
-                                 "notes.txt"}));
+    EXPECT_EQ(left, QStringList({"2024_01_01.log", "2024_01_13.log", "2024_01_14.log", "2024_01_15.log", "notes.txt"}));
 }
 
 TEST_F(LogDisk, WithoutAMaximumEveryLogFileStays) {

@@ -25,9 +25,8 @@ class LogFileNameTest : public testing::TestWithParam<NameCase> {};
 
 TEST_P(LogFileNameTest, FollowsItsScheme) {
     const NameCase& c = GetParam();
-    EXPECT_EQ(
-        logFileName(c.format, kNow, c.instance, QString::fromUtf8(c.program), QString::fromUtf8(c.title)),
-        QString::fromUtf8(c.expected))
+    EXPECT_EQ(logFileName(c.format, kNow, c.instance, QString::fromUtf8(c.program), QString::fromUtf8(c.title)),
+              QString::fromUtf8(c.expected))
         << c.what;
 }
 
@@ -35,15 +34,12 @@ using F = TFileNameFormat;
 INSTANTIATE_TEST_SUITE_P(
     Schemes, LogFileNameTest,
     testing::Values(
-        NameCase{"date and time", F::ffDateTimeFormat, 0, "velkaconnector.exe", "",
-                 "2024_01_15_13_05_09.log"},
+        NameCase{"date and time", F::ffDateTimeFormat, 0, "velkaconnector.exe", "", "2024_01_15_13_05_09.log"},
         NameCase{"seconds directly followed by the instance", F::ffDateTimeFormat, 2, "", "",
                  "2024_01_15_13_05_092.log"},
         NameCase{"program name", F::ffAppNameFormat, 0, "velkaconnector.exe", "", "velkaconnector.log"},
-        NameCase{"program name and instance", F::ffAppNameFormat, 3, "velkaconnector.exe", "",
-                 "velkaconnector3.log"},
-        NameCase{"program without extension", F::ffAppNameFormat, 0, "velkaconnector", "",
-                 "velkaconnector.log"},
+        NameCase{"program name and instance", F::ffAppNameFormat, 3, "velkaconnector.exe", "", "velkaconnector3.log"},
+        NameCase{"program without extension", F::ffAppNameFormat, 0, "velkaconnector", "", "velkaconnector.log"},
         NameCase{"only the last extension goes", F::ffAppNameFormat, 0, "velka.connector.exe", "",
                  "velka.connector.log"},
         NameCase{"negative instance is left out", F::ffDateFormat, -1, "", "", "2024_01_15.log"},
@@ -71,8 +67,7 @@ TEST(ReplaceExtension, CutsAfterTheLastDotOfTheNameOnly) {
         {"name.", "name.log"},
     };
     for (const auto& [name, expected] : cases)
-        EXPECT_EQ(replaceExtension(QString::fromUtf8(name), QStringLiteral(".log")),
-                  QString::fromUtf8(expected))
+        EXPECT_EQ(replaceExtension(QString::fromUtf8(name), QStringLiteral(".log")), QString::fromUtf8(expected))
             << name;
 }
 
@@ -93,8 +88,8 @@ TEST(LogFolder, LogDirectoryIsBuiltFromTheWordsOfTheTitle) {
         {"", "Velka", "/QWT systems/Logs/Velka//"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(logFolder(TFileSavePath::spLogDirectory, QString::fromUtf8(c.appData),
-                            QString::fromUtf8(c.title), QStringLiteral("/opt/velka/")),
+        EXPECT_EQ(logFolder(TFileSavePath::spLogDirectory, QString::fromUtf8(c.appData), QString::fromUtf8(c.title),
+                            QStringLiteral("/opt/velka/")),
                   QString::fromUtf8(c.expected))
             << c.appData << " | " << c.title;
 }

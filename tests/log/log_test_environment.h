@@ -14,13 +14,11 @@
 namespace velka::test {
 
 class LogDiskFixture : public testing::Test {
-  protected:
+protected:
     LogEnvironment environment() {
         LogEnvironment env;
         env.now = [this] { return now; };
-        env.variable = [this](const char* name) {
-            return QByteArray(name) == "APPDATA" ? appData : QString();
-        };
+        env.variable = [this](const char* name) { return QByteArray(name) == "APPDATA" ? appData : QString(); };
         env.programFilePath = [this] { return scratch.file(QStringLiteral("bin/velkaconnector.exe")); };
         env.applicationTitle = [] { return QStringLiteral("Velka Connector"); };
         env.userName = [] { return QStringLiteral("maria"); };

@@ -15,9 +15,8 @@ TEST(ErpSchemaOnServer, CreatesTheWholeDatabaseThroughTheServer) {
     auto connection = database.connect();
     EXPECT_EQ(userTables(*connection).size(), 21);
     EXPECT_EQ(userGenerators(*connection).size(), 23);
-    EXPECT_EQ(
-        connection->queryValue(u"select \"Parastatiko\" from \"eidhpar\" where \"Aa\" = 40"_s).toString(),
-        u"ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ ΠΩΛΗΣΗΣ"_s);
+    EXPECT_EQ(connection->queryValue(u"select \"Parastatiko\" from \"eidhpar\" where \"Aa\" = 40"_s).toString(),
+              u"ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ ΠΩΛΗΣΗΣ"_s);
     // The default write mode: every page written through before the engine goes on.
     EXPECT_EQ(connection->queryValue(u"select mon$forced_writes from mon$database"_s).toInt(), 1);
     EXPECT_GT(connection->queryValue(u"select gen_id(\"gen_pelates_id\", 1) from rdb$database"_s).toInt(), 0);

@@ -12,7 +12,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 class ErpSchema : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() { database_ = new SchemaDatabase(SchemaKind::erp); }
     static void TearDownTestSuite() {
         delete database_;
@@ -21,9 +21,7 @@ class ErpSchema : public ::testing::Test {
     void SetUp() override { connection_ = database_->connect(); }
     void TearDown() override { connection_.reset(); }
 
-    QVariant value(const QString& sql, const db::Params& params = {}) {
-        return connection_->queryValue(sql, params);
-    }
+    QVariant value(const QString& sql, const db::Params& params = {}) { return connection_->queryValue(sql, params); }
 
     static SchemaDatabase* database_;
     std::unique_ptr<db::Connection> connection_;
@@ -60,16 +58,14 @@ const std::pair<const char*, const char*> generators[] = {
 
 TEST_F(ErpSchema, HasEveryTableWithAnIntegerRecordNumberAsPrimaryKey) {
     const QStringList tables = userTables(*connection_);
-    EXPECT_EQ(tables, QStringList({"apouhkh",  "apouhkh_pedia", "diakanonismos", "dikaivmata", "doy",
-                                   "eidhpar",  "epaggelmata",   "fpa",           "grammes",    "kathgories",
-                                   "monades",  "omades",        "pelates",       "poleis",     "pvlhseis",
-                                   "settings", "skopos",        "sxeseis",       "tameia",     "tropos",
-                                   "xrhstes"}));
+    EXPECT_EQ(tables, QStringList({"apouhkh",     "apouhkh_pedia", "diakanonismos", "dikaivmata", "doy",     "eidhpar",
+                                   "epaggelmata", "fpa",           "grammes",       "kathgories", "monades", "omades",
+                                   "pelates",     "poleis",        "pvlhseis",      "settings",   "skopos",  "sxeseis",
+                                   "tameia",      "tropos",        "xrhstes"}));
     for (const QString& table : tables) {
         const std::vector<CatalogColumn> columns = catalogColumns(*connection_, table);
         ASSERT_FALSE(columns.empty()) << table.toStdString();
-        const auto aa =
-            std::find_if(columns.begin(), columns.end(), [](const auto& c) { return c.name == u"Aa"_s; });
+        const auto aa = std::find_if(columns.begin(), columns.end(), [](const auto& c) { return c.name == u"Aa"_s; });
         ASSERT_NE(aa, columns.end()) << table.toStdString();
         EXPECT_EQ(aa->fieldType, 8) << table.toStdString();
         EXPECT_TRUE(aa->notNull) << table.toStdString();
@@ -156,9 +152,8 @@ TEST_F(ErpSchema, ColumnsHaveTheTypesTheDatasetsExpect) {
     for (const auto& c : cases) {
         const QString where = QString::fromLatin1(c.table) + u'.' + QString::fromLatin1(c.column);
         const std::vector<CatalogColumn> columns = catalogColumns(*connection_, QString::fromLatin1(c.table));
-        const auto it = std::find_if(columns.begin(), columns.end(), [&](const auto& col) {
-            return col.name == QString::fromLatin1(c.column);
-        });
+        const auto it = std::find_if(columns.begin(), columns.end(),
+                                     [&](const auto& col) { return col.name == QString::fromLatin1(c.column); });
         ASSERT_NE(it, columns.end()) << where.toStdString();
         EXPECT_EQ(it->fieldType, c.fieldType) << where.toStdString();
         EXPECT_EQ(c.fieldType == 261 ? it->subType : it->length, c.subTypeOrLength) << where.toStdString();
@@ -171,10 +166,8 @@ TEST_F(ErpSchema, EveryDatasetHasAGeneratorThatStartsPastItsRows) {
     for (const auto& [generator, table] : generators) expected << QString::fromLatin1(generator);
     EXPECT_EQ(userGenerators(*connection_), expected);
     for (const auto& [generator, table] : generators) {
-        const qint64 current =
-            value(u"select gen_id(\"%1\", 0) from rdb$database"_s.arg(generator)).toLongLong();
-        const qint64 highest =
-            value(u"select coalesce(max(\"Aa\"), 0) from \"%1\""_s.arg(table)).toLongLong();
+        const qint64 current = value(u"select gen_id(\"%1\", 0) from rdb$database"_s.arg(generator)).toLongLong();
+        const qint64 highest = value(u"select coalesce(max(\"Aa\"), 0) from \"%1\""_s.arg(table)).toLongLong();
         EXPECT_GE(current, highest) << generator;
     }
     // The new-row hook's statement: each call hands out the next number.
@@ -188,11 +181,13 @@ TEST_F(ErpSchema, TheImportsSearchByIndexedColumns) {
         const char* table;
         const char* column;
     } cases[] = {
-        {"pelates", "Kvdikos"}, {"apouhkh", "Kvdikos"}, {"pvlhseis", "Sxetika"}, {"grammes", "Aapar"},
+        {"pelates", "Kvdikos"},
+        {"apouhkh", "Kvdikos"},
+        {"pvlhseis", "Sxetika"},
+        {"grammes", "Aapar"},
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(indexedColumns(*connection_, QString::fromLatin1(c.table))
-                        .contains(QString::fromLatin1(c.column)))
+        EXPECT_TRUE(indexedColumns(*connection_, QString::fromLatin1(c.table)).contains(QString::fromLatin1(c.column)))
             << c.table << "." << c.column;
 }
 
@@ -203,8 +198,7 @@ TEST_F(ErpSchema, HoldsTheReferenceRowsTheImportsNeed) {
     EXPECT_EQ(value(u"select \"Paradosh\" from \"eidhpar\" where \"Aa\" = 40"_s).toInt(), 0);
     EXPECT_EQ(value(u"select \"Eisagvgh\" from \"eidhpar\" where \"Aa\" = 40"_s).toInt(), 0);
     EXPECT_GE(value(u"select \"Ariumos\" from \"eidhpar\" where \"Aa\" = 40"_s).toInt(), 1);
-    EXPECT_FALSE(
-        value(u"select \"Seira\" from \"eidhpar\" where \"Aa\" = 40"_s).toString().trimmed().isEmpty());
+    EXPECT_FALSE(value(u"select \"Seira\" from \"eidhpar\" where \"Aa\" = 40"_s).toString().trimmed().isEmpty());
     // VAT rates with their secondary rates, and a zero rate.
     const std::pair<double, double> rates[] = {{24, 17}, {13, 9}, {6, 4}, {0, 0}};
     for (const auto& [rate, secondary] : rates) {
@@ -235,8 +229,7 @@ TEST_F(ErpSchema, GreekTextOfTheReferenceRowsAndOfNewRowsRoundTrips) {
     const QString longName = QString(999, QChar(u'ς')) + u'Ά';
     connection_->execute(u"insert into \"pelates\" (\"Aa\", \"Kvdikos\", \"Epiueto\") values (?, ?, ?)"_s,
                          {-1, u"RC'1"_s, longName});
-    EXPECT_EQ(value(u"select \"Epiueto\" from \"pelates\" where \"Kvdikos\" = ?"_s, {u"RC'1"_s}).toString(),
-              longName);
+    EXPECT_EQ(value(u"select \"Epiueto\" from \"pelates\" where \"Kvdikos\" = ?"_s, {u"RC'1"_s}).toString(), longName);
     connection_->execute(u"delete from \"pelates\" where \"Aa\" = -1"_s);
 }
 
@@ -247,8 +240,7 @@ TEST_F(ErpSchema, SettingsRowsInsertedWithoutRecordNumberAreNumbered) {
         "(?, ?, ?, ?, null)"_s;
     connection_->execute(insert, {u"settings.ini"_s, u"general"_s, u"language"_s, u"el"_s});
     connection_->execute(insert, {u"settings.ini"_s, u"general"_s, u"language"_s, u"el"_s});
-    EXPECT_EQ(value(u"select count(distinct \"Aa\") from \"settings\" where \"Aa\" is not null"_s).toInt(),
-              2);
+    EXPECT_EQ(value(u"select count(distinct \"Aa\") from \"settings\" where \"Aa\" is not null"_s).toInt(), 2);
     connection_->execute(u"delete from \"settings\""_s);
 }
 

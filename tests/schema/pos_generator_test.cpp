@@ -85,7 +85,7 @@ bool hasVariantSpellings(const QStringList& names) {
 }
 
 class PosGenerator : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         database_ = new SchemaDatabase(SchemaKind::pos);
         auto connection = database_->connect();
@@ -161,8 +161,7 @@ TEST_F(PosGenerator, RowsReferToRowsThatExist) {
     for (const QString& sql : orphans) EXPECT_EQ(count(sql), 0) << sql.toStdString();
     // Some customers name a region that does not exist, some orders have no details.
     EXPECT_GT(
-        count(
-            u"select count(*) from CUSTOMERS c where not exists (select 1 from REGIONS r where r.ID = c.REGION)"_s),
+        count(u"select count(*) from CUSTOMERS c where not exists (select 1 from REGIONS r where r.ID = c.REGION)"_s),
         0);
     EXPECT_GT(
         count(
@@ -183,24 +182,19 @@ TEST_F(PosGenerator, DatesSpreadOverTheRequestedDays) {
 TEST_F(PosGenerator, NamesAreGreekWithAccentsFinalSigmaAndSeveralFirstNames) {
     const QStringList names = texts(*connection_, u"select NAME from CUSTOMERS"_s);
     const QRegularExpression accented(u"[άέήίόύώΆΈΉΊΌΎΏΐΰϊϋ]"_s);
-    EXPECT_TRUE(
-        std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.contains(accented); }));
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.contains(accented); }));
     EXPECT_TRUE(std::any_of(names.begin(), names.end(),
                             [](const QString& n) { return n.contains(u"ς "_s) || n.endsWith(u'ς'); }));
-    EXPECT_TRUE(
-        std::any_of(names.begin(), names.end(), [](const QString& n) { return n.split(u' ').size() >= 3; }));
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const QString& n) { return n.split(u' ').size() >= 3; }));
     EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const QString& n) { return !n.contains(u' '); }));
 }
 
 TEST_F(PosGenerator, PhonesAreFixedAndMobile) {
     const QStringList phones = texts(*connection_, u"select PHONE from PHONES"_s);
-    EXPECT_TRUE(
-        std::any_of(phones.begin(), phones.end(), [](const QString& p) { return p.startsWith(u'2'); }));
-    EXPECT_TRUE(
-        std::any_of(phones.begin(), phones.end(), [](const QString& p) { return p.startsWith(u"69"_s); }));
+    EXPECT_TRUE(std::any_of(phones.begin(), phones.end(), [](const QString& p) { return p.startsWith(u'2'); }));
+    EXPECT_TRUE(std::any_of(phones.begin(), phones.end(), [](const QString& p) { return p.startsWith(u"69"_s); }));
     EXPECT_GT(
-        count(
-            u"select count(*) from CUSTOMERS c where not exists (select 1 from PHONES p where p.CUSTOMER = c.ID)"_s),
+        count(u"select count(*) from CUSTOMERS c where not exists (select 1 from PHONES p where p.CUSTOMER = c.ID)"_s),
         0);
 }
 
@@ -233,8 +227,7 @@ TEST_F(PosGenerator, ThePosQueriesReadTheGeneratedData) {
     pos::PosQueries q(*connection_);
     // Customers with a registration date and orders with an order date are the ones the imports see.
     q.customers.execute(pos::statements::customersSince, {u"1/1/2013"_s});
-    EXPECT_EQ(q.customers.recordCount(),
-              count(u"select count(*) from CUSTOMERS where REGISTERDATE is not null"_s));
+    EXPECT_EQ(q.customers.recordCount(), count(u"select count(*) from CUSTOMERS where REGISTERDATE is not null"_s));
     q.orders.execute(pos::statements::ordersSince, {u"1/1/201"_s});
     EXPECT_EQ(q.orders.recordCount(), count(u"select count(*) from ORDERS where ORDERDATE is not null"_s));
     q.orderslines.execute(pos::statements::detailsOfOrder, {1});
@@ -260,11 +253,9 @@ TEST(PosGeneratorOptions, WithoutNullsNoColumnIsNull) {
         QStringList conditions;
         for (const CatalogColumn& column : catalogColumns(*connection, table))
             conditions << u"\"%1\" is null"_s.arg(column.name);
-        EXPECT_EQ(
-            connection
-                ->queryValue(u"select count(*) from %1 where %2"_s.arg(table, conditions.join(u" or "_s)))
-                .toInt(),
-            0)
+        EXPECT_EQ(connection->queryValue(u"select count(*) from %1 where %2"_s.arg(table, conditions.join(u" or "_s)))
+                      .toInt(),
+                  0)
             << table.toStdString();
     }
 }

@@ -14,24 +14,15 @@ using db::DataType;
 // The catalogue's type codes (RDB$FIELD_TYPE) of the types the POS tables use.
 DataType typeOf(const CatalogColumn& column) {
     switch (column.fieldType) {
-        case 7:
-            return DataType::smallint;
-        case 8:
-            return DataType::integer;
-        case 12:
-            return DataType::date;
-        case 14:
-            return DataType::fixedText;
-        case 23:
-            return DataType::boolean;
-        case 27:
-            return DataType::floating;
-        case 35:
-            return DataType::dateTime;
-        case 37:
-            return DataType::text;
-        default:
-            ADD_FAILURE() << "unexpected type " << column.fieldType << " of " << column.name.toStdString();
+    case 7: return DataType::smallint;
+    case 8: return DataType::integer;
+    case 12: return DataType::date;
+    case 14: return DataType::fixedText;
+    case 23: return DataType::boolean;
+    case 27: return DataType::floating;
+    case 35: return DataType::dateTime;
+    case 37: return DataType::text;
+    default: ADD_FAILURE() << "unexpected type " << column.fieldType << " of " << column.name.toStdString();
     }
     return DataType::blob;
 }
@@ -43,7 +34,7 @@ std::string describe(const QString& name, DataType type, int size, bool required
 }
 
 class PosSchema : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() { database_ = new SchemaDatabase(SchemaKind::pos); }
     static void TearDownTestSuite() {
         delete database_;
@@ -114,13 +105,11 @@ TEST_F(PosSchema, WhatTheImportsFilterByIsIndexed) {
         const char* table;
         const char* column;
     } cases[] = {
-        {"CUSTOMERS", "REGISTERDATE"}, {"CUSTOMERS", "ID"},    {"ORDERS", "ORDERDATE"},
-        {"ORDERDETAILS", "ORDERID"},   {"PHONES", "CUSTOMER"}, {"REGIONS", "ID"},
-        {"INCLUDED", "ORDERDETAIL"},   {"CATEGORIES", "ID"},
+        {"CUSTOMERS", "REGISTERDATE"}, {"CUSTOMERS", "ID"}, {"ORDERS", "ORDERDATE"},     {"ORDERDETAILS", "ORDERID"},
+        {"PHONES", "CUSTOMER"},        {"REGIONS", "ID"},   {"INCLUDED", "ORDERDETAIL"}, {"CATEGORIES", "ID"},
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(indexedColumns(*connection_, QString::fromLatin1(c.table))
-                        .contains(QString::fromLatin1(c.column)))
+        EXPECT_TRUE(indexedColumns(*connection_, QString::fromLatin1(c.table)).contains(QString::fromLatin1(c.column)))
             << c.table << "." << c.column;
 }
 

@@ -10,13 +10,11 @@
 
 namespace velka::test {
 
-SchemaDatabase::SchemaDatabase(SchemaKind kind, Engine engine)
-    : dir_(QStringLiteral("/tmp/velka-schema-XXXXXX")) {
+SchemaDatabase::SchemaDatabase(SchemaKind kind, Engine engine) : dir_(QStringLiteral("/tmp/velka-schema-XXXXXX")) {
     // The server runs as its own user: it must be able to create and delete the file.
-    QFile::setPermissions(dir_.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                              QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
     path_ = dir_.path() + QStringLiteral("/schema.fdb");
     params_ = engine == Engine::server ? serverParams(path_) : embeddedParams(path_);
     try {
@@ -29,8 +27,7 @@ SchemaDatabase::SchemaDatabase(SchemaKind kind, Engine engine)
         else
             schema::createErpDatabase(params_, writes);
     } catch (const db::DatabaseError& e) {
-        ADD_FAILURE() << "cannot create the database: " << e.message().toStdString() << "\n"
-                      << e.sql().toStdString();
+        ADD_FAILURE() << "cannot create the database: " << e.message().toStdString() << "\n" << e.sql().toStdString();
     }
 }
 
@@ -51,11 +48,10 @@ std::unique_ptr<db::Connection> SchemaDatabase::connect() const {
 std::vector<CatalogColumn> catalogColumns(db::Connection& connection, const QString& table) {
     std::vector<CatalogColumn> columns;
     auto cursor = connection.openCursor(
-        QStringLiteral(
-            "select trim(rf.rdb$field_name), f.rdb$field_type, coalesce(f.rdb$field_sub_type, 0), "
-            "coalesce(f.rdb$character_length, 0), coalesce(rf.rdb$null_flag, 0) "
-            "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-            "where rf.rdb$relation_name = ? order by rf.rdb$field_position"),
+        QStringLiteral("select trim(rf.rdb$field_name), f.rdb$field_type, coalesce(f.rdb$field_sub_type, 0), "
+                       "coalesce(f.rdb$character_length, 0), coalesce(rf.rdb$null_flag, 0) "
+                       "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                       "where rf.rdb$relation_name = ? order by rf.rdb$field_position"),
         {table});
     while (cursor->fetch()) {
         columns.push_back({cursor->value(0).toString(), cursor->value(1).toInt(), cursor->value(2).toInt(),
@@ -88,11 +84,11 @@ QStringList userGenerators(db::Connection& connection) {
 
 QStringList indexedColumns(db::Connection& connection, const QString& table) {
     QMap<QString, QStringList> segments;
-    auto cursor = connection.openCursor(
-        QStringLiteral("select trim(i.rdb$index_name), trim(s.rdb$field_name) from rdb$indices i "
-                       "join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name "
-                       "where i.rdb$relation_name = ? order by 1, s.rdb$field_position"),
-        {table});
+    auto cursor =
+        connection.openCursor(QStringLiteral("select trim(i.rdb$index_name), trim(s.rdb$field_name) from rdb$indices i "
+                                             "join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name "
+                                             "where i.rdb$relation_name = ? order by 1, s.rdb$field_position"),
+                              {table});
     while (cursor->fetch()) segments[cursor->value(0).toString()] << cursor->value(1).toString();
     QStringList indexes;
     for (const QStringList& columns : segments) indexes << columns.join(u',');

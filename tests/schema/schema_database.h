@@ -15,7 +15,7 @@ namespace velka::test {
 enum class SchemaKind { pos, erp };
 
 class SchemaDatabase {
-  public:
+public:
     // On failure the test gets a failure and params() still names the intended file.
     explicit SchemaDatabase(SchemaKind kind, Engine engine = Engine::embedded);
     ~SchemaDatabase();  // drops the database; connections to it must be closed first
@@ -26,7 +26,7 @@ class SchemaDatabase {
     // A new open UTF8 connection.
     std::unique_ptr<db::Connection> connect() const;
 
-  private:
+private:
     QTemporaryDir dir_;
     QString path_;
     db::ConnectionParams params_;

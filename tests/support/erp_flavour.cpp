@@ -33,8 +33,7 @@ void createErpDatabase(const ErpFlavour& flavour, const db::ConnectionParams& pa
         schema::createErpDatabase(params, schema::Writes::asynchronous);
         return;
     }
-    db::Connection::createDatabase(params, 8192, db::Connection::Writes::async,
-                                   QString::fromLatin1(flavour.charset));
+    db::Connection::createDatabase(params, 8192, db::Connection::Writes::async, QString::fromLatin1(flavour.charset));
     try {
         // The reference rows are Greek: they travel as UTF8 and the server stores them in the
         // database's own set.

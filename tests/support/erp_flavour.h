@@ -49,7 +49,7 @@ db::ConnectionParams erpParams(const ErpFlavour& flavour, const QString& path);
 // INSTANTIATE_TEST_SUITE_P(Erp, Suite, everyErp(), erpFlavourName) per suite.
 template <class Fixture>
 class OnEveryErp : public Fixture, public ::testing::WithParamInterface<ErpFlavour> {
-  protected:
+protected:
     OnEveryErp() : Fixture(GetParam()) {}
 };
 

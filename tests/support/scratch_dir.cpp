@@ -1,8 +1,8 @@
 #include "tests/support/scratch_dir.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 namespace velka::test {
 

@@ -3,10 +3,10 @@
 #include "schema/schema.h"
 #include "tests/support/test_database.h"
 
+#include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace velka::test {
 
@@ -46,7 +46,9 @@ void copyTemplate(const QString& from, const QString& path) {
 
 }  // namespace
 
-void copyFreshDatabase(DatabaseKind kind, const QString& path) { copyTemplate(templateDatabase(kind, fullErp()), path); }
+void copyFreshDatabase(DatabaseKind kind, const QString& path) {
+    copyTemplate(templateDatabase(kind, fullErp()), path);
+}
 
 void copyFreshErpDatabase(const ErpFlavour& flavour, const QString& path) {
     copyTemplate(templateDatabase(DatabaseKind::erp, flavour), path);

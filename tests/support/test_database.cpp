@@ -1,9 +1,9 @@
 #include "tests/support/test_database.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
-#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -63,8 +63,7 @@ bool serverAvailable() {
     return available;
 }
 
-ScratchDatabase::ScratchDatabase(Engine engine, const QString& name)
-    : dir_(QStringLiteral("/tmp/velka-db-XXXXXX")) {
+ScratchDatabase::ScratchDatabase(Engine engine, const QString& name) : dir_(QStringLiteral("/tmp/velka-db-XXXXXX")) {
     // The server runs as its own user: it must be able to create and delete the file.
     QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |

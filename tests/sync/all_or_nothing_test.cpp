@@ -14,8 +14,9 @@ protected:
     // Makes the ERP refuse rows of `table` whose `column` equals `value`.
     void refuse(const QString& table, const QString& column, const QString& value) {
         erp.EDatabase.execute(u"create exception refused_by_test 'refused by a test trigger'"_s);
-        erp.EDatabase.execute(u"create trigger refuse_row for \"%1\" before insert or update as begin "
-                              "if (new.\"%2\" = '%3') then exception refused_by_test; end"_s.arg(table, column, value));
+        erp.EDatabase.execute(
+            u"create trigger refuse_row for \"%1\" before insert or update as begin "
+            "if (new.\"%2\" = '%3') then exception refused_by_test; end"_s.arg(table, column, value));
     }
     void allow() { erp.EDatabase.execute(u"drop trigger refuse_row"_s); }
 

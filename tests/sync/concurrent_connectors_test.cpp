@@ -2,9 +2,9 @@
 // databases into one ERP with distinct prefixes and the same document type; two processes
 // on the same POS and ERP; and the ERP attachment cut in the middle of a run. Skips when no
 // server answers.
+#include "tests/support/test_database.h"
 #include "tests/sync/connector_process.h"
 #include "tests/sync/tcp_relay.h"
-#include "tests/support/test_database.h"
 
 #include <gtest/gtest.h>
 
@@ -71,10 +71,10 @@ TEST_F(ConcurrentConnectorsTest, TwoPosDatabasesIntoOneErpAtOnceKeepEveryOrderOn
     const ConnectorHome a(erpParams, posA);
     const ConnectorHome b(erpParams, posB, Prefixes{u"BC"_s, u"BP"_s, u"BA"_s, u"BS"_s});
 
-    EXPECT_EQ(runTogether({&a, &b}, u"sync-products"_s), (std::vector<int>{0, 0})) << a.log().toStdString()
-                                                                                      << b.log().toStdString();
-    EXPECT_EQ(runTogether({&a, &b}, u"sync-docs"_s), (std::vector<int>{0, 0})) << a.log().toStdString()
-                                                                                  << b.log().toStdString();
+    EXPECT_EQ(runTogether({&a, &b}, u"sync-products"_s), (std::vector<int>{0, 0}))
+        << a.log().toStdString() << b.log().toStdString();
+    EXPECT_EQ(runTogether({&a, &b}, u"sync-docs"_s), (std::vector<int>{0, 0}))
+        << a.log().toStdString() << b.log().toStdString();
 
     db::Connection erp(erpParams);
     erp.open();

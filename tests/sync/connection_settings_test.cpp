@@ -43,24 +43,23 @@ TEST_P(ConnectionKeysTest, AnUnusableValueNamesItsKeyAndFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ConnectionKeysTest,
-    ::testing::Values(KeyCase{"PortNoNumber", "dbport", "30x50", "not a valid port number"},
-                      KeyCase{"PortZero", "dbport", "0", "outside 1-65535"},
-                      KeyCase{"PortTooHigh", "dbport", "65536", "outside 1-65535"},
-                      KeyCase{"PortHighest", "dbport", "65535", ""},
-                      KeyCase{"WindowNegative", "sync_window_minutes", "-5", "0 or more"},
-                      KeyCase{"WindowNoNumber", "sync_window_minutes", "an hour", "0 or more"},
-                      KeyCase{"WindowOff", "sync_window_minutes", "0", ""}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, ConnectionKeysTest,
+                         ::testing::Values(KeyCase{"PortNoNumber", "dbport", "30x50", "not a valid port number"},
+                                           KeyCase{"PortZero", "dbport", "0", "outside 1-65535"},
+                                           KeyCase{"PortTooHigh", "dbport", "65536", "outside 1-65535"},
+                                           KeyCase{"PortHighest", "dbport", "65535", ""},
+                                           KeyCase{"WindowNegative", "sync_window_minutes", "-5", "0 or more"},
+                                           KeyCase{"WindowNoNumber", "sync_window_minutes", "an hour", "0 or more"},
+                                           KeyCase{"WindowOff", "sync_window_minutes", "0", ""}),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST(ConnectionKeys, TheSafetyWindowDefaultsToAnHourAndIsWrittenBack) {
     ScratchDir dir;
     sync::ConnectorSettings settings;
     settings.loadConnectionKeys(dir.path());
     EXPECT_EQ(settings.syncWindowMinutes, 60);
-    EXPECT_EQ(IniReadWrite(sync::ConnectorSettings::fileIn(dir.path()), u"General"_s,
-                           u"sync_window_minutes"_s, u"<none>"_s, grid_col::restore),
+    EXPECT_EQ(IniReadWrite(sync::ConnectorSettings::fileIn(dir.path()), u"General"_s, u"sync_window_minutes"_s,
+                           u"<none>"_s, grid_col::restore),
               u"60"_s);
 }
 

@@ -21,7 +21,8 @@ void makeWritableByTheServer(const QString& path) {
 }
 
 QString serverPath(const db::ConnectionParams& params) {
-    return params.server.isEmpty() ? params.database : u"%1/%2:%3"_s.arg(params.server).arg(params.port).arg(params.database);
+    return params.server.isEmpty() ? params.database
+                                   : u"%1/%2:%3"_s.arg(params.server).arg(params.port).arg(params.database);
 }
 
 QStringList rows(db::Connection& erp, const QString& sql) {
@@ -43,8 +44,7 @@ QStringList rows(db::Connection& erp, const QString& sql) {
 
 // Both are copies of fresh databases made on the embedded engine, filled there; the server
 // then opens the file (its user must be able to write it).
-db::ConnectionParams makePosDatabase(const db::ConnectionParams& params, int orders, quint32 seed,
-                                     int orderIdOffset) {
+db::ConnectionParams makePosDatabase(const db::ConnectionParams& params, int orders, quint32 seed, int orderIdOffset) {
     copyFreshDatabase(DatabaseKind::pos, params.database);
     makeWritableByTheServer(params.database);
     db::ConnectionParams local = params;
@@ -123,18 +123,22 @@ void ConnectorHome::forgetStamps() const { QFile::remove(dir_.file(u"velka_sync.
 ErpContents readErpContents(db::Connection& erp) {
     ErpContents contents;
     contents.masterRows =
-        rows(erp, u"select 'customer', p.\"Kvdikos\", p.\"Onoma\", p.\"Epiueto\", p.\"Dieyuynsh\", p.\"Thlefvno\", "
-                  "p.\"Kinhto\", d.\"Titlos\" from \"pelates\" p left join \"doy\" d on d.\"Aa\" = p.\"Doy\""_s) +
+        rows(erp,
+             u"select 'customer', p.\"Kvdikos\", p.\"Onoma\", p.\"Epiueto\", p.\"Dieyuynsh\", p.\"Thlefvno\", "
+             "p.\"Kinhto\", d.\"Titlos\" from \"pelates\" p left join \"doy\" d on d.\"Aa\" = p.\"Doy\""_s) +
         rows(erp, u"select 'tax office', \"Titlos\" from \"doy\""_s) +
         rows(erp, u"select 'group', \"Omada\" from \"omades\""_s) +
-        rows(erp, u"select 'item', a.\"Kvdikos\", a.\"Perigrafh\", a.\"Lianikh\", o.\"Omada\" from \"apouhkh\" a "
-                  "left join \"omades\" o on o.\"Aa\" = a.\"Omada\""_s);
+        rows(erp,
+             u"select 'item', a.\"Kvdikos\", a.\"Perigrafh\", a.\"Lianikh\", o.\"Omada\" from \"apouhkh\" a "
+             "left join \"omades\" o on o.\"Aa\" = a.\"Omada\""_s);
     contents.masterRows.sort();
     for (const QString& row :
-         rows(erp, u"select d.\"Sxetika\", 'document', p.\"Kvdikos\", d.\"Seira\", d.\"synolo_\", d.\"synolofpa_\" "
-                   "from \"pvlhseis\" d left join \"pelates\" p on p.\"Aa\" = d.\"Kvdikospelath\""_s) +
-             rows(erp, u"select d.\"Sxetika\", 'line', g.\"order\", g.\"KvdikosEidoys\", g.\"PerigrafhEidoys\", "
-                       "g.\"Posothta\", g.\"Timh\" from \"grammes\" g join \"pvlhseis\" d on d.\"Aa\" = g.\"Aapar\""_s)) {
+         rows(erp,
+              u"select d.\"Sxetika\", 'document', p.\"Kvdikos\", d.\"Seira\", d.\"synolo_\", d.\"synolofpa_\" "
+              "from \"pvlhseis\" d left join \"pelates\" p on p.\"Aa\" = d.\"Kvdikospelath\""_s) +
+             rows(erp,
+                  u"select d.\"Sxetika\", 'line', g.\"order\", g.\"KvdikosEidoys\", g.\"PerigrafhEidoys\", "
+                  "g.\"Posothta\", g.\"Timh\" from \"grammes\" g join \"pvlhseis\" d on d.\"Aa\" = g.\"Aapar\""_s)) {
         const QString reference = row.section(u'|', 0, 0);
         contents.documents[reference] << row;
     }

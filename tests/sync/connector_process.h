@@ -48,8 +48,8 @@ private:
 // document reference its customer code, totals and lines. Document numbers are left out (a
 // re-import renumbers; numbersAreConsistent checks them).
 struct ErpContents {
-    QStringList masterRows;                      // customers, tax offices, groups, items
-    std::map<QString, QStringList> documents;    // reference -> its header and lines
+    QStringList masterRows;                    // customers, tax offices, groups, items
+    std::map<QString, QStringList> documents;  // reference -> its header and lines
 };
 ErpContents readErpContents(db::Connection& erp);
 

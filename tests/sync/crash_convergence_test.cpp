@@ -1,8 +1,8 @@
 // Both syncs killed with SIGKILL at seeded moments spread over their runs, on the embedded
 // engine: at every kill the ERP holds no half-written document or item, and the next run
 // brings it to what one clean run gives. VELKA_CRASH_TRIALS sets the number of kills per sync.
-#include "tests/sync/connector_process.h"
 #include "tests/support/test_database.h"
+#include "tests/sync/connector_process.h"
 
 #include <gtest/gtest.h>
 

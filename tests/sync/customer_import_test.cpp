@@ -87,10 +87,11 @@ TEST_P(CustomerImport, ApostrophesAndSqlWordsInPrefixAndTextsAreStoredAsTheyAre)
 }
 
 TEST_P(CustomerImport, GreekAccentsAndFinalSigmaArriveAsImported) {
-    posSql(u"insert into CUSTOMERS (ID, NAME, ADDRESS, ADDRESSNUM, REGION, REGISTERDATE, BELL, FLOOR, AFM) "
-           "values (7, 'Ευαγγέλου Ξενοφών', 'Οδός Ήρας', '5α', 0, '2025-01-10', 'Ψησταριά «Ο Άρης»', '3ος όροφ.', "
-           "'ΐΰϊϋ ς')"_s,
-           {});
+    posSql(
+        u"insert into CUSTOMERS (ID, NAME, ADDRESS, ADDRESSNUM, REGION, REGISTERDATE, BELL, FLOOR, AFM) "
+        "values (7, 'Ευαγγέλου Ξενοφών', 'Οδός Ήρας', '5α', 0, '2025-01-10', 'Ψησταριά «Ο Άρης»', '3ος όροφ.', "
+        "'ΐΰϊϋ ς')"_s,
+        {});
     ASSERT_TRUE(syncDocs().ok);
     // Copied as they are.
     EXPECT_EQ(customerValue("RC7", "Tu").toString(), u"3ος όροφ."_s);

@@ -13,7 +13,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 class HeldRowsTest : public ImportTest {
-  public:
+public:
     // The cases' own steps use these.
     using ImportTest::customer;
     using ImportTest::kind;
@@ -47,8 +47,7 @@ class HeldRowsTest : public ImportTest {
     }
 
     bool erpHas(const QString& table, const QString& column, const QString& value) {
-        return erpValue(u"select count(*) from \"%1\" where \"%2\" = ?"_s.arg(table, column), {value})
-                   .toInt() == 1;
+        return erpValue(u"select count(*) from \"%1\" where \"%2\" = ?"_s.arg(table, column), {value}).toInt() == 1;
     }
 
     sync::RunSummary run(bool products) { return products ? syncProducts() : syncDocs(); }
@@ -78,32 +77,28 @@ const HeldCase heldCases[] = {
          t.narrowErpColumn(u"pvlhseis"_s, u"Sxolio"_s, 10);
          t.secondOrder(t.posNow().addSecs(-30), u"χωρίς κρεμμύδι και σάλτσα"_s, 1, 3);
      },
-     [](HeldRowsTest& t) { t.posSql(u"update ORDERS set COMMENTS = 'χωρίς' where ID = 901"_s, {}); },
-     u"ORDERS"_s, u"901"_s, u"COMMENTS"_s, u"does not fit"_s, u"pvlhseis"_s, u"Sxetika"_s, u"^901"_s},
+     [](HeldRowsTest& t) { t.posSql(u"update ORDERS set COMMENTS = 'χωρίς' where ID = 901"_s, {}); }, u"ORDERS"_s,
+     u"901"_s, u"COMMENTS"_s, u"does not fit"_s, u"pvlhseis"_s, u"Sxetika"_s, u"^901"_s},
     {"ProductNameLongerThanItsErpColumn", true,
      [](HeldRowsTest& t) {
          t.narrowErpColumn(u"apouhkh"_s, u"Perigrafh"_s, 10);
          t.kind(6, 1, u"Μερίδα γύρος χοιρινός"_s, 2400, 9);
      },
-     [](HeldRowsTest& t) { t.posSql(u"update KINDS set NAME = 'Γύρος' where ID = 6"_s, {}); }, u"KINDS"_s,
-     u"6"_s, u"NAME"_s, u"at most 10"_s, u"apouhkh"_s, u"Kvdikos"_s, u"RP6"_s},
-    {"OrderLinePriceOf1e308", false,
-     [](HeldRowsTest& t) { t.secondOrder(t.posNow().addSecs(-30), {}, 1, 1e308); },
-     [](HeldRowsTest& t) { t.posSql(u"update ORDERDETAILS set PRICE = 3 where ID = 9011"_s, {}); },
-     u"ORDERS"_s, u"901"_s, u"PRICE"_s, u"beyond the largest amount"_s, u"pvlhseis"_s, u"Sxetika"_s,
-     u"^901"_s},
+     [](HeldRowsTest& t) { t.posSql(u"update KINDS set NAME = 'Γύρος' where ID = 6"_s, {}); }, u"KINDS"_s, u"6"_s,
+     u"NAME"_s, u"at most 10"_s, u"apouhkh"_s, u"Kvdikos"_s, u"RP6"_s},
+    {"OrderLinePriceOf1e308", false, [](HeldRowsTest& t) { t.secondOrder(t.posNow().addSecs(-30), {}, 1, 1e308); },
+     [](HeldRowsTest& t) { t.posSql(u"update ORDERDETAILS set PRICE = 3 where ID = 9011"_s, {}); }, u"ORDERS"_s,
+     u"901"_s, u"PRICE"_s, u"beyond the largest amount"_s, u"pvlhseis"_s, u"Sxetika"_s, u"^901"_s},
     {"OrderLineQuantityOfMinus1e300", false,
      [](HeldRowsTest& t) { t.secondOrder(t.posNow().addSecs(-30), {}, -1e300, 3); },
-     [](HeldRowsTest& t) { t.posSql(u"update ORDERDETAILS set QTY = 1 where ID = 9011"_s, {}); }, u"ORDERS"_s,
-     u"901"_s, u"QTY"_s, u"beyond the largest amount"_s, u"pvlhseis"_s, u"Sxetika"_s, u"^901"_s},
+     [](HeldRowsTest& t) { t.posSql(u"update ORDERDETAILS set QTY = 1 where ID = 9011"_s, {}); }, u"ORDERS"_s, u"901"_s,
+     u"QTY"_s, u"beyond the largest amount"_s, u"pvlhseis"_s, u"Sxetika"_s, u"^901"_s},
     {"ProductPriceOf1e308", true, [](HeldRowsTest& t) { t.kind(6, 1, u"Γύρος"_s, 2400, 1e308); },
      [](HeldRowsTest& t) { t.posSql(u"update KINDS set PRICE = 9 where ID = 6"_s, {}); }, u"KINDS"_s, u"6"_s,
      u"PRICE"_s, u"beyond the largest amount"_s, u"apouhkh"_s, u"Kvdikos"_s, u"RP6"_s},
     {"OrderWithoutADate", false,
      [](HeldRowsTest& t) { t.secondOrder(QVariant(QMetaType(QMetaType::QDateTime)), {}, 1, 3); },
-     [](HeldRowsTest& t) {
-         t.posSql(u"update ORDERS set ORDERDATE = ? where ID = 901"_s, {t.posNow().addDays(-30)});
-     },
+     [](HeldRowsTest& t) { t.posSql(u"update ORDERS set ORDERDATE = ? where ID = 901"_s, {t.posNow().addDays(-30)}); },
      u"ORDERS"_s, u"901"_s, u"ORDERDATE"_s, u"is empty"_s, u"pvlhseis"_s, u"Sxetika"_s, u"^901"_s},
     {"OrderWithoutACustomerCode", false,
      [](HeldRowsTest& t) {
@@ -111,8 +106,8 @@ const HeldCase heldCases[] = {
          t.secondOrder(t.posNow().addSecs(-30), {}, 1, 3);
          t.posSql(u"update ORDERS set CUSTOMER = null where ID = 901"_s, {});
      },
-     [](HeldRowsTest& t) { t.posSql(u"update ORDERS set CUSTOMER = 12 where ID = 901"_s, {}); }, u"ORDERS"_s,
-     u"901"_s, u"CUSTOMER"_s, u"is empty"_s, u"pvlhseis"_s, u"Sxetika"_s, u"^901"_s},
+     [](HeldRowsTest& t) { t.posSql(u"update ORDERS set CUSTOMER = 12 where ID = 901"_s, {}); }, u"ORDERS"_s, u"901"_s,
+     u"CUSTOMER"_s, u"is empty"_s, u"pvlhseis"_s, u"Sxetika"_s, u"^901"_s},
 };
 
 class HeldRowCaseTest : public HeldRowsTest, public ::testing::WithParamInterface<HeldCase> {};
@@ -134,8 +129,7 @@ TEST_P(HeldRowCaseTest, IsHeldWithItsReasonWhileTheOthersGoInAndGoesThroughOnceC
     EXPECT_EQ(import.held[0].id, c.id);
     EXPECT_TRUE(import.held[0].field.contains(c.field)) << import.held[0].field.toStdString();
     EXPECT_TRUE(import.held[0].reason.contains(c.reason)) << import.held[0].reason.toStdString();
-    EXPECT_TRUE(first.toText().contains(u"held %1 ID %2"_s.arg(c.table, c.id)))
-        << first.toText().toStdString();
+    EXPECT_TRUE(first.toText().contains(u"held %1 ID %2"_s.arg(c.table, c.id))) << first.toText().toStdString();
     EXPECT_FALSE(t.erpHas(c.erpTable, c.erpColumn, c.erpValue));
     EXPECT_TRUE(c.products ? t.erpHas(u"apouhkh"_s, u"Kvdikos"_s, u"RP5"_s)
                            : t.erpHas(u"pvlhseis"_s, u"Sxetika"_s, u"^900"_s) &&
@@ -150,14 +144,11 @@ TEST_P(HeldRowCaseTest, IsHeldWithItsReasonWhileTheOthersGoInAndGoesThroughOnceC
     ASSERT_TRUE(later.ok) << later.error.toStdString();
     EXPECT_TRUE(t.erpHas(c.erpTable, c.erpColumn, c.erpValue)) << later.toText().toStdString();
     EXPECT_FALSE(sync::HeldRows(cur).isHeld(c.table, c.id));
-    for (const sync::ImportSummary& i : later.imports)
-        EXPECT_TRUE(i.held.empty()) << later.toText().toStdString();
+    for (const sync::ImportSummary& i : later.imports) EXPECT_TRUE(i.held.empty()) << later.toText().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldRows, HeldRowCaseTest, ::testing::ValuesIn(heldCases),
-                         [](const ::testing::TestParamInfo<HeldCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HeldRowsTest, APhoneListLongerThanItsColumnKeepsThePhonesThatFitAndSaysSo) {
     narrowErpColumn(u"pelates"_s, u"Thlefvno"_s, 12);

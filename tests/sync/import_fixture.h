@@ -63,8 +63,8 @@ protected:
                      grid_col::save);
     }
     QString syncValue(const char* key) {
-        return IniReadWrite(cur + QStringLiteral("velka_sync.ini"), QStringLiteral("General"),
-                            QString::fromUtf8(key), QStringLiteral("<none>"), grid_col::restore);
+        return IniReadWrite(cur + QStringLiteral("velka_sync.ini"), QStringLiteral("General"), QString::fromUtf8(key),
+                            QStringLiteral("<none>"), grid_col::restore);
     }
 
     // POS rows.

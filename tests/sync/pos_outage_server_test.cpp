@@ -12,7 +12,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 class PosOutageTest : public ImportTest {
-  protected:
+protected:
     void SetUp() override {
         if (!serverAvailable()) GTEST_SKIP() << "no Firebird server on 127.0.0.1:3050";
         serverPos = std::make_unique<ScratchDatabase>(Engine::server, u"velka_outage_pos.fdb"_s);
@@ -37,8 +37,7 @@ class PosOutageTest : public ImportTest {
             {id});
     }
     bool imported(int id) {
-        return erpValue(u"select count(*) from \"pvlhseis\" where \"Sxetika\" = ?"_s, {u"^%1"_s.arg(id)})
-                   .toInt() == 1;
+        return erpValue(u"select count(*) from \"pvlhseis\" where \"Sxetika\" = ?"_s, {u"^%1"_s.arg(id)}).toInt() == 1;
     }
 
     TcpRelay relay{3050};

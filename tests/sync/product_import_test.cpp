@@ -33,8 +33,7 @@ TEST_P(ProductImport, WorkedExampleBecomesItemWithNetPrices) {
     EXPECT_NEAR(itemValue(u"RP5"_s, "Lianikh").toDouble(), 10, 1e-12);
     EXPECT_NEAR(itemValue(u"RP5"_s, "Timh_s").toDouble(), 5, 1e-12);
     EXPECT_EQ(itemValue(u"RP5"_s, "Monada").toInt(), 1);
-    EXPECT_EQ(itemValue(u"RP5"_s, "Omada"),
-              erpValue(u"select \"Aa\" from \"omades\" where \"Omada\" = 'ΣΟΥΒΛΑΚΙΑ'"_s));
+    EXPECT_EQ(itemValue(u"RP5"_s, "Omada"), erpValue(u"select \"Aa\" from \"omades\" where \"Omada\" = 'ΣΟΥΒΛΑΚΙΑ'"_s));
     // The POS server's clock as the run read the catalogue, not this machine's.
     const QDateTime stamp = QDateTime::fromString(syncValue("lastupdate"), u"M/d/yy HH:mm:ss"_s).addYears(100);
     EXPECT_LE(std::abs(stamp.secsTo(sync::posServerClock(pos))), 60) << syncValue("lastupdate").toStdString();

@@ -8,7 +8,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 class ReconnectTest : public ImportTest {
-  protected:
+protected:
     // Ends every attachment to the database but the killer's own, as a server restart would.
     static void cutAttachments(const QString& path) {
         db::Connection killer(embeddedParams(path));
@@ -21,8 +21,7 @@ class ReconnectTest : public ImportTest {
         pos.close();  // the test's own POS connection is cut too; it opens again when needed
     }
     bool imported(int id) {
-        return erpValue(u"select count(*) from \"pvlhseis\" where \"Sxetika\" = ?"_s, {u"^%1"_s.arg(id)})
-                   .toInt() == 1;
+        return erpValue(u"select count(*) from \"pvlhseis\" where \"Sxetika\" = ?"_s, {u"^%1"_s.arg(id)}).toInt() == 1;
     }
 };
 

@@ -10,7 +10,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 class SafetyWindowTest : public ImportTest {
-  protected:
+protected:
     QDateTime posNow() { return sync::posServerClock(pos); }
 
     // Customer 12 and product 5 in the ERP; order `id` placed at `placed` with one line.
@@ -20,8 +20,7 @@ class SafetyWindowTest : public ImportTest {
         kind(5, 1, u"Σουβλάκι"_s, 2400, 12.40);
         kind(8, 1, u"Νερό"_s, 1300, 3);
         ingredient(3, u"Κρεμμύδι"_s, 0);
-        erp.EDatabase.execute(
-            u"update \"eidhpar\" set \"Ariumos\" = 215, \"Seira\" = 'A' where \"Aa\" = 40"_s);
+        erp.EDatabase.execute(u"update \"eidhpar\" set \"Ariumos\" = 215, \"Seira\" = 'A' where \"Aa\" = 40"_s);
         ASSERT_TRUE(syncProducts().ok);
     }
     void orderWithLines(int id, const QDateTime& placed) {
@@ -31,13 +30,11 @@ class SafetyWindowTest : public ImportTest {
         detail(id * 10 + 2, id, 8, 1, 3, 1300);
     }
     bool imported(int id) {
-        return erpValue(u"select count(*) from \"pvlhseis\" where \"Sxetika\" = ?"_s, {u"^%1"_s.arg(id)})
-                   .toInt() == 1;
+        return erpValue(u"select count(*) from \"pvlhseis\" where \"Sxetika\" = ?"_s, {u"^%1"_s.arg(id)}).toInt() == 1;
     }
     QVariant documentValue(int id, const char* column) {
-        return erpValue(
-            u"select \"%1\" from \"pvlhseis\" where \"Sxetika\" = ?"_s.arg(QString::fromUtf8(column)),
-            {u"^%1"_s.arg(id)});
+        return erpValue(u"select \"%1\" from \"pvlhseis\" where \"Sxetika\" = ?"_s.arg(QString::fromUtf8(column)),
+                        {u"^%1"_s.arg(id)});
     }
     int counter() { return erpValue(u"select \"Ariumos\" from \"eidhpar\" where \"Aa\" = 40"_s).toInt(); }
 };
@@ -65,8 +62,7 @@ TEST_F(SafetyWindowTest, APosClockBehindThisMachinesLosesNoOrder) {
     setVelka("sync_window_minutes", u"0"_s);  // the stamp alone must be right
     now = posNow().addSecs(60 * 60);          // this machine's clock an hour ahead of the POS server's
     ASSERT_TRUE(syncDocs().ok);
-    const QDateTime stamp =
-        QDateTime::fromString(syncValue("lastupdate_doc"), u"M/d/yy HH:mm:ss"_s).addYears(100);
+    const QDateTime stamp = QDateTime::fromString(syncValue("lastupdate_doc"), u"M/d/yy HH:mm:ss"_s).addYears(100);
     EXPECT_LE(std::abs(stamp.secsTo(posNow())), 60) << syncValue("lastupdate_doc").toStdString();
 
     orderWithLines(900, posNow());  // placed on the POS clock after the run
@@ -115,8 +111,7 @@ TEST_F(SafetyWindowTest, AnOrderReadAgainUnchangedKeepsItsNumberAndTheCounterACh
 }
 
 TEST_F(SafetyWindowTest, AStampThePosCannotReadNamesTheKeyAndTheFile) {
-    IniReadWrite(cur + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_doc"_s, u"yesterday-ish"_s,
-                 grid_col::save);
+    IniReadWrite(cur + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_doc"_s, u"yesterday-ish"_s, grid_col::save);
     const sync::RunSummary run = syncDocs();
     EXPECT_FALSE(run.ok);
     EXPECT_TRUE(run.error.contains(u"lastupdate_doc"_s) && run.error.contains(u"velka_sync.ini"_s))

@@ -87,7 +87,8 @@ TEST_F(WriteTransactionsTest, ABatchUndoesOnlyTheRowThatMetAConflict) {
 
 TEST_F(WriteTransactionsTest, ARowHeldThroughEveryAttemptUndoesItsBatchAndSaysAnotherWriterHeldIt) {
     int restored = 0;
-    RowBatch batch(*connector, {}, [&] { ++restored; }, RowBatch::Limits{100, 10000, 2, 1});
+    RowBatch batch(
+        *connector, {}, [&] { ++restored; }, RowBatch::Limits{100, 10000, 2, 1});
     batch.row(u"row 1"_s, [&] { connector->execute(u"insert into written values (1)"_s); });
     auto held = holdCounter(3s);
     try {

@@ -10,7 +10,7 @@ namespace {
 const QDateTime kStamp(QDate(2025, 3, 7), QTime(14, 5, 9, 42));
 
 class DateFormatTest : public ::testing::Test {
-  protected:
+protected:
     test::FormatSettingsGuard greek_;
 };
 
@@ -36,8 +36,7 @@ TEST_F(DateFormatTest, WritesThePatternLetters) {
         {"yyy", "2025"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(formatDateTime(QString::fromUtf8(c.pattern), kStamp), QString::fromUtf8(c.expected))
-            << c.pattern;
+        EXPECT_EQ(formatDateTime(QString::fromUtf8(c.pattern), kStamp), QString::fromUtf8(c.expected)) << c.pattern;
 }
 
 TEST_F(DateFormatTest, MidnightTakesTwelveOnTheTwelveHourClockAndCShowsNoTime) {
@@ -58,11 +57,9 @@ TEST_F(DateFormatTest, SqlDatesReadTheSameWhateverTheDateSeparator) {
     FormatSettings dotted;
     dotted.dateSeparator = QLatin1Char('.');
     test::FormatSettingsGuard guard(dotted);
-    EXPECT_EQ(FormatSqlDateTime(QStringLiteral("m/d/yyyy HH:nn:ss"), kStamp),
-              QStringLiteral("3/7/2025 14:05:09"));
+    EXPECT_EQ(FormatSqlDateTime(QStringLiteral("m/d/yyyy HH:nn:ss"), kStamp), QStringLiteral("3/7/2025 14:05:09"));
     EXPECT_EQ(FormatSqlDateTime(QStringLiteral("m/d/yyyy"), kStamp), QStringLiteral("3/7/2025"));
-    EXPECT_EQ(FormatSqlDateTime(QStringLiteral("m/d/yyyy 23:59:59"), kStamp),
-              QStringLiteral("3/7/2025 23:59:59"));
+    EXPECT_EQ(FormatSqlDateTime(QStringLiteral("m/d/yyyy 23:59:59"), kStamp), QStringLiteral("3/7/2025 23:59:59"));
 }
 
 }  // namespace

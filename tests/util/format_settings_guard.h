@@ -6,16 +6,15 @@
 namespace velka::test {
 
 class FormatSettingsGuard {
-  public:
-    explicit FormatSettingsGuard(const FormatSettings& settings = FormatSettings::greek())
-        : saved_(formatSettings()) {
+public:
+    explicit FormatSettingsGuard(const FormatSettings& settings = FormatSettings::greek()) : saved_(formatSettings()) {
         formatSettings() = settings;
     }
     ~FormatSettingsGuard() { formatSettings() = saved_; }
     FormatSettingsGuard(const FormatSettingsGuard&) = delete;
     FormatSettingsGuard& operator=(const FormatSettingsGuard&) = delete;
 
-  private:
+private:
     FormatSettings saved_;
 };
 

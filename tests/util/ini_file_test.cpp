@@ -14,7 +14,7 @@ namespace {
 const QByteArray kBom("\xEF\xBB\xBF");
 
 class IniFileTest : public ::testing::Test {
-  protected:
+protected:
     QString restore(const QString& section, const QString& key, const QString& fallback) {
         return IniReadWrite(path_, section, key, fallback, grid_col::restore);
     }
@@ -35,8 +35,7 @@ TEST_F(IniFileTest, SaveToAMissingFileCreatesItWithOneSectionAndKey) {
 
 TEST_F(IniFileTest, RestoreOfAMissingKeyStoresTheDefaultAtTheEndOfItsSection) {
     write("[General]\na=1\n\n[Other]\nb=2\n\n");
-    EXPECT_EQ(restore(QStringLiteral("General"), QStringLiteral("new"), QStringLiteral("x")),
-              QStringLiteral("x"));
+    EXPECT_EQ(restore(QStringLiteral("General"), QStringLiteral("new"), QStringLiteral("x")), QStringLiteral("x"));
     EXPECT_EQ(contents(), kBom + "[General]\na=1\nnew=x\n\n[Other]\nb=2\n\n");
 }
 
@@ -49,8 +48,7 @@ TEST_F(IniFileTest, RestoreOfAMissingSectionAddsItAtTheEndOfTheFile) {
 
 TEST_F(IniFileTest, RestoreOfAnEmptyValueStoresTheDefaultOverIt) {
     write("[General]\nLogs=\nother=2\n");
-    EXPECT_EQ(restore(QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1")),
-              QStringLiteral("1"));
+    EXPECT_EQ(restore(QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1")), QStringLiteral("1"));
     EXPECT_EQ(contents(), kBom + "[General]\nLogs=1\nother=2\n\n");
 }
 
@@ -63,8 +61,7 @@ TEST_F(IniFileTest, RestoreOfAPresentValueNeverTouchesTheFile) {
     // Neither canonical form nor BOM: a rewrite would show.
     const QByteArray original = "\r\n[General]\r\n\r\nspaces=   \r\nname=Γιώργος\r\n";
     write(original);
-    EXPECT_EQ(restore(QStringLiteral("General"), QStringLiteral("spaces"), QStringLiteral("d")),
-              QStringLiteral("   "));
+    EXPECT_EQ(restore(QStringLiteral("General"), QStringLiteral("spaces"), QStringLiteral("d")), QStringLiteral("   "));
     EXPECT_EQ(restore(QStringLiteral("General"), QStringLiteral("name"), QStringLiteral("d")),
               QStringLiteral("Γιώργος"));
     EXPECT_EQ(contents(), original);
@@ -78,8 +75,7 @@ TEST_F(IniFileTest, SaveOfAnEmptyValueKeepsTheKeyWithNothingAfterTheEqualsSign) 
 
 TEST_F(IniFileTest, SectionAndKeyNamesIgnoreCase) {
     write("[General]\nLogs=0\n");
-    EXPECT_EQ(restore(QStringLiteral("general"), QStringLiteral("logs"), QStringLiteral("1")),
-              QStringLiteral("0"));
+    EXPECT_EQ(restore(QStringLiteral("general"), QStringLiteral("logs"), QStringLiteral("1")), QStringLiteral("0"));
     save(QStringLiteral("GENERAL"), QStringLiteral("LOGS"), QStringLiteral("2"));
     EXPECT_EQ(contents(), kBom + "[General]\nLogs=2\n\n");
     save(QStringLiteral("Γενικά"), QStringLiteral("κλειδί"), QStringLiteral("1"));
@@ -89,15 +85,13 @@ TEST_F(IniFileTest, SectionAndKeyNamesIgnoreCase) {
 TEST_F(IniFileTest, TheValueIsEverythingAfterTheFirstEqualsSign) {
     write("[General]\n  key = a=b \nurl=http://x/?q=1\n");
     EXPECT_EQ(restore(QStringLiteral("General"), QStringLiteral("key"), QString()), QStringLiteral(" a=b "));
-    EXPECT_EQ(restore(QStringLiteral("General"), QStringLiteral("url"), QString()),
-              QStringLiteral("http://x/?q=1"));
+    EXPECT_EQ(restore(QStringLiteral("General"), QStringLiteral("url"), QString()), QStringLiteral("http://x/?q=1"));
     save(QStringLiteral("General"), QStringLiteral("key"), QStringLiteral("c=d"));
     EXPECT_EQ(restore(QStringLiteral("General"), QStringLiteral("key"), QString()), QStringLiteral("c=d"));
 }
 
 TEST_F(IniFileTest, ReadsAnyLineEndAndAFileWithoutFinalLineBreak) {
-    const QByteArray files[] = {"[S]\na=1\nb=2", "[S]\r\na=1\r\nb=2", "[S]\ra=1\rb=2",
-                                kBom + "[S]\na=1\r\nb=2"};
+    const QByteArray files[] = {"[S]\na=1\nb=2", "[S]\r\na=1\r\nb=2", "[S]\ra=1\rb=2", kBom + "[S]\na=1\r\nb=2"};
     for (const QByteArray& file : files) {
         write(file);
         EXPECT_EQ(restore(QStringLiteral("S"), QStringLiteral("a"), QString()), QStringLiteral("1"))
@@ -124,8 +118,7 @@ TEST_F(IniFileTest, AWriteBackKeepsCommentsLinesWithoutEqualsAndDuplicates) {
         "[general]\n"
         "Logs=second section\n"
         "extra=3\n");
-    EXPECT_EQ(restore(QStringLiteral("General"), QStringLiteral("extra"), QStringLiteral("d")),
-              QStringLiteral("d"));
+    EXPECT_EQ(restore(QStringLiteral("General"), QStringLiteral("extra"), QStringLiteral("d")), QStringLiteral("d"));
     save(QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("0"));
     EXPECT_EQ(contents(), kBom +
                               "; written by hand\n\n"

@@ -21,7 +21,7 @@ namespace {
 const QByteArray kOriginal = "[General]\nLogs=1\n";
 
 class IniWriteFailureTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { test::writeFileBytes(path_, kOriginal); }
 
     // Saves and expects a FileError that names the file; returns its message.
@@ -59,8 +59,7 @@ class IniWriteFailureTest : public ::testing::Test {
                 IniReadWrite(path_, QStringLiteral("General"), QStringLiteral("Logs"), value, grid_col::save);
             } catch (const FileError& e) {
                 const QByteArray message = e.message().toUtf8();
-                _exit(write(channel[1], message.constData(), size_t(message.size())) == message.size() ? 0
-                                                                                                       : 3);
+                _exit(write(channel[1], message.constData(), size_t(message.size())) == message.size() ? 0 : 3);
             }
             _exit(1);
         }
@@ -91,8 +90,7 @@ TEST_F(IniWriteFailureTest, AReadOnlyFileIsLeftAsItWas) {
 TEST_F(IniWriteFailureTest, AReadOnlyFolderLeavesTheFileAsItWas) {
     ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const std::optional<QString> message = saveAsOrdinaryUser(QStringLiteral("0"));
-    QFile::setPermissions(dir_.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(message) << "the write did not fail";
     EXPECT_TRUE(message->contains(path_)) << message->toStdString();
     EXPECT_EQ(test::readFileBytes(path_), kOriginal);

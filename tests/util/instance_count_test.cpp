@@ -20,7 +20,7 @@ namespace {
 // One copy of the program: a child process that obeys 'u' (count up), 'd' (count down) and
 // 'x' (end) and answers each count with the new value.
 class Copy {
-  public:
+public:
     explicit Copy(const QString& blockName) {
         int toChild[2];
         int toParent[2];
@@ -31,8 +31,8 @@ class Copy {
             close(toParent[0]);
             char command = 0;
             while (read(toChild[0], &command, 1) == 1 && command != 'x') {
-                const std::int32_t count = AdjustInstanceCount(
-                    blockName, command == 'u' ? InstanceCountStep::up : InstanceCountStep::down);
+                const std::int32_t count =
+                    AdjustInstanceCount(blockName, command == 'u' ? InstanceCountStep::up : InstanceCountStep::down);
                 if (write(toParent[1], &count, sizeof count) != sizeof count) break;
             }
             _exit(0);
@@ -70,7 +70,7 @@ class Copy {
         pid_ = -1;
     }
 
-  private:
+private:
     std::int32_t send(char command) {
         if (write(commands_, &command, 1) != 1) ADD_FAILURE() << "the copy does not listen";
         return answer();
@@ -82,7 +82,7 @@ class Copy {
 };
 
 class InstanceCountTest : public ::testing::Test {
-  protected:
+protected:
     ~InstanceCountTest() override { RemoveInstanceCountBlock(block_); }
     QString block_ = QStringLiteral("/velka-test-") + QUuid::createUuid().toString(QUuid::Id128);
 };

@@ -61,13 +61,11 @@ TEST_F(CleanTextToFloatTest, KeepsDigitsOneLeadingMinusAndTheFirstSeparator) {
         double expected;
     };
     const Case cases[] = {
-        {"12a,5b", 12.5}, {"1-2", 12}, {"--5", -5},   {"1,2,3", 1.23},     {"-", 0},
-        {"abc", 0},       {"3x", 3},   {"", 0},       {"   ", 0},          {",", 0},
-        {",5", 0.5},      {"12,", 12}, {"-,5", -0.5}, {"1.000,5", 1000.5}, {"€ 7,20", 7.2},
-        {"x-3", -3},
+        {"12a,5b", 12.5}, {"1-2", 12}, {"--5", -5}, {"1,2,3", 1.23}, {"-", 0},    {"abc", 0},    {"3x", 3},
+        {"", 0},          {"   ", 0},  {",", 0},    {",5", 0.5},     {"12,", 12}, {"-,5", -0.5}, {"1.000,5", 1000.5},
+        {"€ 7,20", 7.2},  {"x-3", -3},
     };
-    for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(CleanTextToFloat(QString::fromUtf8(c.text)), c.expected) << c.text;
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(CleanTextToFloat(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
 
 TEST_F(CleanTextToFloatTest, MinusWithOnlyTheSeparatorRaisesAConversionError) {
@@ -83,7 +81,7 @@ TEST_F(CleanTextToFloatTest, ReadsTheSeparatorOfTheSettings) {
 }
 
 class FormatPaddedNumberTest : public ::testing::Test {
-  protected:
+protected:
     static QString format(int intDigits, int decimalsCode, double value) {
         return FormatPaddedNumber(intDigits, decimalsCode, WithCurrency::no, value);
     }

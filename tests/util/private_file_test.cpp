@@ -23,8 +23,7 @@ mode_t modeOf(const QString& path) {
 }
 
 void saveKey(const QString& file) {
-    IniReadWrite(file, QStringLiteral("DB"), QStringLiteral("password"), QStringLiteral("plumtreez"),
-                 grid_col::save);
+    IniReadWrite(file, QStringLiteral("DB"), QStringLiteral("password"), QStringLiteral("plumtreez"), grid_col::save);
 }
 
 // The message of the FileError `call` raises; empty (and a failure) when it raises none.
@@ -40,7 +39,7 @@ QString refusal(Call call) {
 }
 
 class PrivateFileTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override { savedUmask_ = umask(022); }
     void TearDown() override { umask(savedUmask_); }
 
@@ -70,9 +69,8 @@ TEST_F(PrivateFileTest, ALinkPlantedAsASettingsOrAppendedFileIsRefusedAndItsTarg
     ASSERT_TRUE(QFile::link(target, ini));
     ASSERT_TRUE(QFile::link(target, appended));
 
-    for (const QString& message : {refusal([&] { saveKey(ini); }), refusal([&] {
-                                       PrivateFile::openForAppend(appended, QStringLiteral("%1: %2"));
-                                   })}) {
+    for (const QString& message : {refusal([&] { saveKey(ini); }),
+                                   refusal([&] { PrivateFile::openForAppend(appended, QStringLiteral("%1: %2")); })}) {
         EXPECT_TRUE(message.contains(QStringLiteral("symbolic link"))) << message.toStdString();
     }
     EXPECT_EQ(test::readFileBytes(target), "theirs\n");

@@ -33,14 +33,13 @@ TEST(ProcessMatches, ComparesFileNamesWithAsciiLettersIgnoringCase) {
     for (const auto& c : cases) {
         const RunningProcess process{1, QString::fromUtf8(c.executable), QString::fromUtf8(c.argument0),
                                      QString::fromUtf8(c.shortName)};
-        EXPECT_EQ(ProcessMatches(process, QString::fromUtf8(c.wanted)), c.matches)
-            << c.executable << " " << c.wanted;
+        EXPECT_EQ(ProcessMatches(process, QString::fromUtf8(c.wanted)), c.matches) << c.executable << " " << c.wanted;
     }
 }
 
 // A process table of made-up entries, as the system lays it out.
 class FakeProcessTable {
-  public:
+public:
     void add(int pid, const QByteArray& shortName, const QByteArray& cmdline) {
         const QString folder = dir_.file(QString::number(pid));
         QDir().mkpath(folder);
@@ -49,7 +48,7 @@ class FakeProcessTable {
     }
     QString root() const { return dir_.path(); }
 
-  private:
+private:
     test::ScratchDir dir_;
 };
 
@@ -72,14 +71,13 @@ TEST(ServiceState, IsZeroForAnUnknownServiceOrAnotherMachine) {
     table.add(3447, "firebird", QByteArray("/usr/sbin/firebird\0", 19));
     EXPECT_EQ(ServiceState(QString(), QStringLiteral("NoSuchService")), 0);
     EXPECT_EQ(ServiceState(QStringLiteral("office-pc"), QStringLiteral("FirebirdServerDefaultInstance")), 0);
-    EXPECT_EQ(ServiceState(QStringLiteral("TILL-1"), QStringLiteral("FirebirdServerDefaultInstance")),
-              kServiceRunning);
+    EXPECT_EQ(ServiceState(QStringLiteral("TILL-1"), QStringLiteral("FirebirdServerDefaultInstance")), kServiceRunning);
     EXPECT_EQ(ServiceState(QString(), QStringLiteral("firebird")), kServiceRunning);
 }
 
 // Starts a copy of the system's sleep program under another name.
 class RenamedSleep {
-  public:
+public:
     explicit RenamedSleep(const QString& name) {
         const QString path = dir_.file(name);
         EXPECT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), path));
@@ -93,7 +91,7 @@ class RenamedSleep {
     }
     bool endsWithin(int ms) { return process_.waitForFinished(ms); }
 
-  private:
+private:
     test::ScratchDir dir_;
     QProcess process_;
 };

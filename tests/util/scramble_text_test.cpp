@@ -29,10 +29,8 @@ TEST(ScrambleText, DecodingUndoesEncodingWithTheSameKey) {
 
 TEST(ScrambleText, ShiftsFollowTheKeyAndWrapAfterItsUsedCharacters) {
     // Key "ab": k = 2, shifts 97*7/64+2 = 12 and 98*7/64+2 = 12; key "a~": 12 and 126*7/64+2 = 15.
-    EXPECT_EQ(ScrambleText(QStringLiteral("AAA"), QStringLiteral("a~"), Scramble::encode),
-              QStringLiteral("MPM"));
-    EXPECT_EQ(ScrambleText(QStringLiteral("MPM"), QStringLiteral("a~"), Scramble::decode),
-              QStringLiteral("AAA"));
+    EXPECT_EQ(ScrambleText(QStringLiteral("AAA"), QStringLiteral("a~"), Scramble::encode), QStringLiteral("MPM"));
+    EXPECT_EQ(ScrambleText(QStringLiteral("MPM"), QStringLiteral("a~"), Scramble::decode), QStringLiteral("AAA"));
     // Only the first kScrambleMaxKeyChars characters of a key count.
     const QString longKey = QStringLiteral("abcdefghXYZ");
     EXPECT_EQ(ScrambleText(QStringLiteral("password"), longKey, Scramble::encode),

@@ -26,8 +26,7 @@ TEST(ExpandSearchPattern, ReplacesEachCharacterByTheFirstGroupHoldingIt) {
 }
 
 TEST(ExpandSearchPattern, DoublesApostrophes) {
-    EXPECT_EQ(ExpandSearchPattern({QStringLiteral("[αά]")}, QStringLiteral("d'α")),
-              QStringLiteral("d''[αά]"));
+    EXPECT_EQ(ExpandSearchPattern({QStringLiteral("[αά]")}, QStringLiteral("d'α")), QStringLiteral("d''[αά]"));
     // A group line holding an apostrophe is doubled too.
     EXPECT_EQ(ExpandSearchPattern({QStringLiteral("['`]")}, QStringLiteral("'")), QStringLiteral("[''`]"));
 }

@@ -27,7 +27,7 @@ TEST(ShellArguments, BlankArgumentsBecomeOneSpaceAndOnlyEightAreKept) {
 
 // A shell script that writes the arguments it was started with into a file, one per line.
 class RecordingScript {
-  public:
+public:
     RecordingScript() {
         test::writeFileBytes(path(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + QFile::encodeName(output()) +
                                          ".tmp\" && mv \"" + QFile::encodeName(output()) + ".tmp\" \"" +
@@ -48,7 +48,7 @@ class RecordingScript {
         return lines;
     }
 
-  private:
+private:
     test::ScratchDir dir_;
 };
 

@@ -7,7 +7,7 @@
 namespace velka::test {
 
 class SystemEnvironmentGuard {
-  public:
+public:
     SystemEnvironmentGuard() : saved_(systemEnvironment()) {}
     ~SystemEnvironmentGuard() { systemEnvironment() = saved_; }
     SystemEnvironmentGuard(const SystemEnvironmentGuard&) = delete;
@@ -16,7 +16,7 @@ class SystemEnvironmentGuard {
     SystemEnvironment& operator*() { return systemEnvironment(); }
     SystemEnvironment* operator->() { return &systemEnvironment(); }
 
-  private:
+private:
     SystemEnvironment saved_;
 };
 

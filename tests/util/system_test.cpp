@@ -34,8 +34,7 @@ TEST(LocalComputerName, IsTheHostNameUpToItsFirstDotAndAtMostFifteenCharacters) 
     const struct {
         const char* host;
         const char* expected;
-    } cases[] = {
-        {"till-1.restaurant.example", "till-1"}, {"workstationnumbertwelve", "workstationnumb"}, {"", ""}};
+    } cases[] = {{"till-1.restaurant.example", "till-1"}, {"workstationnumbertwelve", "workstationnumb"}, {"", ""}};
     for (const auto& c : cases) {
         env->hostName = [&] { return QString::fromUtf8(c.host); };
         EXPECT_EQ(LocalComputerName(), QString::fromUtf8(c.expected)) << c.host;

@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kDocumentType = "40";
 
-
 std::string nextValue(PlainStatement& generator) {
     generator.open();
     generator.next();
@@ -32,8 +31,8 @@ void drain(PlainStatement& s) {
 
 struct DocStatements {
     PlainStatement customer, customerId, insertCustomer, updateCustomer, phones, region, doyId, insertDoy;
-    PlainStatement document, documentType, documentId, insertDocument, advanceNumber, deleteLines, details,
-        included, item, lineId, insertLine, totals;
+    PlainStatement document, documentType, documentId, insertDocument, advanceNumber, deleteLines, details, included,
+        item, lineId, insertLine, totals;
 
     DocStatements(PlainDatabase& erp, PlainDatabase& pos)
         : customer(erp, "select * from \"pelates\" where \"Kvdikos\" = ?"),
@@ -116,10 +115,25 @@ public:
             const std::string fullName = c.text(name);
             const size_t blank = fullName.find(' ');
             std::vector<Param> values{blank == std::string::npos ? std::string() : fullName.substr(blank + 1),
-                                      fullName.substr(0, blank), c.text(bell),
-                                      c.text(address) + " " + c.text(number), c.text(floor), c.text(afm),
-                                      c.text(postcode), fixed, mobile, "1", "5", "0", "0", "1", "0", now_,
-                                      num(c.number(lat)), num(c.number(lng)), taxOffice, regionName};
+                                      fullName.substr(0, blank),
+                                      c.text(bell),
+                                      c.text(address) + " " + c.text(number),
+                                      c.text(floor),
+                                      c.text(afm),
+                                      c.text(postcode),
+                                      fixed,
+                                      mobile,
+                                      "1",
+                                      "5",
+                                      "0",
+                                      "0",
+                                      "1",
+                                      "0",
+                                      now_,
+                                      num(c.number(lat)),
+                                      num(c.number(lng)),
+                                      taxOffice,
+                                      regionName};
             const std::string code = prefixed("RC", c.text(id));
             s_.customer.open({code});
             if (s_.customer.next()) {
@@ -158,8 +172,8 @@ public:
             drain(s_.documentType);
             // A fresh database: every document is new.
             const std::string document = existing.empty() ? nextValue(s_.documentId) : existing;
-            s_.insertDocument.execute({document, reference, customerAa, o.text(date), kDocumentType,
-                                       o.text(comments), number, series});
+            s_.insertDocument.execute(
+                {document, reference, customerAa, o.text(date), kDocumentType, o.text(comments), number, series});
             s_.advanceNumber.execute({kDocumentType});
             s_.deleteLines.execute({document});
 
@@ -190,7 +204,8 @@ public:
                 rows.push_back({s_.details.text(detailId), s_.details.text(kind), s_.details.text(vat),
                                 s_.details.text(qty), s_.details.text(price)});
             for (const auto& d : rows) {
-                line(prefixed("RP", d[1]), std::atof(d[2].c_str()) / 100, std::atof(d[3].c_str()), std::atof(d[4].c_str()));
+                line(prefixed("RP", d[1]), std::atof(d[2].c_str()) / 100, std::atof(d[3].c_str()),
+                     std::atof(d[4].c_str()));
                 s_.included.open({d[0]});
                 const unsigned ingredient = s_.included.column("INGREDIENT"), iqty = s_.included.column("QTY"),
                                iprice = s_.included.column("PRICE");

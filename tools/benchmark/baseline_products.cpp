@@ -19,9 +19,10 @@ struct ProductStatements {
                      "insert into \"apouhkh\" (\"Monada\",\"fpaT\",\"active\",\"Hmeromhnia\",\"modified\","
                      "\"internet\",\"scale\",\"Perigrafh\",\"Lianikh\",\"Timh_s\",\"Omada\",\"Aa\",\"Kvdikos\","
                      "\"Eggrafh\") values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-          updateItem(erp,
-                     "update \"apouhkh\" set \"Monada\"=?,\"fpaT\"=?,\"active\"=?,\"Hmeromhnia\"=?,\"modified\"=?,"
-                     "\"internet\"=?,\"scale\"=?,\"Perigrafh\"=?,\"Lianikh\"=?,\"Timh_s\"=?,\"Omada\"=? where \"Aa\"=?"),
+          updateItem(
+              erp,
+              "update \"apouhkh\" set \"Monada\"=?,\"fpaT\"=?,\"active\"=?,\"Hmeromhnia\"=?,\"modified\"=?,"
+              "\"internet\"=?,\"scale\"=?,\"Perigrafh\"=?,\"Lianikh\"=?,\"Timh_s\"=?,\"Omada\"=? where \"Aa\"=?"),
           category(pos, "select * from CATEGORIES where ID=?"),
           groupId(erp, "select gen_id(\"gen_omades_id\", 1) from RDB$DATABASE"),
           insertGroup(erp, "insert into \"omades\" (\"Aa\",\"Omada\",\"modified\") values (?,?,?)") {}
@@ -81,9 +82,17 @@ BaselineCounts baselineProducts(PlainDatabase& erp, PlainDatabase& pos) {
             } else if (pass == Pass::prefixes) {
                 group = "99";
             }
-            std::vector<Param> values{pass == Pass::products ? "1" : "1000", num(vat), "1", today, now, "1", "1",
-                                      rows.text(name), num(retail * 100 / (vat + 100)),
-                                      num(cost * 100 / (vat + 100)), group};
+            std::vector<Param> values{pass == Pass::products ? "1" : "1000",
+                                      num(vat),
+                                      "1",
+                                      today,
+                                      now,
+                                      "1",
+                                      "1",
+                                      rows.text(name),
+                                      num(retail * 100 / (vat + 100)),
+                                      num(cost * 100 / (vat + 100)),
+                                      group};
             s.item.open({code});
             if (s.item.next()) {
                 values.push_back(s.item.text(s.item.column("Aa")));

@@ -42,9 +42,12 @@ std::optional<std::vector<int>> parseSizes(const QString& text) {
 std::optional<std::vector<Engine>> parseEngines(const QString& text) {
     std::vector<Engine> engines;
     for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
-        if (part.trimmed() == u"embedded"_s) engines.push_back(Engine::embedded);
-        else if (part.trimmed() == u"server"_s) engines.push_back(Engine::server);
-        else return std::nullopt;
+        if (part.trimmed() == u"embedded"_s)
+            engines.push_back(Engine::embedded);
+        else if (part.trimmed() == u"server"_s)
+            engines.push_back(Engine::server);
+        else
+            return std::nullopt;
     }
     if (engines.empty()) return std::nullopt;
     return engines;
@@ -74,7 +77,8 @@ struct Programs {
 
 ChildResult mustSucceed(ChildResult result, const QString& what) {
     if (result.exitCode != 0 || result.output.contains(u"FAILED"_s))
-        throw velka::Error(u"%1 failed (exit code %2):\n%3"_s.arg(what).arg(result.exitCode).arg(result.output.right(2000)));
+        throw velka::Error(
+            u"%1 failed (exit code %2):\n%3"_s.arg(what).arg(result.exitCode).arg(result.output.right(2000)));
     return result;
 }
 
@@ -86,10 +90,10 @@ Measurement measureOnce(const BenchCase& c, const Programs& programs, const QStr
     const ChildResult connector =
         mustSucceed(runChild(programs.cli, {sync, u"--home"_s, c.home}), u"velkaconnector-cli "_s + tag);
     progress(u"  %1: baseline"_s.arg(tag));
-    const ChildResult baseline = mustSucceed(
-        runChild(programs.baseline, {products ? u"products"_s : u"docs"_s, attachString(c.baselineErp),
-                                     attachString(c.pos), c.pos.password}),
-        u"the baseline of "_s + tag);
+    const ChildResult baseline =
+        mustSucceed(runChild(programs.baseline, {products ? u"products"_s : u"docs"_s, attachString(c.baselineErp),
+                                                 attachString(c.pos), c.pos.password}),
+                    u"the baseline of "_s + tag);
 
     Measurement m;
     m.orders = c.orders;
@@ -148,18 +152,18 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption workOption(u"work"_s, u"Working folder for the embedded databases."_s, u"DIR"_s,
                                         u"/tmp/velka-bench"_s);
     const QCommandLineOption serverFolderOption(u"server-folder"_s,
-                                                u"Folder of the server's databases (writable by its user)."_s,
-                                                u"DIR"_s, u"/tmp/velka-server-db"_s);
+                                                u"Folder of the server's databases (writable by its user)."_s, u"DIR"_s,
+                                                u"/tmp/velka-server-db"_s);
     const QCommandLineOption passwordOption(u"password"_s, u"SYSDBA password of the server."_s, u"TEXT"_s);
     const QCommandLineOption cliOption(u"cli"_s, u"The velkaconnector-cli program."_s, u"FILE"_s,
                                        QStringLiteral(VELKA_BENCH_CLI));
     const QCommandLineOption baselineOption(u"baseline"_s, u"The velka-bench-baseline program."_s, u"FILE"_s,
                                             QStringLiteral(VELKA_BENCH_BASELINE));
-    const QCommandLineOption repeatOption(u"repeat"_s, u"Repetitions of each case; the fastest counts."_s,
-                                          u"N"_s, u"2"_s);
+    const QCommandLineOption repeatOption(u"repeat"_s, u"Repetitions of each case; the fastest counts."_s, u"N"_s,
+                                          u"2"_s);
     const QCommandLineOption keepOption(u"keep"_s, u"Keep the databases and folders after the run."_s);
-    parser.addOptions({sizesOption, productsOption, enginesOption, workOption, serverFolderOption, passwordOption, cliOption,
-                       baselineOption, repeatOption, keepOption});
+    parser.addOptions({sizesOption, productsOption, enginesOption, workOption, serverFolderOption, passwordOption,
+                       cliOption, baselineOption, repeatOption, keepOption});
     parser.process(app);
 
     const auto sizes = parseSizes(parser.value(sizesOption));
@@ -169,7 +173,8 @@ int main(int argc, char* argv[]) {
     bool repeatOk = false;
     const int repeat = parser.value(repeatOption).toInt(&repeatOk);
     if (!sizes || !engines || !productsOk || products < 1 || !repeatOk || repeat < 1) {
-        std::fprintf(stderr, "--sizes, --products and --repeat take whole numbers above 0, --engines embedded and/or server.\n");
+        std::fprintf(
+            stderr, "--sizes, --products and --repeat take whole numbers above 0, --engines embedded and/or server.\n");
         return 2;
     }
     ServerAccess server;

@@ -27,9 +27,10 @@ QString verdict(bool met) { return met ? u"met"_s : u"MISSED"_s; }
 }  // namespace
 
 QString resultTable(const std::vector<Measurement>& results) {
-    QString text = u"| orders | engine | sync | time (s) | rows | rows/s | peak memory (MB) | CPU (s) | "
-                   "baseline time (s) | baseline memory (MB) | baseline CPU (s) | ratio to baseline |\n"
-                   "|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n"_s;
+    QString text =
+        u"| orders | engine | sync | time (s) | rows | rows/s | peak memory (MB) | CPU (s) | "
+        "baseline time (s) | baseline memory (MB) | baseline CPU (s) | ratio to baseline |\n"
+        "|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n"_s;
     for (const Measurement& m : results) {
         text += u"| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | "_s.arg(m.orders)
                     .arg(m.engine, m.sync)
@@ -74,8 +75,7 @@ QString goalReport(const std::vector<Measurement>& results, bool& allMet) {
             const double perRowLarge = large->seconds / large->rows;
             const bool met = perRowLarge <= perRowSmall * kLinearGoal;
             allMet = allMet && met;
-            lines << u"- %1: %2 ms per row at %3 orders, %4 ms at %5 orders (goal: at most %6 x): %7"_s
-                         .arg(it.key())
+            lines << u"- %1: %2 ms per row at %3 orders, %4 ms at %5 orders (goal: at most %6 x): %7"_s.arg(it.key())
                          .arg(perRowSmall * 1000, 0, 'f', 3)
                          .arg(small->orders)
                          .arg(perRowLarge * 1000, 0, 'f', 3)

@@ -8,13 +8,13 @@
 namespace velka::bench {
 
 struct Measurement {
-    int orders = 0;        // the size of the case
-    QString engine;        // "embedded" or "server"
-    QString sync;          // "sync-products" or "sync-docs"
-    long rows = 0;         // POS rows the sync imported
-    double seconds = 0;    // wall time of the connector's process
-    long peakKb = 0;       // peak resident memory of the connector's process
-    double cpuSeconds = 0; // user + system time of the connector's process
+    int orders = 0;         // the size of the case
+    QString engine;         // "embedded" or "server"
+    QString sync;           // "sync-products" or "sync-docs"
+    long rows = 0;          // POS rows the sync imported
+    double seconds = 0;     // wall time of the connector's process
+    long peakKb = 0;        // peak resident memory of the connector's process
+    double cpuSeconds = 0;  // user + system time of the connector's process
     double baselineSeconds = 0;
     long baselinePeakKb = 0;
     double baselineCpuSeconds = 0;

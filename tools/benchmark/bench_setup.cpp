@@ -61,9 +61,10 @@ void dropIfPresent(const db::ConnectionParams& params) {
 // the demo writes them, with the server's host and account when the case runs on the server.
 void writeSettings(const BenchCase& c) {
     const QString settings = c.home + u"settings.ini"_s;
-    const QString erpPath = c.connectorErp.server.isEmpty()
-                                ? c.connectorErp.database
-                                : u"%1/%2:%3"_s.arg(c.connectorErp.server).arg(c.connectorErp.port).arg(c.connectorErp.database);
+    const QString erpPath =
+        c.connectorErp.server.isEmpty()
+            ? c.connectorErp.database
+            : u"%1/%2:%3"_s.arg(c.connectorErp.server).arg(c.connectorErp.port).arg(c.connectorErp.database);
     IniReadWrite(settings, u"DB"_s, u"path"_s, erpPath, grid_col::save);
     IniReadWrite(settings, u"DB"_s, u"charset"_s, u"UTF8"_s, grid_col::save);
     IniReadWrite(settings, u"DB"_s, u"force"_s, u"0"_s, grid_col::save);

@@ -17,7 +17,7 @@ QString engineName(Engine engine);
 struct ServerAccess {
     QString host = QStringLiteral("127.0.0.1");
     int port = 3050;
-    QString password;    // SYSDBA's
+    QString password;                                         // SYSDBA's
     QString folder = QStringLiteral("/tmp/velka-server-db");  // the server's user can write here
 };
 
@@ -29,11 +29,11 @@ struct BenchCase {
     int orders = 0;
     int products = 0;
     Engine engine = Engine::embedded;
-    QString folder;                   // local working folder of the case (ends with "/")
+    QString folder;  // local working folder of the case (ends with "/")
     db::ConnectionParams pos;
     db::ConnectionParams connectorErp;
     db::ConnectionParams baselineErp;
-    QString home;                     // the connector's program folder (ends with "/")
+    QString home;  // the connector's program folder (ends with "/")
 };
 
 // Names the databases and folders of a case under `workRoot`; creates nothing.

@@ -5,10 +5,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <vector>
 
 namespace velka::bench {
@@ -50,8 +50,10 @@ ChildResult runChild(const QString& program, const QStringList& arguments) {
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-        if (n > 0) output.append(buffer, n);
-        else if (n == 0 || errno != EINTR) break;
+        if (n > 0)
+            output.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
     }
     close(pipeFds[0]);
 

@@ -19,8 +19,8 @@ Firebird::ITransaction* start(PlainDatabase& db, bool readOnly) {
     tpb->insertTag(db.status(), isc_tpb_read_committed);
     tpb->insertTag(db.status(), isc_tpb_rec_version);
     tpb->insertTag(db.status(), isc_tpb_wait);
-    Firebird::ITransaction* t = db.attachment()->startTransaction(
-        db.status(), tpb->getBufferLength(db.status()), tpb->getBuffer(db.status()));
+    Firebird::ITransaction* t =
+        db.attachment()->startTransaction(db.status(), tpb->getBufferLength(db.status()), tpb->getBuffer(db.status()));
     tpb->dispose();
     return t;
 }
@@ -202,8 +202,7 @@ std::string PlainStatement::text(unsigned column) const {
             std::snprintf(buffer, sizeof buffer, "%.6f", number(column));
         }
         return buffer;
-    case SQL_BOOLEAN:
-        return *data ? "1" : "0";
+    case SQL_BOOLEAN: return *data ? "1" : "0";
     case SQL_TYPE_DATE:
     case SQL_TIMESTAMP: {
         unsigned y, m, d, hh = 0, mm = 0, ss = 0, frac = 0;
@@ -218,8 +217,7 @@ std::string PlainStatement::text(unsigned column) const {
         std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u:%02u", y, m, d, hh, mm, ss);
         return buffer;
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -230,11 +228,31 @@ double PlainStatement::number(unsigned column) const {
     const unsigned type = output_->getType(st, column) & ~1u;
     const double factor = std::pow(10.0, output_->getScale(st, column));
     switch (type) {
-    case SQL_SHORT: { short v; std::memcpy(&v, data, sizeof v); return v * factor; }
-    case SQL_LONG: { int v; std::memcpy(&v, data, sizeof v); return v * factor; }
-    case SQL_INT64: { long long v; std::memcpy(&v, data, sizeof v); return static_cast<double>(v) * factor; }
-    case SQL_FLOAT: { float v; std::memcpy(&v, data, sizeof v); return v; }
-    case SQL_DOUBLE: { double v; std::memcpy(&v, data, sizeof v); return v; }
+    case SQL_SHORT: {
+        short v;
+        std::memcpy(&v, data, sizeof v);
+        return v * factor;
+    }
+    case SQL_LONG: {
+        int v;
+        std::memcpy(&v, data, sizeof v);
+        return v * factor;
+    }
+    case SQL_INT64: {
+        long long v;
+        std::memcpy(&v, data, sizeof v);
+        return static_cast<double>(v) * factor;
+    }
+    case SQL_FLOAT: {
+        float v;
+        std::memcpy(&v, data, sizeof v);
+        return v;
+    }
+    case SQL_DOUBLE: {
+        double v;
+        std::memcpy(&v, data, sizeof v);
+        return v;
+    }
     case SQL_BOOLEAN: return *data ? 1 : 0;
     case SQL_VARYING:
     case SQL_TEXT: return std::atof(text(column).c_str());

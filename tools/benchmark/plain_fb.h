@@ -60,7 +60,7 @@ private:
     PlainDatabase& db_;
     std::string sql_;
     Firebird::IStatement* statement_ = nullptr;
-    Firebird::IMessageMetadata* input_ = nullptr;   // all VARCHAR, UTF8
+    Firebird::IMessageMetadata* input_ = nullptr;  // all VARCHAR, UTF8
     Firebird::IMessageMetadata* output_ = nullptr;
     Firebird::IResultSet* cursor_ = nullptr;
     std::vector<unsigned char> inBuffer_, outBuffer_;

@@ -26,8 +26,9 @@ using velka::db::Dataset;
 
 namespace {
 
-const QString kTable = u"create table \"items\" (\"Aa\" integer not null primary key, "
-                       "\"Kvdikos\" varchar(40), \"Perigrafh\" varchar(200), \"Timh\" double precision)"_s;
+const QString kTable =
+    u"create table \"items\" (\"Aa\" integer not null primary key, "
+    "\"Kvdikos\" varchar(40), \"Perigrafh\" varchar(200), \"Timh\" double precision)"_s;
 
 long residentKb() {
     QFile status(u"/proc/self/status"_s);
@@ -86,7 +87,8 @@ qint64 directLoop(velka::bench::PlainDatabase& db, int first, int rows) {
         generator.open();
         generator.next();
         const std::string aa = generator.text(0);
-        while (generator.next()) {}
+        while (generator.next()) {
+        }
         insert.execute({aa, code, (u"ΣΟΥΒΛΑΚΙ %1"_s.arg(i)).toStdString(), std::to_string(i * 0.5)});
     }
     return timer.nsecsElapsed();
@@ -140,10 +142,11 @@ int main(int argc, char* argv[]) {
             layerBest = round == 0 ? layer : std::min(layerBest, layer);
         }
         const long rssEnd = residentKb();
-        std::printf("%-9s rows/loop %6d  direct %8.1f rows/s  layer %8.1f rows/s  ratio %.3f  "
-                    "RSS %ld -> %ld -> %ld kB\n",
-                    server ? "server" : "embedded", rows, rows / (directBest / 1e9), rows / (layerBest / 1e9),
-                    double(layerBest) / double(directBest), rssStart, rssAfterFirst, rssEnd);
+        std::printf(
+            "%-9s rows/loop %6d  direct %8.1f rows/s  layer %8.1f rows/s  ratio %.3f  "
+            "RSS %ld -> %ld -> %ld kB\n",
+            server ? "server" : "embedded", rows, rows / (directBest / 1e9), rows / (layerBest / 1e9),
+            double(layerBest) / double(directBest), rssStart, rssAfterFirst, rssEnd);
         plain.reset();
         connection.close();
         Connection::dropDatabase(params);
