@@ -13,6 +13,7 @@ packages=(
   libgtest-dev
   fonts-dejavu-core               # Greek glyphs for the desktop window (also offscreen in tests)
   dpkg-dev file                   # the .deb: dpkg-shlibdeps finds its library dependencies
+  clang-format clang-tidy         # the format and tidy checks of the test script
 )
 if [ "${1:-}" = "--server" ]; then
   packages+=(firebird3.0-server)  # the server on 127.0.0.1 for the server-mode tests

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds everything with warnings as errors and runs every test:
-# unit tests, the embedded-engine tests and the server tests (the server is started here).
-# The packaging test builds the .deb (build/ci/tests/packaging/scratch/out/) and runs the
-# command-line program installed from it.
+# Sets up a fresh machine, then checks everything: the format of the sources; a build with
+# warnings as errors and every test (unit, embedded engine, the server started here, the window
+# offscreen, the fuzz targets, the .deb built and its command-line program run from a scratch
+# root); and the clang-tidy profile.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --server
 scripts/fbserver.sh
+scripts/check-format.sh
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$(nproc)"
 ctest --preset ci -j2 --timeout 600
+scripts/check-tidy.sh build/ci
