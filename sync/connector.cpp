@@ -189,6 +189,23 @@ void Connector::reconnect() {
     }
 }
 
+ImportContext Connector::importContext(HeldRows& held, ErpColumnSizes& sizes) {
+    return ImportContext{env_.erp,
+                         queries,
+                         settings,
+                         SyncState(env_.cur),
+                         env_.ui,
+                         env_.now,
+                         tax_obl,
+                         vat_obl,
+                         defaultomada,
+                         held,
+                         sizes,
+                         secDatabase,
+                         settings.syncWindowMinutes,
+                         currentRow_};
+}
+
 bool Connector::isPosError(const db::DatabaseError& error) const {
     return !lastPosError_.isEmpty() && error.message() == lastPosError_;
 }
@@ -276,20 +293,7 @@ RunSummary Connector::runDocuments() {
 
         HeldRows held(env_.cur);
         ErpColumnSizes sizes(erp.EDatabase);
-        ImportContext ctx{erp,
-                          queries,
-                          settings,
-                          SyncState(env_.cur),
-                          env_.ui,
-                          env_.now,
-                          tax_obl,
-                          vat_obl,
-                          defaultomada,
-                          held,
-                          sizes,
-                          secDatabase,
-                          settings.syncWindowMinutes,
-                          currentRow_};
+        ImportContext ctx = importContext(held, sizes);
         summary.imports.resize(2);
         importCustomers(ctx, summary.imports[0]);
         db::ReadQuery itemQuery(erp.EDatabase, u"genquery"_s);
@@ -307,20 +311,7 @@ RunSummary Connector::runProducts() {
 
         HeldRows held(env_.cur);
         ErpColumnSizes sizes(env_.erp.EDatabase);
-        ImportContext ctx{env_.erp,
-                          queries,
-                          settings,
-                          SyncState(env_.cur),
-                          env_.ui,
-                          env_.now,
-                          tax_obl,
-                          vat_obl,
-                          defaultomada,
-                          held,
-                          sizes,
-                          secDatabase,
-                          settings.syncWindowMinutes,
-                          currentRow_};
+        ImportContext ctx = importContext(held, sizes);
         importProducts(ctx, summary.imports);
     });
 }

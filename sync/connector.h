@@ -26,6 +26,10 @@ class SettingsAccess;
 
 namespace velka::sync {
 
+struct ImportContext;
+class HeldRows;
+class ErpColumnSizes;
+
 struct ConnectorEnvironment {
     QString cur;                 // program folder with trailing "/" (velka.ini, velka_sync.ini)
     QString tempcur;             // the user's personal folder (its "settings.ini")
@@ -95,6 +99,8 @@ private:
     RunSummary runGuarded(const QString& name, Body body);
     // The error of a failed run in words that name the database, the row and the fix.
     QString describe(const velka::Error& error) const;
+    // What the imports of one run share.
+    ImportContext importContext(HeldRows& held, ErpColumnSizes& sizes);
     // True when the error came from the POS connection (its last error).
     bool isPosError(const db::DatabaseError& error) const;
 
