@@ -4,6 +4,7 @@
 #include "app/spin_edit.h"
 #include "sync/connector_settings.h"
 #include "util/errors.h"
+#include "util/scoped_flag.h"
 #include "util/ui.h"
 
 #include <QCheckBox>
@@ -40,16 +41,6 @@ bool guarded(Body body, Show show) {
     }
     return false;
 }
-
-// Sets a flag for as long as it lives.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-
-private:
-    bool& flag_;
-};
 
 QLineEdit* newEdit(const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
@@ -283,7 +274,7 @@ void Tvelkaconnector::FormActivate() {
         activationAfterRun_ = true;
         return;
     }
-    FlagScope scope(activating_);
+    ScopedFlag scope(activating_);
     active_ = true;
     const QString cur = link_->cur();
     sync::ConnectorSettings& settings = link_->settings();
@@ -444,7 +435,7 @@ void Tvelkaconnector::BitBtn1Click(QObject* Sender) {
 
     sync::RunSummary summary;
     {
-        FlagScope scope(running_);
+        ScopedFlag scope(running_);
         setButtonsEnabled(false);
         summary = documents ? link_->get_documents(trigger) : link_->get_products(trigger);
         setButtonsEnabled(true);

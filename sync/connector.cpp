@@ -6,6 +6,7 @@
 #include "sync/sync_state.h"
 #include "util/errors.h"
 #include "util/ini_file.h"
+#include "util/scoped_flag.h"
 #include "util/text.h"
 #include "util/ui.h"
 
@@ -48,16 +49,6 @@ public:
 
 private:
     LostDatabase database_;
-};
-
-// Marks a run in progress for as long as it lives.
-class RunGuard {
-public:
-    explicit RunGuard(bool& running) : running_(running) { running_ = true; }
-    ~RunGuard() { running_ = false; }
-
-private:
-    bool& running_;
 };
 
 // A failed run may leave a row half-edited (a connection lost during its post): the next run
@@ -231,7 +222,7 @@ RunSummary Connector::runGuarded(const QString& name, Body body) {
         summary.error = u"another run is in progress; this one was not started"_s;
         return summary;
     }
-    RunGuard guard(running_);
+    ScopedFlag guard(running_);
     currentRow_.clear();
     lastPosError_.clear();
     QElapsedTimer timer;
