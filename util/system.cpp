@@ -74,7 +74,18 @@ DataFolder chooseDataFolder(const QString& home, const std::function<QString(con
 }
 
 void prepareDataFolder(const DataFolder& folder) {
-    if (folder.source != DataFolderSource::serviceState && folder.source != DataFolderSource::userData) return;
+    switch (folder.source) {
+    case DataFolderSource::serviceState:
+    case DataFolderSource::userData: break;
+    case DataFolderSource::commandLine:
+    case DataFolderSource::environment:
+        // A folder named by hand is never made (a mistyped name would start an empty
+        // installation), but one that exists gets its personal folder, as a folder made for a
+        // service by hand lacks it. An ERP folder shared by its users has one already.
+        if (!QFileInfo(folder.path).isDir()) return;
+        break;
+    case DataFolderSource::programFolder: return;
+    }
     try {
         createPrivateFolders(folder.path + QStringLiteral("personal"), QStringLiteral("%1: %2"));
     } catch (const FileError&) {

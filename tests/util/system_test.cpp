@@ -153,5 +153,20 @@ TEST(DataFolder, AFreshUserFolderIsMadeForItsUserOnly) {
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("erp"))));
 }
 
+// A service folder made by hand (install -d) and named with --home or VELKA_HOME gets its
+// personal folder at the first start; the program folder of a portable ERP is left as it is.
+TEST(DataFolder, AnExistingFolderNamedByHandGetsItsPersonalFolder) {
+    test::ScratchDir dir;
+    for (const auto& [name, source] :
+         {std::pair{"home/", DataFolderSource::commandLine}, std::pair{"env/", DataFolderSource::environment},
+          std::pair{"program/", DataFolderSource::programFolder}}) {
+        const QString folder = dir.file(QString::fromLatin1(name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        prepareDataFolder({folder, source});
+        EXPECT_EQ(QFileInfo(folder + QStringLiteral("personal")).isDir(), source != DataFolderSource::programFolder)
+            << name;
+    }
+}
+
 }  // namespace
 }  // namespace velka
