@@ -7,6 +7,7 @@
 #include "tools/pos_generator.h"
 #include "util/errors.h"
 #include "util/ini_file.h"
+#include "util/system.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,16 +53,6 @@ void createDatabases(const QString& erpPath, const QString& posPath, const tools
                 .arg(made.ingredients)
                 .arg(made.categories));
     }
-}
-
-// The ERP's search groups: each line stands for every letter it holds (accented or not).
-void writeSearchGroups(const QString& folder) {
-    const QString path = folder + u"language/search.txt"_s;
-    if (QFileInfo::exists(path)) return;
-    QFile file(path);
-    if (!QDir().mkpath(folder + u"language"_s) || !file.open(QIODevice::WriteOnly))
-        throw FileError(u"Cannot write %1: %2"_s.arg(path, file.errorString()));
-    file.write(u"αάΑΆ\nεέΕΈ\nηήΗΉ\nιίϊΐΙΊΪ\nοόΟΌ\nυύϋΰΥΎΫ\nωώΩΏ\n"_s.toUtf8());
 }
 
 // Points the workstation settings at the demo ERP database and velka.ini at the POS database.

@@ -88,9 +88,19 @@ void prepareDataFolder(const DataFolder& folder) {
     }
     try {
         createPrivateFolders(folder.path + QStringLiteral("personal"), QStringLiteral("%1: %2"));
+        writeSearchGroups(folder.path);
     } catch (const FileError&) {
-        // Reported by the first write into the folder, with the file's name.
+        // Reported by the first use of the folder, with the file's name.
     }
+}
+
+void writeSearchGroups(const QString& folder) {
+    const QString path = folder + QStringLiteral("language/search.txt");
+    if (QFileInfo::exists(path)) return;
+    QFile file(path);
+    if (!QDir().mkpath(folder + QStringLiteral("language")) || !file.open(QIODevice::WriteOnly) ||
+        file.write(QStringLiteral("αάΑΆ\nεέΕΈ\nηήΗΉ\nιίϊΐΙΊΪ\nοόΟΌ\nυύϋΰΥΎΫ\nωώΩΏ\n").toUtf8()) < 0)
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
 
 }  // namespace velka

@@ -52,10 +52,17 @@ struct DataFolder {
 DataFolder chooseDataFolder(const QString& home, const std::function<QString(const char* name)>& variable,
                             const QString& programFolder);
 
-// Makes what a fresh service or user data folder lacks: the folder with its parents and its
-// "personal/" folder, each new one 0700. Other folders are left as they are (a portable ERP
-// folder has its own layout). Never raises: a folder that cannot be made is reported by the
-// first file written into it.
+// Makes what a fresh service or user data folder lacks: the folder with its parents, its
+// "personal/" folder (each new one 0700) and the ERP's search groups (writeSearchGroups). A
+// folder named by --home or VELKA_HOME is never made, but one that exists is completed the same
+// way. The program folder is left as it is (a portable ERP folder has its own layout). Never
+// raises: what cannot be made is reported by the first use of it, with the file's name.
 void prepareDataFolder(const DataFolder& folder);
+
+// Writes "language/search.txt" under `folder` when it is missing: the word groups of the ERP's
+// searches (each line stands for every form of a Greek vowel), a file of every ERP installation
+// that the start-up reads. An existing file is left as it is. Raises FileError when it cannot be
+// written.
+void writeSearchGroups(const QString& folder);
 
 }  // namespace velka

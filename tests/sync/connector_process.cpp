@@ -3,6 +3,7 @@
 #include "tests/support/template_database.h"
 #include "tools/pos_generator.h"
 #include "util/ini_file.h"
+#include "util/system.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +80,7 @@ ConnectorHome::ConnectorHome(const db::ConnectionParams& erp, const db::Connecti
     IniReadWrite(settings, u"DB"_s, u"charset"_s, u"UTF8"_s, grid_col::save);
     IniReadWrite(settings, u"DB"_s, u"force"_s, u"0"_s, grid_col::save);
     QDir().mkpath(dir_.file(u"personal"_s));
-    QDir().mkpath(dir_.file(u"language"_s));
-    writeFileBytes(dir_.file(u"language/search.txt"_s), u"αάΑΆ\nεέΕΈ\nηήΗΉ\nιίϊΐΙΊΪ\nοόΟΌ\nυύϋΰΥΎΫ\nωώΩΏ\n"_s.toUtf8());
+    writeSearchGroups(dir_.path());
     const QString velka = dir_.file(u"velka.ini"_s);
     const auto set = [&](const QString& key, const QString& value) {
         IniReadWrite(velka, u"General"_s, key, value, grid_col::save);

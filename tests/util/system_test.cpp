@@ -154,7 +154,7 @@ TEST(DataFolder, AFreshUserFolderIsMadeForItsUserOnly) {
 }
 
 // A service folder made by hand (install -d) and named with --home or VELKA_HOME gets its
-// personal folder at the first start; the program folder of a portable ERP is left as it is.
+// personal folder and search groups at the first start; a portable ERP folder is left as it is.
 TEST(DataFolder, AnExistingFolderNamedByHandGetsItsPersonalFolder) {
     test::ScratchDir dir;
     for (const auto& [name, source] :
@@ -163,8 +163,9 @@ TEST(DataFolder, AnExistingFolderNamedByHandGetsItsPersonalFolder) {
         const QString folder = dir.file(QString::fromLatin1(name));
         ASSERT_TRUE(QDir().mkpath(folder));
         prepareDataFolder({folder, source});
-        EXPECT_EQ(QFileInfo(folder + QStringLiteral("personal")).isDir(), source != DataFolderSource::programFolder)
-            << name;
+        const bool completed = source != DataFolderSource::programFolder;
+        EXPECT_EQ(QFileInfo(folder + QStringLiteral("personal")).isDir(), completed) << name;
+        EXPECT_EQ(QFileInfo(folder + QStringLiteral("language/search.txt")).isFile(), completed) << name;
     }
 }
 
