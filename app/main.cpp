@@ -37,12 +37,12 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("velkaconnector"));
 
     // The splash stays up while the main window and the data module are made.
-    auto splash = std::make_unique<app::Tsplash>();
+    auto splash = std::make_unique<app::Splash>();
     splash->showAndPaint();
     app::QtUi ui;
     ui.setSplash(splash.get());
 
-    app::Tvelkaconnector window;
+    app::MainWindow window;
     app::setWindowToClose(&window);
     ui.setMainWindow(&window);
     window.setUi(&ui);

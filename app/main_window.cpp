@@ -42,12 +42,6 @@ bool guarded(Body body, Show show) {
     return false;
 }
 
-QLineEdit* newEdit(const QString& name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
 SpinEdit* newMinutes(const QString& name, QWidget* parent) {
     auto* spin = new SpinEdit(0, 30, parent);
     spin->setObjectName(name);
@@ -57,7 +51,7 @@ SpinEdit* newMinutes(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-Tvelkaconnector::Tvelkaconnector(QWidget* parent)
+MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(u"velkaconnector"_s);
@@ -71,44 +65,34 @@ Tvelkaconnector::Tvelkaconnector(QWidget* parent)
     setFixedSize(clientWidth, clientHeight);
 }
 
-Tvelkaconnector::~Tvelkaconnector() = default;
+MainWindow::~MainWindow() = default;
 
-void Tvelkaconnector::buildControls() {
+void MainWindow::buildControls() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 6, 8, 8);
     outer->setSpacing(6);
     outer->addWidget(buildSettingsGroups(), 1);
     outer->addWidget(buildButtonBar());
+    buildHiddenSettings();
 
-    // The hidden settings sit outside the layout: loaded and saved, never shown.
-    sync_images = new QCheckBox(u"images"_s, this);
-    sync_images->setObjectName(u"sync_images"_s);
-    sync_images->hide();
-    minquantity = newMinutes(u"minquantity"_s, this);
-    minquantity->setToolTip({});
-    minquantity->hide();
-    minquantity_label = new QLabel(u"Minimum quantity"_s, this);
-    minquantity_label->setObjectName(u"minquantity_label"_s);
-    minquantity_label->hide();
+    docsTimer = new QTimer(this);
+    docsTimer->setObjectName(u"docs_timer"_s);
+    productsTimer = new QTimer(this);
+    productsTimer->setObjectName(u"products_timer"_s);
 
-    docs_timer = new QTimer(this);
-    docs_timer->setObjectName(u"docs_timer"_s);
-    products_timer = new QTimer(this);
-    products_timer->setObjectName(u"products_timer"_s);
-
-    connect(docs_time, &SpinEdit::textChanged, this, &Tvelkaconnector::docs_timeChange);
-    connect(products_time, &SpinEdit::textChanged, this, &Tvelkaconnector::products_timeChange);
-    connect(minquantity, &SpinEdit::textChanged, this, &Tvelkaconnector::products_timeChange);
-    connect(docs_timer, &QTimer::timeout, this, &Tvelkaconnector::docs_timerTimer);
-    connect(products_timer, &QTimer::timeout, this, &Tvelkaconnector::products_timerTimer);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn3); });
-    connect(BitBtn2, &QPushButton::clicked, this, &Tvelkaconnector::BitBtn2Click);
+    connect(docsMinutes, &SpinEdit::textChanged, this, &MainWindow::docsMinutesChanged);
+    connect(productsMinutes, &SpinEdit::textChanged, this, &MainWindow::productsMinutesChanged);
+    connect(minimumQuantity, &SpinEdit::textChanged, this, &MainWindow::productsMinutesChanged);
+    connect(docsTimer, &QTimer::timeout, this, &MainWindow::docsTimerTick);
+    connect(productsTimer, &QTimer::timeout, this, &MainWindow::productsTimerTick);
+    connect(syncDocsButton, &QPushButton::clicked, this, [this] { syncClicked(syncDocsButton); });
+    connect(syncProductsButton, &QPushButton::clicked, this, [this] { syncClicked(syncProductsButton); });
+    connect(resetSyncButton, &QPushButton::clicked, this, &MainWindow::resetSyncClicked);
 
     buildWaitPanel();
 }
 
-QWidget* Tvelkaconnector::buildSettingsGroups() {
+QWidget* MainWindow::buildSettingsGroups() {
     auto* area = new QWidget(this);
     auto* columns = new QHBoxLayout(area);
     columns->setContentsMargins(0, 0, 0, 0);
@@ -124,32 +108,21 @@ QWidget* Tvelkaconnector::buildSettingsGroups() {
         form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
         return std::pair{group, form};
     };
-    auto addRow = [](QFormLayout* form, QGroupBox* group, QLineEdit*& edit, const QString& name, const QString& label) {
-        edit = newEdit(name, group);
-        auto* caption = new QLabel(label, group);
-        caption->setObjectName(name + u"_label"_s);
-        caption->setBuddy(edit);
-        form->addRow(caption, edit);
-    };
-
     auto [items, itemForm] = newGroup(u"Item fields and units"_s);
-    addRow(itemForm, items, size_field, u"size_field"_s, u"Size field"_s);
-    addRow(itemForm, items, color_field, u"color_field"_s, u"Color field"_s);
-    addRow(itemForm, items, manufacturer_field, u"manufacturer_field"_s, u"Manufacturer field"_s);
-    addRow(itemForm, items, material_field, u"material_field"_s, u"Material field"_s);
-    addRow(itemForm, items, height1_field, u"height1_field"_s, u"Height 1 field"_s);
-    addRow(itemForm, items, height2_field, u"height2_field"_s, u"Height 2 field"_s);
-    addRow(itemForm, items, products_munit, u"products_munit"_s, u"Product measur.unit"_s);
-    addRow(itemForm, items, addons_munit, u"addons_munit"_s, u"Addon measur.unit"_s);
-
     auto [codes, codeForm] = newGroup(u"Documents and codes"_s);
-    addRow(codeForm, codes, orders_doc, u"orders_doc"_s, u"Orders document ID"_s);
-    addRow(codeForm, codes, customers_id, u"customers_id"_s, u"Customers type ID"_s);
-    addRow(codeForm, codes, ingredients_subcat, u"ingredients_subcat"_s, u"Ingredients subcat."_s);
-    addRow(codeForm, codes, customers_prefix, u"customers_prefix"_s, u"Customer prefix"_s);
-    addRow(codeForm, codes, products_prefix, u"products_prefix"_s, u"Products prefix"_s);
-    addRow(codeForm, codes, ingredients_prefix, u"ingredients_prefix"_s, u"Ingredients prefix"_s);
-    addRow(codeForm, codes, included_prefix, u"included_prefix"_s, u"Included prefix"_s);
+
+    for (const sync::SettingKey& key : sync::settingKeys()) {
+        if (key.control != sync::SettingControl::itemEdit && key.control != sync::SettingControl::codeEdit) continue;
+        const bool itemField = key.control == sync::SettingControl::itemEdit;
+        QGroupBox* group = itemField ? items : codes;
+        auto* edit = new QLineEdit(group);
+        edit->setObjectName(key.name.toString());
+        auto* caption = new QLabel(key.label.toString(), group);
+        caption->setObjectName(key.name.toString() + u"_label"_s);
+        caption->setBuddy(edit);
+        (itemField ? itemForm : codeForm)->addRow(caption, edit);
+        controls_[key.name.toString()] = edit;
+    }
 
     // Item names are long Greek words; the code column holds short numbers and prefixes.
     columns->addWidget(items, 30);
@@ -157,7 +130,7 @@ QWidget* Tvelkaconnector::buildSettingsGroups() {
     return area;
 }
 
-QWidget* Tvelkaconnector::buildButtonBar() {
+QWidget* MainWindow::buildButtonBar() {
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
@@ -170,59 +143,89 @@ QWidget* Tvelkaconnector::buildButtonBar() {
         button->setAutoDefault(false);
         return button;
     };
-    auto minutesLabel = [bar](SpinEdit* spin) {
-        auto* label = new QLabel(u"min."_s, bar);
-        label->setBuddy(spin);
-        return label;
+    // The minutes field of `control` with its caption, as the table of keys names them.
+    auto addMinutes = [this, bar, row](sync::SettingControl control) {
+        for (const sync::SettingKey& key : sync::settingKeys()) {
+            if (key.control != control) continue;
+            SpinEdit* spin = newMinutes(key.name.toString(), bar);
+            auto* label = new QLabel(key.label.toString(), bar);
+            label->setBuddy(spin);
+            row->addWidget(spin);
+            row->addWidget(label);
+            controls_[key.name.toString()] = spin;
+            return spin;
+        }
+        return static_cast<SpinEdit*>(nullptr);
     };
 
-    BitBtn1 = newButton(u"BitBtn1"_s, u"Sync docs"_s, 1, QStyle::SP_BrowserReload);
-    docs_time = newMinutes(u"docs_time"_s, bar);
-    BitBtn3 = newButton(u"BitBtn3"_s, u"Sync products"_s, 2, QStyle::SP_BrowserReload);
-    products_time = newMinutes(u"products_time"_s, bar);
-    BitBtn2 = newButton(u"BitBtn2"_s, u"Reset sync"_s, 0, QStyle::SP_DialogResetButton);
-
-    row->addWidget(BitBtn1);
-    row->addWidget(docs_time);
-    row->addWidget(minutesLabel(docs_time));
+    // Object names stay those of the ERP's forms: its style sheets address them.
+    syncDocsButton = newButton(u"BitBtn1"_s, u"Sync docs"_s, 1, QStyle::SP_BrowserReload);
+    row->addWidget(syncDocsButton);
+    docsMinutes = addMinutes(sync::SettingControl::docsMinutes);
     row->addSpacing(10);
-    row->addWidget(BitBtn3);
-    row->addWidget(products_time);
-    row->addWidget(minutesLabel(products_time));
+    syncProductsButton = newButton(u"BitBtn3"_s, u"Sync products"_s, 2, QStyle::SP_BrowserReload);
+    row->addWidget(syncProductsButton);
+    productsMinutes = addMinutes(sync::SettingControl::productsMinutes);
     row->addStretch(1);
-    row->addWidget(BitBtn2);
+    resetSyncButton = newButton(u"BitBtn2"_s, u"Reset sync"_s, 0, QStyle::SP_DialogResetButton);
+    row->addWidget(resetSyncButton);
     return bar;
 }
 
-void Tvelkaconnector::buildWaitPanel() {
-    pw = new QLabel(u"Please wait"_s, this);
-    pw->setObjectName(u"pw"_s);
-    pw->setAlignment(Qt::AlignCenter);
-    pw->setAutoFillBackground(true);
-    pw->setFocusPolicy(Qt::StrongFocus);
-    pw->resize(300, 100);
-    QFont bold = pw->font();
+void MainWindow::buildHiddenSettings() {
+    // The hidden settings sit outside the layout: loaded and saved, never shown.
+    for (const sync::SettingKey& key : sync::settingKeys()) {
+        if (key.control == sync::SettingControl::hiddenCheckBox) {
+            syncImagesBox = new QCheckBox(key.label.toString(), this);
+            syncImagesBox->setObjectName(key.name.toString());
+            syncImagesBox->hide();
+            controls_[key.name.toString()] = syncImagesBox;
+        } else if (key.control == sync::SettingControl::hiddenMinutes) {
+            minimumQuantity = newMinutes(key.name.toString(), this);
+            minimumQuantity->setToolTip({});
+            minimumQuantity->hide();
+            minimumQuantityLabel = new QLabel(key.label.toString(), this);
+            minimumQuantityLabel->setObjectName(key.name.toString() + u"_label"_s);
+            minimumQuantityLabel->hide();
+            controls_[key.name.toString()] = minimumQuantity;
+        }
+    }
+}
+
+QLineEdit* MainWindow::settingEdit(QStringView key) const {
+    const auto found = controls_.find(key.toString());
+    return found == controls_.end() ? nullptr : qobject_cast<QLineEdit*>(found->second);
+}
+
+void MainWindow::buildWaitPanel() {
+    waitPanel = new QLabel(u"Please wait"_s, this);
+    waitPanel->setObjectName(u"pw"_s);
+    waitPanel->setAlignment(Qt::AlignCenter);
+    waitPanel->setAutoFillBackground(true);
+    waitPanel->setFocusPolicy(Qt::StrongFocus);
+    waitPanel->resize(300, 100);
+    QFont bold = waitPanel->font();
     bold.setBold(true);
-    pw->setFont(bold);
+    waitPanel->setFont(bold);
 
     // The frame drawn around the panel; it lets clicks through to the panel.
-    pwshape = new QFrame(pw);
-    pwshape->setObjectName(u"pwshape"_s);
-    pwshape->setFrameStyle(QFrame::Box | QFrame::Plain);
-    pwshape->setLineWidth(1);
-    pwshape->setAttribute(Qt::WA_TransparentForMouseEvents);
-    pwshape->setGeometry(pw->rect());
+    waitFrame = new QFrame(waitPanel);
+    waitFrame->setObjectName(u"pwshape"_s);
+    waitFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    waitFrame->setLineWidth(1);
+    waitFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    waitFrame->setGeometry(waitPanel->rect());
 
-    pb = new QProgressBar(pw);
-    pb->setObjectName(u"pb"_s);
-    pb->setTextVisible(false);
-    pb->setGeometry(10, 80, 280, 10);
-    pw->hide();
+    waitBar = new QProgressBar(waitPanel);
+    waitBar->setObjectName(u"pb"_s);
+    waitBar->setTextVisible(false);
+    waitBar->setGeometry(10, 80, 280, 10);
+    waitPanel->hide();
 }
 
 // --- Activation ------------------------------------------------------------------------------
 
-void Tvelkaconnector::queueActivation() {
+void MainWindow::queueActivation() {
     if (activationQueued_) return;
     // Run from the event loop, not inside the window system's activation.
     activationQueued_ = true;
@@ -230,12 +233,12 @@ void Tvelkaconnector::queueActivation() {
         this,
         [this] {
             activationQueued_ = false;
-            FormActivate();
+            activate();
         },
         Qt::QueuedConnection);
 }
 
-bool Tvelkaconnector::event(QEvent* e) {
+bool MainWindow::event(QEvent* e) {
     switch (e->type()) {
     case QEvent::Show:
         // The first showing activates the window even where the desktop leaves it inactive
@@ -266,7 +269,7 @@ bool Tvelkaconnector::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-void Tvelkaconnector::FormActivate() {
+void MainWindow::activate() {
     if (!link_ || activating_) return;
     // Reloading the settings and the ERP defaults under a running import would change what
     // it reads; the activation waits for the end of the run.
@@ -301,67 +304,50 @@ void Tvelkaconnector::FormActivate() {
         });
 }
 
-void Tvelkaconnector::showSettings() {
-    const sync::ConnectorSettings& s = link_->settings();
-    manufacturer_field->setText(s.manufacturer_field);
-    size_field->setText(s.size_field);
-    color_field->setText(s.color_field);
-    orders_doc->setText(s.orders_doc);
-    customers_id->setText(s.customers_id);
-    material_field->setText(s.material_field);
-    height1_field->setText(s.height1_field);
-    height2_field->setText(s.height2_field);
-    // A changed text fires the change handler, which arms the timer.
-    docs_time->setText(s.docs_time);
-    products_time->setText(s.products_time);
-    sync_images->setChecked(s.sync_images);
-    minquantity->setText(s.minquantity);
-    addons_munit->setText(s.addons_munit);
-    products_munit->setText(s.products_munit);
-    ingredients_subcat->setText(s.ingredients_subcat);
-    customers_prefix->setText(s.customers_prefix);
-    products_prefix->setText(s.products_prefix);
-    ingredients_prefix->setText(s.ingredients_prefix);
-    included_prefix->setText(s.included_prefix);
+void MainWindow::showSettings() {
+    const sync::ConnectorSettings& settings = link_->settings();
+    // In the order of reading: a changed minutes text fires its change handler, which arms the timer.
+    for (const sync::SettingKey& key : sync::settingKeys()) {
+        const auto control = controls_.find(key.name.toString());
+        if (control == controls_.end()) continue;
+        const QString text = sync::settingText(settings, key);
+        if (auto* edit = qobject_cast<QLineEdit*>(control->second))
+            edit->setText(text);
+        else if (auto* spin = qobject_cast<SpinEdit*>(control->second))
+            spin->setText(text);
+        else if (auto* box = qobject_cast<QCheckBox*>(control->second))
+            box->setChecked(text == u"1"_s);
+    }
 }
 
-void Tvelkaconnector::takeSettings() {
-    sync::ConnectorSettings& s = link_->settings();
-    s.manufacturer_field = manufacturer_field->text();
-    s.size_field = size_field->text();
-    s.color_field = color_field->text();
-    s.orders_doc = orders_doc->text();
-    s.customers_id = customers_id->text();
-    s.material_field = material_field->text();
-    s.height1_field = height1_field->text();
-    s.height2_field = height2_field->text();
-    s.docs_time = docs_time->text();
-    s.products_time = products_time->text();
-    s.sync_images = sync_images->isChecked();
-    s.minquantity = minquantity->text();
-    s.addons_munit = addons_munit->text();
-    s.products_munit = products_munit->text();
-    s.ingredients_subcat = ingredients_subcat->text();
-    s.customers_prefix = customers_prefix->text();
-    s.products_prefix = products_prefix->text();
-    s.ingredients_prefix = ingredients_prefix->text();
-    s.included_prefix = included_prefix->text();
+void MainWindow::takeSettings() {
+    sync::ConnectorSettings& settings = link_->settings();
+    for (const sync::SettingKey& key : sync::settingKeys()) {
+        const auto control = controls_.find(key.name.toString());
+        if (control == controls_.end()) continue;
+        if (const auto* edit = qobject_cast<QLineEdit*>(control->second))
+            sync::setSettingText(settings, key, edit->text());
+        else if (const auto* spin = qobject_cast<SpinEdit*>(control->second))
+            sync::setSettingText(settings, key, spin->text());
+        else if (const auto* box = qobject_cast<QCheckBox*>(control->second))
+            sync::setSettingText(settings, key, box->isChecked() ? u"1"_s : u"0"_s);
+    }
 }
 
 // --- Close -----------------------------------------------------------------------------------
 
-void Tvelkaconnector::closeEvent(QCloseEvent* e) {
+void MainWindow::closeEvent(QCloseEvent* e) {
     // A run keeps working on this window while it lets events run; the close follows its end.
     if (running_) {
         closeAfterRun_ = true;
         e->ignore();
         return;
     }
-    FormClose();
+    saveSettings();
     e->accept();
 }
 
-void Tvelkaconnector::FormClose() {
+void MainWindow::saveSettings() {
     // Until an activation has put the stored settings into the controls, saving the controls
     // would overwrite "velka.ini" with empty texts.
     if (!link_ || !settingsShown_) return;
@@ -377,7 +363,7 @@ void Tvelkaconnector::FormClose() {
 
 // --- Timers ----------------------------------------------------------------------------------
 
-void Tvelkaconnector::armTimer(QTimer* timer, const SpinEdit* minutes) {
+void MainWindow::armTimer(QTimer* timer, const SpinEdit* minutes) {
     if (const auto ms = sync::timerIntervalMs(minutes->text())) {
         timer->setInterval(*ms);
         timer->start();
@@ -386,44 +372,43 @@ void Tvelkaconnector::armTimer(QTimer* timer, const SpinEdit* minutes) {
     }
 }
 
-void Tvelkaconnector::docs_timeChange() { armTimer(docs_timer, docs_time); }
+void MainWindow::docsMinutesChanged() { armTimer(docsTimer, docsMinutes); }
 
-// Also the change handler of minquantity, and then still reads products_time.
-void Tvelkaconnector::products_timeChange() { armTimer(products_timer, products_time); }
+// Also the change handler of the minimum quantity, and then still reads the products minutes.
+void MainWindow::productsMinutesChanged() { armTimer(productsTimer, productsMinutes); }
 
-void Tvelkaconnector::docs_timerTimer() {
+void MainWindow::docsTimerTick() {
     if (running_) {
         qInfo("Sync docs: timer tick skipped, a run is in progress");
         if (link_) link_->recordRefusedRun(history::RunKind::syncDocs, history::RunTrigger::timer);
         return;
     }
     nextTrigger_ = history::RunTrigger::timer;
-    BitBtn1->click();
+    syncDocsButton->click();
     nextTrigger_ = history::RunTrigger::button;
 }
 
-void Tvelkaconnector::products_timerTimer() {
+void MainWindow::productsTimerTick() {
     if (running_) {
         qInfo("Sync products: timer tick skipped, a run is in progress");
         if (link_) link_->recordRefusedRun(history::RunKind::syncProducts, history::RunTrigger::timer);
         return;
     }
     nextTrigger_ = history::RunTrigger::timer;
-    BitBtn3->click();
+    syncProductsButton->click();
     nextTrigger_ = history::RunTrigger::button;
 }
 
 // --- Buttons ---------------------------------------------------------------------------------
 
-void Tvelkaconnector::setButtonsEnabled(bool enabled) {
-    BitBtn1->setEnabled(enabled);
-    BitBtn2->setEnabled(enabled);
-    BitBtn3->setEnabled(enabled);
+void MainWindow::setButtons(Buttons state) {
+    for (QPushButton* button : {syncDocsButton, syncProductsButton, resetSyncButton})
+        button->setEnabled(state == Buttons::enabled);
 }
 
-void Tvelkaconnector::BitBtn1Click(QObject* Sender) {
+void MainWindow::syncClicked(const QObject* button) {
     if (!link_) return;
-    const bool documents = Sender && Sender->property(tagProperty).toInt() == 1;
+    const bool documents = button && button->property(tagProperty).toInt() == 1;
     const history::RunTrigger trigger = nextTrigger_;
     // One run at a time: a click or tick handled while a run lets events run starts nothing.
     if (running_ || link_->runInProgress()) {
@@ -436,9 +421,9 @@ void Tvelkaconnector::BitBtn1Click(QObject* Sender) {
     sync::RunSummary summary;
     {
         ScopedFlag scope(running_);
-        setButtonsEnabled(false);
+        setButtons(Buttons::disabled);
         summary = documents ? link_->get_documents(trigger) : link_->get_products(trigger);
-        setButtonsEnabled(true);
+        setButtons(Buttons::enabled);
     }
     qInfo().noquote() << summary.toText();
 
@@ -448,19 +433,19 @@ void Tvelkaconnector::BitBtn1Click(QObject* Sender) {
     }
     if (activationAfterRun_) {
         activationAfterRun_ = false;
-        FormActivate();
+        activate();
     }
     if (!summary.ok) showError(summary.error);
 }
 
-void Tvelkaconnector::BitBtn2Click() {
+void MainWindow::resetSyncClicked() {
     if (!link_ || !ui_) return;
     if (ui_->question(u"Reset synchronization dates?"_s, Ui::Answer::no) != Ui::Answer::yes) return;
     guarded([this] { link_->resetSync(history::RunTrigger::button); },
             [this](const QString& text) { showError(text); });
 }
 
-void Tvelkaconnector::showError(const QString& text) {
+void MainWindow::showError(const QString& text) {
     if (ui_)
         ui_->message(Ui::Icon::error, text);
     else

@@ -9,6 +9,7 @@
 #include "history/run_record.h"
 
 #include <QWidget>
+#include <map>
 
 class QCheckBox;
 class QFrame;
@@ -27,7 +28,7 @@ namespace velka::app {
 class ConnectorLink;
 class SpinEdit;
 
-class Tvelkaconnector : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int clientWidth = 483;
@@ -35,62 +36,50 @@ public:
     // The name of the dynamic property that holds a button's tag.
     static constexpr const char* tagProperty = "Tag";
 
-    explicit Tvelkaconnector(QWidget* parent = nullptr);
-    ~Tvelkaconnector() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Without a link the activation, the runs and the close do nothing.
     void setLink(ConnectorLink* link) { link_ = link; }
     void setUi(Ui* ui) { ui_ = ui; }
 
-    // Settings edits; their texts are used unchanged.
-    QLineEdit* size_field;
-    QLineEdit* color_field;
-    QLineEdit* manufacturer_field;
-    QLineEdit* material_field;
-    QLineEdit* height1_field;
-    QLineEdit* height2_field;
-    QLineEdit* addons_munit;
-    QLineEdit* products_munit;
-    QLineEdit* ingredients_subcat;
-    QLineEdit* orders_doc;
-    QLineEdit* customers_id;
-    QLineEdit* customers_prefix;
-    QLineEdit* products_prefix;
-    QLineEdit* ingredients_prefix;
-    QLineEdit* included_prefix;
+    // The line edit of a window key of velka.ini (its text is used unchanged); null for a key
+    // without one.
+    QLineEdit* settingEdit(QStringView key) const;
 
     // Minutes fields (spin range 0..30, any text kept) and their timers.
-    SpinEdit* docs_time;
-    SpinEdit* products_time;
-    QTimer* docs_timer;
-    QTimer* products_timer;
+    SpinEdit* docsMinutes = nullptr;
+    SpinEdit* productsMinutes = nullptr;
+    QTimer* docsTimer = nullptr;
+    QTimer* productsTimer = nullptr;
 
     // Loaded and saved, never shown.
-    QCheckBox* sync_images;
-    SpinEdit* minquantity;
-    QLabel* minquantity_label;
+    QCheckBox* syncImagesBox = nullptr;
+    SpinEdit* minimumQuantity = nullptr;
+    QLabel* minimumQuantityLabel = nullptr;
 
-    QPushButton* BitBtn1;  // "Sync docs", tag 1
-    QPushButton* BitBtn3;  // "Sync products", tag 2
-    QPushButton* BitBtn2;  // "Reset sync", tag 0
+    QPushButton* syncDocsButton = nullptr;      // tag 1
+    QPushButton* syncProductsButton = nullptr;  // tag 2
+    QPushButton* resetSyncButton = nullptr;     // tag 0
 
     // The wait panel: its text is the caption; hidden until a run shows it.
-    QLabel* pw;
-    QFrame* pwshape;
-    QProgressBar* pb;
+    QLabel* waitPanel = nullptr;
+    QFrame* waitFrame = nullptr;
+    QProgressBar* waitBar = nullptr;
 
     // Handlers.
     // On the first showing and on every activation: ERP defaults, window keys, SQL monitor,
     // connection keys, POS connection; a failed step ends it with a message.
-    void FormActivate();
+    void activate();
     // Saves the window keys; nothing until an activation has loaded them.
-    void FormClose();
-    void BitBtn1Click(QObject* Sender);
-    void BitBtn2Click();
-    void docs_timeChange();
-    void products_timeChange();
-    void docs_timerTimer();
-    void products_timerTimer();
+    void saveSettings();
+    // A sync button (or any object with its tag): tag 1 runs "Sync docs", any other "Sync products".
+    void syncClicked(const QObject* button);
+    void resetSyncClicked();
+    void docsMinutesChanged();
+    void productsMinutesChanged();
+    void docsTimerTick();
+    void productsTimerTick();
 
     // True while a run started by this window is in progress.
     bool runInProgress() const { return running_; }
@@ -103,15 +92,19 @@ private:
     void buildControls();
     QWidget* buildSettingsGroups();
     QWidget* buildButtonBar();
+    void buildHiddenSettings();
     void buildWaitPanel();
 
     void queueActivation();
     void showSettings();
     void takeSettings();
-    void setButtonsEnabled(bool enabled);
+    enum class Buttons { enabled, disabled };
+    void setButtons(Buttons state);
     void showError(const QString& text);
     void armTimer(QTimer* timer, const SpinEdit* minutes);
 
+    // The control of each window key, by the key's name.
+    std::map<QString, QWidget*> controls_;
     ConnectorLink* link_ = nullptr;
     Ui* ui_ = nullptr;
 

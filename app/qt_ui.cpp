@@ -29,19 +29,20 @@ QWidget* QtUi::dialogParent() const {
 
 void QtUi::showWaitPanel(const QString& caption, int max, int position) {
     if (!window_) return;
-    window_->pw->setText(caption);
-    ShowWaitPanel(window_->pw, window_, window_->pb, 0, max, position, true);
+    window_->waitPanel->setText(caption);
+    showWaitPanelOn(window_->waitPanel, window_, window_->waitBar, WaitPanelMode::show, max, position,
+                    PanelFocus::take);
 }
 
 void QtUi::advanceWaitPanel() {
     if (!window_) return;
-    QProgressBar* bar = window_->pb;
+    QProgressBar* bar = window_->waitBar;
     if (bar->value() < bar->maximum()) bar->setValue(bar->value() + 1);
 }
 
 void QtUi::hideWaitPanel() {
     if (!window_) return;
-    ShowWaitPanel(window_->pw, window_, window_->pb, 1, 0, 0, false);
+    showWaitPanelOn(window_->waitPanel, window_, window_->waitBar, WaitPanelMode::hide, 0, 0, PanelFocus::leave);
 }
 
 void QtUi::processEvents() { QCoreApplication::processEvents(); }
@@ -82,13 +83,13 @@ Ui::Answer QtUi::question(const QString& text, Answer defaultAnswer) {
 }
 
 void QtUi::splashText(const QString& text) {
-    if (!FormExists(splash_.data())) return;
-    splash_->Label1->setText(text);
-    splash_->Label1->repaint();
+    if (!windowOfClassIsOpen(splash_.data())) return;
+    splash_->upperLabel->setText(text);
+    splash_->upperLabel->repaint();
 }
 
 void QtUi::requestOrderlyClose() {
-    QPointer<Tvelkaconnector> window = window_;
+    QPointer<MainWindow> window = window_;
     if (!window) {
         QCoreApplication::quit();
         return;

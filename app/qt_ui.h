@@ -12,13 +12,13 @@ class QWidget;
 
 namespace velka::app {
 
-class Tsplash;
-class Tvelkaconnector;
+class Splash;
+class MainWindow;
 
 class QtUi : public Ui {
 public:
-    void setSplash(Tsplash* splash) { splash_ = splash; }
-    void setMainWindow(Tvelkaconnector* window) { window_ = window; }
+    void setSplash(Splash* splash) { splash_ = splash; }
+    void setMainWindow(MainWindow* window) { window_ = window; }
 
     void showWaitPanel(const QString& caption, int max, int position) override;
     void advanceWaitPanel() override;
@@ -37,8 +37,8 @@ public:
 private:
     QWidget* dialogParent() const;
 
-    QPointer<Tsplash> splash_;
-    QPointer<Tvelkaconnector> window_;
+    QPointer<Splash> splash_;
+    QPointer<MainWindow> window_;
 };
 
 }  // namespace velka::app

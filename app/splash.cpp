@@ -32,7 +32,7 @@ QPixmap splashPicture() {
 
 }  // namespace
 
-Tsplash::Tsplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+Splash::Splash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("splash"));
     setFixedSize(400, 300);
     setCursor(Qt::WaitCursor);
@@ -53,28 +53,28 @@ Tsplash::Tsplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Frame
     picture->setPixmap(splashPicture());
     picture->setAlignment(Qt::AlignCenter);
 
-    Label1 = new QLabel(QStringLiteral("Παρακαλώ περιμένετε"), panel);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
+    upperLabel = new QLabel(QStringLiteral("Παρακαλώ περιμένετε"), panel);
+    upperLabel->setObjectName(QStringLiteral("Label1"));
+    upperLabel->setAlignment(Qt::AlignCenter);
     // A long database path must not widen the fixed window.
-    Label1->setWordWrap(true);
-    Label2 = new QLabel(QStringLiteral("Αναμονή για άνοιγμα βάσης δεδομένων"), panel);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setAlignment(Qt::AlignCenter);
+    upperLabel->setWordWrap(true);
+    lowerLabel = new QLabel(QStringLiteral("Αναμονή για άνοιγμα βάσης δεδομένων"), panel);
+    lowerLabel->setObjectName(QStringLiteral("Label2"));
+    lowerLabel->setAlignment(Qt::AlignCenter);
 
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(12, 24, 12, 20);
     column->addStretch(1);
     column->addWidget(picture);
     column->addStretch(2);
-    column->addWidget(Label1);
-    column->addWidget(Label2);
+    column->addWidget(upperLabel);
+    column->addWidget(lowerLabel);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void Tsplash::showAndPaint() {
+void Splash::showAndPaint() {
     show();
     repaint();
     // The window system needs one turn to map and expose the window before the long start-up.

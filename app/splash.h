@@ -1,6 +1,6 @@
 // The splash window shown while the data module starts: borderless, white, 400 x 300, centred
 // on the screen, with the hourglass cursor. It has no behaviour of its own; the start-up writes
-// the database path into its upper label (Label1). Owned by main() until it is destroyed.
+// the database path into its upper label. Owned by main() until it is destroyed.
 #pragma once
 
 #include <QWidget>
@@ -9,13 +9,13 @@ class QLabel;
 
 namespace velka::app {
 
-class Tsplash : public QWidget {
+class Splash : public QWidget {
     Q_OBJECT
 public:
-    explicit Tsplash(QWidget* parent = nullptr);
+    explicit Splash(QWidget* parent = nullptr);
 
-    QLabel* Label1;  // "Παρακαλώ περιμένετε"; the start-up replaces it with the database path
-    QLabel* Label2;  // "Αναμονή για άνοιγμα βάσης δεδομένων"
+    QLabel* upperLabel;  // "Παρακαλώ περιμένετε"; the start-up replaces it with the database path
+    QLabel* lowerLabel;  // "Αναμονή για άνοιγμα βάσης δεδομένων"
 
     // Shows the window and paints it at once, before any event loop runs.
     void showAndPaint();

@@ -27,52 +27,53 @@ void setDefaultCursor() {
 
 }  // namespace
 
-QString FitCaption(const QString& caption, int captionWidth, int panelWidth) {
+QString fitCaption(const QString& caption, int captionWidth, int panelWidth) {
     if (captionWidth <= panelWidth) return caption;
     const qint64 keep = qint64(caption.size()) * panelWidth / captionWidth - 5;
     return caption.left(std::max<qint64>(keep, 0)) + QStringLiteral("...");
 }
 
-void ShowWaitPanel(QLabel* Panel, QWidget* Form, QProgressBar* Bar, quint8 Mode, int Max, int Position, bool Focus) {
-    if (Mode == 1) {
+void showWaitPanelOn(QLabel* panel, QWidget* form, QProgressBar* bar, WaitPanelMode mode, int max, int position,
+                     PanelFocus focus) {
+    if (mode == WaitPanelMode::hide) {
         setDefaultCursor();
-        Panel->hide();
+        panel->hide();
         return;
     }
-    if (Mode != 0) return;
+    if (mode != WaitPanelMode::show) return;
 
     setHourglass();
 
     // Measured against the panel's width before it is resized below.
-    const QString caption = Panel->text();
-    Panel->setText(FitCaption(caption, QFontMetrics(Form->font()).horizontalAdvance(caption), Panel->width()));
+    const QString caption = panel->text();
+    panel->setText(fitCaption(caption, QFontMetrics(form->font()).horizontalAdvance(caption), panel->width()));
 
-    if (Panel->parentWidget() != Form) Panel->setParent(Form);
-    Panel->resize(wait_panel::width, wait_panel::height);
-    Panel->raise();
+    if (panel->parentWidget() != form) panel->setParent(form);
+    panel->resize(wait_panel::width, wait_panel::height);
+    panel->raise();
 
     // The outer size of the form, frame and title bar included; C++ division truncates toward
     // zero like the placement rule wants.
-    const QSize outer = Form->frameGeometry().size();
-    Panel->move((outer.width() - Panel->width()) / 2, (outer.height() - 2 * Panel->height()) / 2);
+    const QSize outer = form->frameGeometry().size();
+    panel->move((outer.width() - panel->width()) / 2, (outer.height() - 2 * panel->height()) / 2);
 
-    Bar->setGeometry(wait_panel::barLeft, Panel->height() - 2 * wait_panel::barHeight,
-                     Panel->width() - 2 * wait_panel::barLeft, wait_panel::barHeight);
+    bar->setGeometry(wait_panel::barLeft, panel->height() - 2 * wait_panel::barHeight,
+                     panel->width() - 2 * wait_panel::barLeft, wait_panel::barHeight);
     // Position first, clamped to the range the bar has until the new maximum is set.
-    Bar->setValue(std::clamp(Position, Bar->minimum(), std::max(Bar->minimum(), Bar->maximum())));
-    Bar->setMaximum(Max);
-    Bar->setVisible(qint64(Max) + Position > 0);
+    bar->setValue(std::clamp(position, bar->minimum(), std::max(bar->minimum(), bar->maximum())));
+    bar->setMaximum(max);
+    bar->setVisible(qint64(max) + position > 0);
 
-    Panel->show();
-    Panel->repaint();
+    panel->show();
+    panel->repaint();
 
     // A panel that cannot take the focus (its window not shown yet) is no error.
-    if (Focus) Panel->setFocus(Qt::OtherFocusReason);
+    if (focus == PanelFocus::take) panel->setFocus(Qt::OtherFocusReason);
 }
 
-bool FormExists(const QObject* Form) {
-    if (!Form) return false;
-    const QMetaObject* wanted = Form->metaObject();
+bool windowOfClassIsOpen(const QObject* probe) {
+    if (!probe) return false;
+    const QMetaObject* wanted = probe->metaObject();
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::any_of(windows.begin(), windows.end(),
                        [wanted](const QWidget* w) { return w->metaObject()->inherits(wanted); });

@@ -1,7 +1,7 @@
-// The "Please wait" box and the form-class probe of the desktop program. ShowWaitPanel turns a
+// The "Please wait" box and the form-class probe of the desktop program. showWaitPanelOn turns a
 // plain panel of a form into the box a run shows while it imports: it fits the caption, sizes
 // and places the panel over the form, lays out the bar and switches the screen cursor to the
-// hourglass (mode 0), or restores the cursor and hides the panel (mode 1). Neither function
+// hourglass (show), or restores the cursor and hides the panel (hide). Neither function
 // owns anything or raises.
 #pragma once
 
@@ -22,18 +22,22 @@ inline constexpr int barLeft = 10;
 inline constexpr int barHeight = 10;
 }  // namespace wait_panel
 
-// Mode 0 shows, 1 hides, any other value does nothing. `Panel`'s text is the message shown;
-// `Form` is the window it is placed on; the bar is visible only when Max + Position > 0.
-// With Focus the panel tries to take the keyboard focus.
-void ShowWaitPanel(QLabel* Panel, QWidget* Form, QProgressBar* Bar, quint8 Mode, int Max, int Position, bool Focus);
+enum class WaitPanelMode : quint8 { show = 0, hide = 1 };
+enum class PanelFocus { take, leave };
+
+// Shows or hides the panel; a mode of any other value does nothing. `panel`'s text is the
+// message shown; `form` is the window it is placed on; the bar is visible only when
+// max + position > 0. PanelFocus::take lets the panel try to take the keyboard focus.
+void showWaitPanelOn(QLabel* panel, QWidget* form, QProgressBar* bar, WaitPanelMode mode, int max, int position,
+                     PanelFocus focus);
 
 // The caption as it fits a panel `panelWidth` pixels wide when it measures `captionWidth`:
 // unchanged when it fits, else its first K characters and "...", K = floor(length x
 // panelWidth / captionWidth) - 5 (never below 0).
-QString FitCaption(const QString& caption, int captionWidth, int panelWidth);
+QString fitCaption(const QString& caption, int captionWidth, int panelWidth);
 
-// True when an open top-level window is of `Form`'s class or a class derived from it; false
-// for a null probe. Only the class of `Form` matters.
-bool FormExists(const QObject* Form);
+// True when an open top-level window is of `probe`'s class or a class derived from it; false
+// for a null probe. Only the class of `probe` matters.
+bool windowOfClassIsOpen(const QObject* probe);
 
 }  // namespace velka::app

@@ -3,93 +3,145 @@
 #include "util/errors.h"
 #include "util/ini_file.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 namespace velka::sync {
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+using S = ConnectorSettings;
+using K = SettingKind;
+using C = SettingControl;
+
+// clang-format off
+constexpr std::array keys{
+    //         name                   default              kind              control              label                  close  field
+    SettingKey{u"manufacturer_field", u"ΜΑΡΚΑ",            K::text,          C::itemEdit,         u"Manufacturer field",  0,    &S::manufacturer_field},
+    SettingKey{u"size_field",         u"ΜΕΓΕΘΟΣ",          K::text,          C::itemEdit,         u"Size field",          1,    &S::size_field},
+    SettingKey{u"color_field",        u"ΧΡΩΜΑ",            K::text,          C::itemEdit,         u"Color field",         5,    &S::color_field},
+    SettingKey{u"orders_doc",         u"40",               K::text,          C::codeEdit,         u"Orders document ID",  6,    &S::orders_doc},
+    SettingKey{u"customers_id",       u"5",                K::text,          C::codeEdit,         u"Customers type ID",   7,    &S::customers_id},
+    SettingKey{u"material_field",     u"ΥΛΙΚΟ",            K::text,          C::itemEdit,         u"Material field",      8,    &S::material_field},
+    SettingKey{u"height1_field",      u"ΥΨΟΣ ΤΑΚΟΥΝΙΟΥ",   K::text,          C::itemEdit,         u"Height 1 field",      9,    &S::height1_field},
+    SettingKey{u"height2_field",      u"ΥΨΟΣ ΦΙΑΠΑΣ",      K::text,          C::itemEdit,         u"Height 2 field",     10,    &S::height2_field},
+    SettingKey{u"docs_time",          u"0",                K::minutes,       C::docsMinutes,      u"min.",               11,    &S::docs_time},
+    SettingKey{u"products_time",      u"0",                K::minutes,       C::productsMinutes,  u"min.",               12,    &S::products_time},
+    SettingKey{u"sync_images",        u"0",                K::flag,          C::hiddenCheckBox,   u"images",             13,    &S::sync_images},
+    SettingKey{u"minquantity",        u"0",                K::minutes,       C::hiddenMinutes,    u"Minimum quantity",   14,    &S::minquantity},
+    SettingKey{u"addons_munit",       u"1000",             K::text,          C::itemEdit,         u"Addon measur.unit",   2,    &S::addons_munit},
+    SettingKey{u"products_munit",     u"1",                K::text,          C::itemEdit,         u"Product measur.unit", 3,    &S::products_munit},
+    SettingKey{u"ingredients_subcat", u"99",               K::text,          C::codeEdit,         u"Ingredients subcat.", 4,    &S::ingredients_subcat},
+    SettingKey{u"customers_prefix",   u"RC",               K::text,          C::codeEdit,         u"Customer prefix",    15,    &S::customers_prefix},
+    SettingKey{u"products_prefix",    u"RP",               K::text,          C::codeEdit,         u"Products prefix",    16,    &S::products_prefix},
+    SettingKey{u"ingredients_prefix", u"RA",               K::text,          C::codeEdit,         u"Ingredients prefix", 17,    &S::ingredients_prefix},
+    SettingKey{u"included_prefix",    u"RS",               K::text,          C::codeEdit,         u"Included prefix",    18,    &S::included_prefix},
+    SettingKey{u"dbport",             u"3050",             K::port,          C::none,             u"",                   -1,    &S::dbport},
+    SettingKey{u"dbserver",           u"",                 K::text,          C::none,             u"",                   -1,    &S::dbserver},
+    SettingKey{u"dbusername",         u"",                 K::text,          C::none,             u"",                   -1,    &S::dbusername},
+    SettingKey{u"dbpassword",         u"",                 K::text,          C::none,             u"",                   -1,    &S::dbpassword},
+    SettingKey{u"dbdatabase",         u"",                 K::text,          C::none,             u"",                   -1,    &S::dbdatabase},
+    SettingKey{u"dblibrary",          u"",                 K::text,          C::none,             u"",                   -1,    &S::dblibrary},
+    SettingKey{u"sync_window_minutes", u"60",              K::windowMinutes, C::none,             u"",                   -1,    &S::syncWindowMinutes},
+};
+// clang-format on
+
 const QString kSection = u"General"_s;
 
-QString restore(const QString& file, const QString& key, const QString& defaultValue) {
-    return IniReadWrite(file, kSection, key, defaultValue, grid_col::restore);
+QString restore(const QString& file, const SettingKey& key) {
+    return IniReadWrite(file, kSection, key.name.toString(), key.defaultValue.toString(), grid_col::restore);
 }
 
-void save(const QString& file, const QString& key, const QString& value) {
-    IniReadWrite(file, kSection, key, value, grid_col::save);
+// The number a port or safety-window key holds; raises ConvertError naming the key and the file.
+int numberOf(const SettingKey& key, const QString& text, const QString& file) {
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    if (key.kind == SettingKind::port) {
+        if (!ok) throw ConvertError(u"'%1' is not a valid port number: correct \"dbport\" in %2."_s.arg(text, file));
+        if (number < 1 || number > 65535)
+            throw ConvertError(
+                u"POS port %1 is outside 1-65535: correct \"dbport\" in %2."_s.arg(text.trimmed(), file));
+        return number;
+    }
+    if (!ok || number < 0)
+        throw ConvertError(u"'%1' is not a number of minutes (0 or more): correct \"%2\" in %3."_s.arg(
+            text, key.name.toString(), file));
+    return number;
+}
+
+void assign(ConnectorSettings& settings, const SettingKey& key, const QString& text, const QString& file) {
+    std::visit(
+        [&](auto member) {
+            using Value = std::remove_reference_t<decltype(settings.*member)>;
+            if constexpr (std::is_same_v<Value, QString>)
+                settings.*member = text;
+            else if constexpr (std::is_same_v<Value, bool>)
+                settings.*member = text == u"1"_s;
+            else
+                settings.*member = numberOf(key, text, file);
+        },
+        key.field);
+}
+
+QString textOf(const ConnectorSettings& settings, const SettingKey& key) {
+    return std::visit(
+        [&](auto member) -> QString {
+            using Value = std::remove_cvref_t<decltype(settings.*member)>;
+            if constexpr (std::is_same_v<Value, QString>)
+                return settings.*member;
+            else if constexpr (std::is_same_v<Value, bool>)
+                return settings.*member ? u"1"_s : u"0"_s;
+            else
+                return QString::number(settings.*member);
+        },
+        key.field);
+}
+
+template <typename Wanted>
+void loadKeys(ConnectorSettings& settings, const QString& cur, Wanted wanted) {
+    const QString file = ConnectorSettings::fileIn(cur);
+    for (const SettingKey& key : keys)
+        if (wanted(key)) assign(settings, key, restore(file, key), file);
 }
 
 }  // namespace
 
+std::span<const SettingKey> settingKeys() { return keys; }
+
+const SettingKey* settingKeyNamed(QStringView name) {
+    const auto* found =
+        std::find_if(keys.begin(), keys.end(), [name](const SettingKey& key) { return key.name == name; });
+    return found == keys.end() ? nullptr : &*found;
+}
+
 QString ConnectorSettings::fileIn(const QString& cur) { return cur + u"velka.ini"_s; }
 
 void ConnectorSettings::loadWindowKeys(const QString& cur) {
-    const QString file = fileIn(cur);
-    manufacturer_field = restore(file, u"manufacturer_field"_s, u"ΜΑΡΚΑ"_s);
-    size_field = restore(file, u"size_field"_s, u"ΜΕΓΕΘΟΣ"_s);
-    color_field = restore(file, u"color_field"_s, u"ΧΡΩΜΑ"_s);
-    orders_doc = restore(file, u"orders_doc"_s, u"40"_s);
-    customers_id = restore(file, u"customers_id"_s, u"5"_s);
-    material_field = restore(file, u"material_field"_s, u"ΥΛΙΚΟ"_s);
-    height1_field = restore(file, u"height1_field"_s, u"ΥΨΟΣ ΤΑΚΟΥΝΙΟΥ"_s);
-    height2_field = restore(file, u"height2_field"_s, u"ΥΨΟΣ ΦΙΑΠΑΣ"_s);
-    docs_time = restore(file, u"docs_time"_s, u"0"_s);
-    products_time = restore(file, u"products_time"_s, u"0"_s);
-    sync_images = restore(file, u"sync_images"_s, u"0"_s) == u"1"_s;
-    minquantity = restore(file, u"minquantity"_s, u"0"_s);
-    addons_munit = restore(file, u"addons_munit"_s, u"1000"_s);
-    products_munit = restore(file, u"products_munit"_s, u"1"_s);
-    ingredients_subcat = restore(file, u"ingredients_subcat"_s, u"99"_s);
-    customers_prefix = restore(file, u"customers_prefix"_s, u"RC"_s);
-    products_prefix = restore(file, u"products_prefix"_s, u"RP"_s);
-    ingredients_prefix = restore(file, u"ingredients_prefix"_s, u"RA"_s);
-    included_prefix = restore(file, u"included_prefix"_s, u"RS"_s);
+    loadKeys(*this, cur, [](const SettingKey& key) { return key.isWindowKey(); });
 }
 
 void ConnectorSettings::loadConnectionKeys(const QString& cur) {
-    const QString file = fileIn(cur);
-    const QString port = restore(file, u"dbport"_s, u"3050"_s);
-    bool ok = false;
-    const int portNumber = port.trimmed().toInt(&ok);
-    if (!ok) throw ConvertError(u"'%1' is not a valid port number: correct \"dbport\" in %2."_s.arg(port, file));
-    if (portNumber < 1 || portNumber > 65535)
-        throw ConvertError(u"POS port %1 is outside 1-65535: correct \"dbport\" in %2."_s.arg(port.trimmed(), file));
-    dbport = portNumber;
-    dbserver = restore(file, u"dbserver"_s, {});
-    dbusername = restore(file, u"dbusername"_s, {});
-    dbpassword = restore(file, u"dbpassword"_s, {});
-    dbdatabase = restore(file, u"dbdatabase"_s, {});
-    dblibrary = restore(file, u"dblibrary"_s, {});
-
-    const QString window = restore(file, u"sync_window_minutes"_s, u"60"_s);
-    const int minutes = window.trimmed().toInt(&ok);
-    if (!ok || minutes < 0)
-        throw ConvertError(
-            u"'%1' is not a number of minutes (0 or more): correct \"sync_window_minutes\" in %2."_s.arg(window, file));
-    syncWindowMinutes = minutes;
+    loadKeys(*this, cur, [](const SettingKey& key) { return !key.isWindowKey(); });
 }
 
 void ConnectorSettings::saveWindowKeys(const QString& cur) const {
+    std::vector<const SettingKey*> written;
+    for (const SettingKey& key : keys)
+        if (key.closeOrder >= 0) written.push_back(&key);
+    std::sort(written.begin(), written.end(),
+              [](const SettingKey* a, const SettingKey* b) { return a->closeOrder < b->closeOrder; });
     const QString file = fileIn(cur);
-    save(file, u"manufacturer_field"_s, manufacturer_field);
-    save(file, u"size_field"_s, size_field);
-    save(file, u"addons_munit"_s, addons_munit);
-    save(file, u"products_munit"_s, products_munit);
-    save(file, u"ingredients_subcat"_s, ingredients_subcat);
-    save(file, u"color_field"_s, color_field);
-    save(file, u"orders_doc"_s, orders_doc);
-    save(file, u"customers_id"_s, customers_id);
-    save(file, u"material_field"_s, material_field);
-    save(file, u"height1_field"_s, height1_field);
-    save(file, u"height2_field"_s, height2_field);
-    save(file, u"docs_time"_s, docs_time);
-    save(file, u"products_time"_s, products_time);
-    save(file, u"sync_images"_s, sync_images ? u"1"_s : u"0"_s);
-    save(file, u"minquantity"_s, minquantity);
-    save(file, u"customers_prefix"_s, customers_prefix);
-    save(file, u"products_prefix"_s, products_prefix);
-    save(file, u"ingredients_prefix"_s, ingredients_prefix);
-    save(file, u"included_prefix"_s, included_prefix);
+    for (const SettingKey* key : written)
+        IniReadWrite(file, kSection, key->name.toString(), textOf(*this, *key), grid_col::save);
+}
+
+QString settingText(const ConnectorSettings& settings, const SettingKey& key) { return textOf(settings, key); }
+
+void setSettingText(ConnectorSettings& settings, const SettingKey& key, const QString& text) {
+    assign(settings, key, text, ConnectorSettings::fileIn({}));
 }
 
 std::optional<int> timerIntervalMs(const QString& minutesText) {

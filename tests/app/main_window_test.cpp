@@ -18,7 +18,7 @@ namespace velka::test {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
-using app::Tvelkaconnector;
+using app::MainWindow;
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -43,11 +43,11 @@ protected:
     ScratchDir dir;
     RecordingLink link{dir.path()};
     ScriptedUi ui;
-    Tvelkaconnector window;
+    MainWindow window;
 };
 
 TEST_F(MainWindowTest, FirstStartWritesEveryKeyWithItsDefaultAndLeavesTheTimersOff) {
-    window.FormActivate();
+    window.activate();
 
     const std::pair<QString, QString> defaults[] = {
         {u"manufacturer_field"_s, u"ΜΑΡΚΑ"_s},
@@ -77,13 +77,23 @@ TEST_F(MainWindowTest, FirstStartWritesEveryKeyWithItsDefaultAndLeavesTheTimersO
         {u"dblibrary"_s, u""_s},
     };
     for (const auto& [key, value] : defaults) EXPECT_EQ(iniValue(velkaIni(), key), value) << key.toStdString();
+    // The keys stand in the file in the order of reading, each on its own line.
+    QFile file(velkaIni());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList order;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+        if (line.contains(u'=')) order << line.section(u'=', 0, 0);
+    QStringList expected;
+    for (const auto& [key, value] : defaults) expected << key;
+    expected << u"sync_window_minutes"_s;
+    EXPECT_EQ(order, expected);
 
     EXPECT_EQ(link.calls, (QStringList{u"loadErpDefaults"_s, u"switchSqlMonitor"_s, u"connectPos"_s}));
     EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_EQ(window.height2_field->text(), u"ΥΨΟΣ ΦΙΑΠΑΣ"_s);
-    EXPECT_EQ(window.customers_prefix->text(), u"RC"_s);
-    EXPECT_FALSE(window.docs_timer->isActive());
-    EXPECT_FALSE(window.products_timer->isActive());
+    EXPECT_EQ(window.settingEdit(u"height2_field")->text(), u"ΥΨΟΣ ΦΙΑΠΑΣ"_s);
+    EXPECT_EQ(window.settingEdit(u"customers_prefix")->text(), u"RC"_s);
+    EXPECT_FALSE(window.docsTimer->isActive());
+    EXPECT_FALSE(window.productsTimer->isActive());
 }
 
 TEST_F(MainWindowTest, MinutesFromTheFileArmTheTimer) {
@@ -100,69 +110,69 @@ TEST_F(MainWindowTest, MinutesFromTheFileArmTheTimer) {
         // From an armed timer, so that "off" is an effect of the value.
         setKey(u"docs_time"_s, u"7"_s);
         setKey(u"products_time"_s, u"7"_s);
-        window.FormActivate();
-        ASSERT_TRUE(window.docs_timer->isActive());
+        window.activate();
+        ASSERT_TRUE(window.docsTimer->isActive());
 
         setKey(u"docs_time"_s, c.text);
         setKey(u"products_time"_s, c.text);
-        window.FormActivate();
-        EXPECT_EQ(window.docs_time->text(), c.text);
-        EXPECT_EQ(window.docs_timer->isActive(), c.armed);
-        EXPECT_EQ(window.products_timer->isActive(), c.armed);
+        window.activate();
+        EXPECT_EQ(window.docsMinutes->text(), c.text);
+        EXPECT_EQ(window.docsTimer->isActive(), c.armed);
+        EXPECT_EQ(window.productsTimer->isActive(), c.armed);
         if (c.armed) {
-            EXPECT_EQ(window.docs_timer->interval(), c.intervalMs);
-            EXPECT_EQ(window.products_timer->interval(), c.intervalMs);
+            EXPECT_EQ(window.docsTimer->interval(), c.intervalMs);
+            EXPECT_EQ(window.productsTimer->interval(), c.intervalMs);
         }
     }
 }
 
 TEST_F(MainWindowTest, SpinButtonsKeepToTheRangeButTheTextFromTheFileStays) {
     setKey(u"docs_time"_s, u"45"_s);
-    window.FormActivate();
-    EXPECT_EQ(window.docs_time->text(), u"45"_s);
-    window.docs_time->stepBy(1);
-    EXPECT_EQ(window.docs_time->text(), u"30"_s);
-    EXPECT_EQ(window.docs_timer->interval(), 30 * 60000);
-    window.docs_time->stepBy(-40);
-    EXPECT_EQ(window.docs_time->text(), u"0"_s);
-    EXPECT_FALSE(window.docs_timer->isActive());
+    window.activate();
+    EXPECT_EQ(window.docsMinutes->text(), u"45"_s);
+    window.docsMinutes->stepBy(1);
+    EXPECT_EQ(window.docsMinutes->text(), u"30"_s);
+    EXPECT_EQ(window.docsTimer->interval(), 30 * 60000);
+    window.docsMinutes->stepBy(-40);
+    EXPECT_EQ(window.docsMinutes->text(), u"0"_s);
+    EXPECT_FALSE(window.docsTimer->isActive());
 }
 
 TEST_F(MainWindowTest, MinimumQuantityChangeRearmsTheProductsTimerFromProductsTime) {
     setKey(u"products_time"_s, u"3"_s);
-    window.FormActivate();
-    window.products_timer->stop();
-    window.minquantity->setText(u"12"_s);
-    EXPECT_TRUE(window.products_timer->isActive());
-    EXPECT_EQ(window.products_timer->interval(), 180000);
-    EXPECT_FALSE(window.docs_timer->isActive());
+    window.activate();
+    window.productsTimer->stop();
+    window.minimumQuantity->setText(u"12"_s);
+    EXPECT_TRUE(window.productsTimer->isActive());
+    EXPECT_EQ(window.productsTimer->interval(), 180000);
+    EXPECT_FALSE(window.docsTimer->isActive());
 }
 
 TEST_F(MainWindowTest, HiddenSettingsAreLoadedAndSaved) {
-    EXPECT_TRUE(window.sync_images->isHidden());
-    EXPECT_TRUE(window.minquantity->isHidden());
-    EXPECT_TRUE(window.minquantity_label->isHidden());
+    EXPECT_TRUE(window.syncImagesBox->isHidden());
+    EXPECT_TRUE(window.minimumQuantity->isHidden());
+    EXPECT_TRUE(window.minimumQuantityLabel->isHidden());
 
     setKey(u"sync_images"_s, u"true"_s);
-    window.FormActivate();
-    EXPECT_FALSE(window.sync_images->isChecked());
+    window.activate();
+    EXPECT_FALSE(window.syncImagesBox->isChecked());
     setKey(u"sync_images"_s, u"1"_s);
     setKey(u"minquantity"_s, u"4"_s);
-    window.FormActivate();
-    EXPECT_TRUE(window.sync_images->isChecked());
-    EXPECT_EQ(window.minquantity->text(), u"4"_s);
+    window.activate();
+    EXPECT_TRUE(window.syncImagesBox->isChecked());
+    EXPECT_EQ(window.minimumQuantity->text(), u"4"_s);
 
-    window.sync_images->setChecked(false);
-    window.FormClose();
+    window.syncImagesBox->setChecked(false);
+    window.saveSettings();
     EXPECT_EQ(iniValue(velkaIni(), u"sync_images"_s), u"0"_s);
     EXPECT_EQ(iniValue(velkaIni(), u"minquantity"_s), u"4"_s);
 }
 
 TEST_F(MainWindowTest, CloseSavesTheWindowKeysAndNeverTheConnectionKeys) {
     setKey(u"dbserver"_s, u"pos-host"_s);
-    window.FormActivate();
-    window.customers_prefix->setText(u" ΠΕΛ "_s);
-    window.products_time->setText(u"12"_s);
+    window.activate();
+    window.settingEdit(u"customers_prefix")->setText(u" ΠΕΛ "_s);
+    window.productsMinutes->setText(u"12"_s);
     link.settings().dbserver = u"changed in memory"_s;
 
     window.close();
@@ -175,94 +185,94 @@ TEST_F(MainWindowTest, CloseSavesTheWindowKeysAndNeverTheConnectionKeys) {
 TEST_F(MainWindowTest, CloseBeforeTheSettingsWereEverLoadedLeavesTheFileAlone) {
     setKey(u"customers_prefix"_s, u"XC"_s);
     link.failAt = u"loadErpDefaults"_s;
-    window.FormActivate();
+    window.activate();
     window.close();
     EXPECT_EQ(iniValue(velkaIni(), u"customers_prefix"_s), u"XC"_s);
     EXPECT_EQ(iniValue(velkaIni(), u"orders_doc"_s), u"<missing>"_s);
 }
 
 TEST_F(MainWindowTest, ButtonsAndTimerTicksRunTheirImportsWithTheEditedSettings) {
-    window.FormActivate();
-    window.products_prefix->setText(u"XP"_s);
+    window.activate();
+    window.settingEdit(u"products_prefix")->setText(u"XP"_s);
 
-    window.BitBtn1->click();
+    window.syncDocsButton->click();
     EXPECT_EQ(link.atRun.products_prefix, u"XP"_s);
-    window.BitBtn3->click();
+    window.syncProductsButton->click();
 
     setKey(u"docs_time"_s, u"1"_s);
     setKey(u"products_time"_s, u"1"_s);
-    window.FormActivate();
+    window.activate();
     link.calls.clear();
     // The timers as armed, only faster.
-    window.docs_timer->setInterval(1);
+    window.docsTimer->setInterval(1);
     ASSERT_TRUE(waitUntil([&] { return link.calls.contains(u"get_documents"_s); }));
-    window.docs_timer->stop();
-    window.products_timer->setInterval(1);
+    window.docsTimer->stop();
+    window.productsTimer->setInterval(1);
     ASSERT_TRUE(waitUntil([&] { return link.calls.contains(u"get_products"_s); }));
-    window.products_timer->stop();
+    window.productsTimer->stop();
 
     EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_EQ(window.BitBtn1->property(Tvelkaconnector::tagProperty).toInt(), 1);
-    EXPECT_EQ(window.BitBtn3->property(Tvelkaconnector::tagProperty).toInt(), 2);
-    EXPECT_EQ(window.BitBtn2->property(Tvelkaconnector::tagProperty).toInt(), 0);
+    EXPECT_EQ(window.syncDocsButton->property(MainWindow::tagProperty).toInt(), 1);
+    EXPECT_EQ(window.syncProductsButton->property(MainWindow::tagProperty).toInt(), 2);
+    EXPECT_EQ(window.resetSyncButton->property(MainWindow::tagProperty).toInt(), 0);
 }
 
 TEST_F(MainWindowTest, ClickWithTheSyncDocsTagRunsDocumentsAndAnyOtherTagProducts) {
-    window.FormActivate();
+    window.activate();
     link.calls.clear();
     QObject sender;
     for (const int tag : {1, 2, 0, 7}) {
-        sender.setProperty(Tvelkaconnector::tagProperty, tag);
-        window.BitBtn1Click(&sender);
+        sender.setProperty(MainWindow::tagProperty, tag);
+        window.syncClicked(&sender);
     }
     EXPECT_EQ(link.calls, (QStringList{u"get_documents"_s, u"get_products"_s, u"get_products"_s, u"get_products"_s}));
 }
 
 TEST_F(MainWindowTest, ASecondClickOrTickDuringARunStartsNoSecondRun) {
-    window.FormActivate();
+    window.activate();
     link.calls.clear();
     link.duringRun = [this] {
-        window.BitBtn1Click(window.BitBtn1);
-        window.BitBtn1Click(window.BitBtn3);
-        window.docs_timerTimer();
-        window.products_timerTimer();
-        EXPECT_FALSE(window.BitBtn1->isEnabled());
-        EXPECT_FALSE(window.BitBtn2->isEnabled());
+        window.syncClicked(window.syncDocsButton);
+        window.syncClicked(window.syncProductsButton);
+        window.docsTimerTick();
+        window.productsTimerTick();
+        EXPECT_FALSE(window.syncDocsButton->isEnabled());
+        EXPECT_FALSE(window.resetSyncButton->isEnabled());
     };
-    window.BitBtn1->click();
+    window.syncDocsButton->click();
     EXPECT_EQ(link.calls, QStringList{u"get_documents"_s});
     using history::RunTrigger;
     EXPECT_EQ(link.refused, (QList{RunTrigger::button, RunTrigger::button, RunTrigger::timer, RunTrigger::timer}));
-    EXPECT_TRUE(window.BitBtn1->isEnabled());
+    EXPECT_TRUE(window.syncDocsButton->isEnabled());
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 TEST_F(MainWindowTest, ACloseDuringARunWaitsForItsEndAndThenSaves) {
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.customers_prefix->text() == u"RC"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return window.settingEdit(u"customers_prefix")->text() == u"RC"_s; }));
     link.duringRun = [this] {
-        window.customers_prefix->setText(u"RX"_s);
+        window.settingEdit(u"customers_prefix")->setText(u"RX"_s);
         window.close();
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(iniValue(velkaIni(), u"customers_prefix"_s), u"RC"_s);
     };
-    window.BitBtn1->click();
+    window.syncDocsButton->click();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(iniValue(velkaIni(), u"customers_prefix"_s), u"RX"_s);
 }
 
 TEST_F(MainWindowTest, ARunErrorIsShownAsAMessage) {
-    window.FormActivate();
+    window.activate();
     link.runError = u"The POS database is not connected"_s;
-    window.BitBtn3->click();
+    window.syncProductsButton->click();
     EXPECT_EQ(ui.messages, QStringList{link.runError});
 }
 
 TEST_F(MainWindowTest, ActivationDuringARunWaitsForItsEnd) {
-    window.FormActivate();
+    window.activate();
     link.calls.clear();
     link.duringRun = [this] { reactivate(); };
-    window.BitBtn1->click();
+    window.syncDocsButton->click();
     EXPECT_EQ(link.calls,
               (QStringList{u"get_documents"_s, u"loadErpDefaults"_s, u"switchSqlMonitor"_s, u"connectPos"_s}));
 }
@@ -271,35 +281,35 @@ TEST_F(MainWindowTest, ResetSyncAsksWithNoAsTheDefaultAndNoKeepsTheFile) {
     writeFileBytes(dir.file(u"velka_sync.ini"_s), "[General]\nlastupdate=1/2/25 10:00:00\n");
 
     ui.answer = Ui::Answer::no;
-    window.BitBtn2->click();
+    window.resetSyncButton->click();
     EXPECT_EQ(ui.questions, QStringList{u"Reset synchronization dates?"_s});
     EXPECT_EQ(ui.defaults, QList<Ui::Answer>{Ui::Answer::no});
     EXPECT_TRUE(QFile::exists(dir.file(u"velka_sync.ini"_s)));
 
     ui.answer = Ui::Answer::yes;
-    window.BitBtn2->click();
+    window.resetSyncButton->click();
     EXPECT_FALSE(QFile::exists(dir.file(u"velka_sync.ini"_s)));
 
     // With no file there is nothing to delete and nothing to say.
-    window.BitBtn2->click();
+    window.resetSyncButton->click();
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 TEST_F(MainWindowTest, AnEditIsLostWhenTheWindowIsActivatedAgainAfterADialog) {
-    window.FormActivate();
-    window.customers_prefix->setText(u"ZZ"_s);
-    window.BitBtn2->click();  // answered No
+    window.activate();
+    window.settingEdit(u"customers_prefix")->setText(u"ZZ"_s);
+    window.resetSyncButton->click();  // answered No
     reactivate();
-    EXPECT_EQ(window.customers_prefix->text(), u"RC"_s);
+    EXPECT_EQ(window.settingEdit(u"customers_prefix")->text(), u"RC"_s);
 }
 
 TEST_F(MainWindowTest, OnlyAChangeFromInactiveToActiveReloads) {
-    window.FormActivate();
-    window.customers_prefix->setText(u"ZZ"_s);
+    window.activate();
+    window.settingEdit(u"customers_prefix")->setText(u"ZZ"_s);
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&window, &activate);
     QCoreApplication::processEvents();
-    EXPECT_EQ(window.customers_prefix->text(), u"ZZ"_s);
+    EXPECT_EQ(window.settingEdit(u"customers_prefix")->text(), u"ZZ"_s);
     EXPECT_EQ(link.calls.count(u"loadErpDefaults"_s), 1);
 }
 
@@ -318,21 +328,21 @@ TEST_F(MainWindowTest, AFailedStepEndsTheActivationAndTheNextActivationTriesAgai
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failAt.toStdString());
         QFile::remove(velkaIni());
-        window.customers_prefix->clear();
+        window.settingEdit(u"customers_prefix")->clear();
         link.calls.clear();
         ui.messages.clear();
         link.failAt = c.failAt;
 
-        window.FormActivate();
+        window.activate();
         EXPECT_EQ(link.calls, c.steps);
         ASSERT_EQ(ui.messages.size(), 1);
         EXPECT_TRUE(ui.messages[0].endsWith(u":\r\r"_s + c.failAt + u" failed"_s)) << ui.messages[0].toStdString();
-        EXPECT_EQ(window.customers_prefix->text(), c.windowKeysRead ? u"RC"_s : QString());
+        EXPECT_EQ(window.settingEdit(u"customers_prefix")->text(), c.windowKeysRead ? u"RC"_s : QString());
         EXPECT_EQ(iniValue(velkaIni(), u"dbport"_s), c.connectionKeysRead ? u"3050"_s : u"<missing>"_s);
 
         link.failAt.clear();
         link.calls.clear();
-        window.FormActivate();
+        window.activate();
         EXPECT_EQ(link.calls, (QStringList{u"loadErpDefaults"_s, u"switchSqlMonitor"_s, u"connectPos"_s}));
         EXPECT_EQ(ui.messages.size(), 1);
     }
@@ -341,11 +351,11 @@ TEST_F(MainWindowTest, AFailedStepEndsTheActivationAndTheNextActivationTriesAgai
 TEST_F(MainWindowTest, APortThatIsNoNumberEndsTheActivationBeforeThePosConnection) {
     setKey(u"dbport"_s, u"30x50"_s);
     setKey(u"orders_doc"_s, u"41"_s);
-    window.FormActivate();
+    window.activate();
     EXPECT_EQ(link.calls, (QStringList{u"loadErpDefaults"_s, u"switchSqlMonitor"_s}));
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].contains(u"dbport"_s)) << ui.messages[0].toStdString();
-    EXPECT_EQ(window.orders_doc->text(), u"41"_s);
+    EXPECT_EQ(window.settingEdit(u"orders_doc")->text(), u"41"_s);
     EXPECT_EQ(iniValue(velkaIni(), u"dbserver"_s), u"<missing>"_s);
 }
 
@@ -367,7 +377,7 @@ TEST_F(MainWindowTest, AnActivationInsideTheActivationsDialogIsIgnored) {
     ui.onMessage = [&] {
         if (nested++ == 0) reactivate();
     };
-    window.FormActivate();
+    window.activate();
     EXPECT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(link.calls, QStringList{u"loadErpDefaults"_s});
 }
@@ -378,33 +388,33 @@ TEST_F(MainWindowTest, TheFormHasItsCaptionFixedClientAreaAndLabelledControls) {
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_EQ(window.BitBtn1->text(), u"Sync docs"_s);
-    EXPECT_EQ(window.BitBtn3->text(), u"Sync products"_s);
-    EXPECT_EQ(window.BitBtn2->text(), u"Reset sync"_s);
-    EXPECT_EQ(window.docs_time->minimum(), 0);
-    EXPECT_EQ(window.docs_time->maximum(), 30);
-    EXPECT_EQ(window.docs_time->toolTip(), u"Minutes"_s);
-    EXPECT_FALSE(window.docs_timer->isActive());
-    EXPECT_TRUE(window.pw->isHidden());
-    EXPECT_EQ(window.pw->text(), u"Please wait"_s);
-    EXPECT_EQ(window.pw->size(), QSize(300, 100));
+    EXPECT_EQ(window.syncDocsButton->text(), u"Sync docs"_s);
+    EXPECT_EQ(window.syncProductsButton->text(), u"Sync products"_s);
+    EXPECT_EQ(window.resetSyncButton->text(), u"Reset sync"_s);
+    EXPECT_EQ(window.docsMinutes->minimum(), 0);
+    EXPECT_EQ(window.docsMinutes->maximum(), 30);
+    EXPECT_EQ(window.docsMinutes->toolTip(), u"Minutes"_s);
+    EXPECT_FALSE(window.docsTimer->isActive());
+    EXPECT_TRUE(window.waitPanel->isHidden());
+    EXPECT_EQ(window.waitPanel->text(), u"Please wait"_s);
+    EXPECT_EQ(window.waitPanel->size(), QSize(300, 100));
 
     const std::pair<QLineEdit*, QString> labels[] = {
-        {window.size_field, u"Size field"_s},
-        {window.color_field, u"Color field"_s},
-        {window.manufacturer_field, u"Manufacturer field"_s},
-        {window.material_field, u"Material field"_s},
-        {window.height1_field, u"Height 1 field"_s},
-        {window.height2_field, u"Height 2 field"_s},
-        {window.addons_munit, u"Addon measur.unit"_s},
-        {window.products_munit, u"Product measur.unit"_s},
-        {window.ingredients_subcat, u"Ingredients subcat."_s},
-        {window.orders_doc, u"Orders document ID"_s},
-        {window.customers_id, u"Customers type ID"_s},
-        {window.customers_prefix, u"Customer prefix"_s},
-        {window.products_prefix, u"Products prefix"_s},
-        {window.ingredients_prefix, u"Ingredients prefix"_s},
-        {window.included_prefix, u"Included prefix"_s},
+        {window.settingEdit(u"size_field"), u"Size field"_s},
+        {window.settingEdit(u"color_field"), u"Color field"_s},
+        {window.settingEdit(u"manufacturer_field"), u"Manufacturer field"_s},
+        {window.settingEdit(u"material_field"), u"Material field"_s},
+        {window.settingEdit(u"height1_field"), u"Height 1 field"_s},
+        {window.settingEdit(u"height2_field"), u"Height 2 field"_s},
+        {window.settingEdit(u"addons_munit"), u"Addon measur.unit"_s},
+        {window.settingEdit(u"products_munit"), u"Product measur.unit"_s},
+        {window.settingEdit(u"ingredients_subcat"), u"Ingredients subcat."_s},
+        {window.settingEdit(u"orders_doc"), u"Orders document ID"_s},
+        {window.settingEdit(u"customers_id"), u"Customers type ID"_s},
+        {window.settingEdit(u"customers_prefix"), u"Customer prefix"_s},
+        {window.settingEdit(u"products_prefix"), u"Products prefix"_s},
+        {window.settingEdit(u"ingredients_prefix"), u"Ingredients prefix"_s},
+        {window.settingEdit(u"included_prefix"), u"Included prefix"_s},
     };
     for (const auto& [edit, text] : labels) {
         const auto* label = window.findChild<QLabel*>(edit->objectName() + u"_label"_s);

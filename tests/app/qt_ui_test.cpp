@@ -97,16 +97,16 @@ TEST(QtUiTest, TheQuestionHasYesAndNoWithTheAskedDefault) {
 
 TEST(QtUiTest, SplashTextGoesIntoTheUpperLabelWhileTheSplashExists) {
     QtUi ui;
-    auto* splash = new app::Tsplash;
+    auto* splash = new app::Splash;
     splash->showAndPaint();
     ui.setSplash(splash);
-    EXPECT_EQ(splash->Label1->text(), u"Παρακαλώ περιμένετε"_s);
-    EXPECT_EQ(splash->Label2->text(), u"Αναμονή για άνοιγμα βάσης δεδομένων"_s);
+    EXPECT_EQ(splash->upperLabel->text(), u"Παρακαλώ περιμένετε"_s);
+    EXPECT_EQ(splash->lowerLabel->text(), u"Αναμονή για άνοιγμα βάσης δεδομένων"_s);
     EXPECT_EQ(splash->size(), QSize(400, 300));
 
     ui.splashText(u"/srv/erp/dbs/main.fdb"_s);
-    EXPECT_EQ(splash->Label1->text(), u"/srv/erp/dbs/main.fdb"_s);
-    EXPECT_EQ(splash->Label2->text(), u"Αναμονή για άνοιγμα βάσης δεδομένων"_s);
+    EXPECT_EQ(splash->upperLabel->text(), u"/srv/erp/dbs/main.fdb"_s);
+    EXPECT_EQ(splash->lowerLabel->text(), u"Αναμονή για άνοιγμα βάσης δεδομένων"_s);
 
     delete splash;
     ui.splashText(u"after the splash is gone"_s);  // nothing happens
@@ -126,44 +126,44 @@ protected:
     ScratchDir dir;
     RecordingLink link{dir.path()};
     QtUi ui;
-    app::Tvelkaconnector window;
+    app::MainWindow window;
 };
 
 TEST_F(QtUiWindowTest, TheWaitPanelShowsAdvancesAndHidesOnTheMainWindow) {
     window.show();
     ui.showWaitPanel(u"Please wait"_s, 0, 0);
-    EXPECT_TRUE(window.pw->isVisible());
-    EXPECT_FALSE(window.pb->isVisible());
+    EXPECT_TRUE(window.waitPanel->isVisible());
+    EXPECT_FALSE(window.waitBar->isVisible());
 
     ui.showWaitPanel(u"Please wait"_s, 3, 0);
-    EXPECT_TRUE(window.pb->isVisible());
+    EXPECT_TRUE(window.waitBar->isVisible());
     for (int i = 0; i < 5; ++i) ui.advanceWaitPanel();
-    EXPECT_EQ(window.pb->value(), 3);
+    EXPECT_EQ(window.waitBar->value(), 3);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
 
     ui.hideWaitPanel();
-    EXPECT_FALSE(window.pw->isVisible());
+    EXPECT_FALSE(window.waitPanel->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(QtUiWindowTest, TheWindowIsActivatedOnShowingAndAgainWhenTheQuestionCloses) {
     window.show();
     ASSERT_TRUE(waitUntil([&] { return link.calls.contains(u"connectPos"_s); }));
-    window.customers_prefix->setText(u"edited"_s);
+    window.settingEdit(u"customers_prefix")->setText(u"edited"_s);
     link.calls.clear();
 
     BoxSeen seen;
     answerNextBox(seen, QMessageBox::No);
-    window.BitBtn2->click();
+    window.resetSyncButton->click();
     ASSERT_TRUE(seen.seen);
-    EXPECT_TRUE(waitUntil([&] { return window.customers_prefix->text() == u"RC"_s; }));
+    EXPECT_TRUE(waitUntil([&] { return window.settingEdit(u"customers_prefix")->text() == u"RC"_s; }));
     EXPECT_EQ(link.calls.count(u"loadErpDefaults"_s), 1);
 }
 
 TEST_F(QtUiWindowTest, TheFirstShowingLoadsTheSettingsEvenWhenTheDesktopLeavesTheWindowInactive) {
     window.setAttribute(Qt::WA_ShowWithoutActivating);
     window.show();
-    EXPECT_TRUE(waitUntil([&] { return window.customers_prefix->text() == u"RC"_s; }));
+    EXPECT_TRUE(waitUntil([&] { return window.settingEdit(u"customers_prefix")->text() == u"RC"_s; }));
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(link.calls.count(u"loadErpDefaults"_s), 1);
 }
@@ -188,12 +188,12 @@ TEST_F(QtUiWindowTest, AnActivationErrorIsShownOnceAndNotAgainWhenItsMessageClos
 }
 
 TEST_F(QtUiWindowTest, AnOrderlyCloseWaitsForTheWindowAndSavesItsSettings) {
-    window.FormActivate();
+    window.activate();
     // The activation on showing stops before it reloads the edit below.
     ScriptedUi quiet;
     window.setUi(&quiet);
     link.failAt = u"loadErpDefaults"_s;
-    window.orders_doc->setText(u"44"_s);
+    window.settingEdit(u"orders_doc")->setText(u"44"_s);
 
     ui.requestOrderlyClose();
     QCoreApplication::processEvents();

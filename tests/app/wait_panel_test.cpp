@@ -32,7 +32,7 @@ TEST(FitCaptionTest, KeepsWhatFitsAndCutsWhatDoesNot) {
         {"so narrow a panel that nothing is kept", u"abcdefgh"_s, 800, 100, u"..."_s},
         {"empty caption", QString(), 0, 300, QString()},
     };
-    for (const Case& c : cases) EXPECT_EQ(FitCaption(c.caption, c.captionWidth, c.panelWidth), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(fitCaption(c.caption, c.captionWidth, c.panelWidth), c.expected) << c.name;
 }
 
 class WaitPanelTest : public ::testing::Test {
@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(WaitPanelTest, ShowPlacesThePanelAboveTheCentreOfTheFormWithItsBar) {
-    ShowWaitPanel(panel, &form, bar, 0, 150, 0, false);
+    showWaitPanelOn(panel, &form, bar, WaitPanelMode::show, 150, 0, PanelFocus::leave);
 
     EXPECT_EQ(panel->parentWidget(), &form);
     EXPECT_EQ(panel->geometry(), QRect(150, 150, 300, 100));
@@ -70,7 +70,7 @@ TEST_F(WaitPanelTest, ShowPlacesThePanelAboveTheCentreOfTheFormWithItsBar) {
 }
 
 TEST_F(WaitPanelTest, NoBarWhenMaximumAndPositionAreZero) {
-    ShowWaitPanel(panel, &form, bar, 0, 0, 0, true);
+    showWaitPanelOn(panel, &form, bar, WaitPanelMode::show, 0, 0, PanelFocus::take);
     EXPECT_TRUE(panel->isVisibleTo(&form));
     EXPECT_FALSE(bar->isVisibleTo(panel));
 }
@@ -82,19 +82,19 @@ TEST_F(WaitPanelTest, AWideCaptionIsCutAgainstThePanelWidthBeforeResizing) {
     const int width = QFontMetrics(form.font()).horizontalAdvance(caption);
     ASSERT_GT(width, 120);
 
-    ShowWaitPanel(panel, &form, bar, 0, 10, 0, false);
-    EXPECT_EQ(panel->text(), FitCaption(caption, width, 120));
+    showWaitPanelOn(panel, &form, bar, WaitPanelMode::show, 10, 0, PanelFocus::leave);
+    EXPECT_EQ(panel->text(), fitCaption(caption, width, 120));
     EXPECT_TRUE(panel->text().endsWith(u"..."_s));
     EXPECT_EQ(panel->size(), QSize(300, 100));
 }
 
 TEST_F(WaitPanelTest, HideRestoresTheCursorAndKeepsTheBar) {
-    ShowWaitPanel(panel, &form, bar, 0, 150, 0, false);
+    showWaitPanelOn(panel, &form, bar, WaitPanelMode::show, 150, 0, PanelFocus::leave);
     bar->setValue(40);
     // A second show lays the panel out again; one hide is enough all the same.
-    ShowWaitPanel(panel, &form, bar, 0, 150, 0, false);
+    showWaitPanelOn(panel, &form, bar, WaitPanelMode::show, 150, 0, PanelFocus::leave);
     bar->setValue(40);
-    ShowWaitPanel(panel, &form, bar, 1, 0, 0, false);
+    showWaitPanelOn(panel, &form, bar, WaitPanelMode::hide, 0, 0, PanelFocus::leave);
 
     EXPECT_FALSE(panel->isVisibleTo(&form));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -105,46 +105,46 @@ TEST_F(WaitPanelTest, HideRestoresTheCursorAndKeepsTheBar) {
 
 TEST_F(WaitPanelTest, HideOfAHiddenPanelOnlyResetsTheCursorAndOtherModesDoNothing) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ShowWaitPanel(panel, &form, bar, 1, 0, 0, false);
+    showWaitPanelOn(panel, &form, bar, WaitPanelMode::hide, 0, 0, PanelFocus::leave);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(panel->parentWidget(), nullptr);
 
-    ShowWaitPanel(panel, &form, bar, 2, 150, 0, false);
+    showWaitPanelOn(panel, &form, bar, static_cast<WaitPanelMode>(2), 150, 0, PanelFocus::leave);
     EXPECT_EQ(panel->parentWidget(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     delete panel;
 }
 
 TEST_F(WaitPanelTest, OnTheMainWindowThePanelCoversTheMiddleOfTheForm) {
-    Tvelkaconnector window;
-    ShowWaitPanel(window.pw, &window, window.pb, 0, 5, 0, true);
+    MainWindow window;
+    showWaitPanelOn(window.waitPanel, &window, window.waitBar, WaitPanelMode::show, 5, 0, PanelFocus::take);
     const QSize outer = window.frameGeometry().size();
-    EXPECT_EQ(window.pw->pos(), QPoint((outer.width() - 300) / 2, (outer.height() - 200) / 2));
-    EXPECT_TRUE(window.pb->isVisibleTo(window.pw));
-    ShowWaitPanel(window.pw, &window, window.pb, 1, 0, 0, false);
+    EXPECT_EQ(window.waitPanel->pos(), QPoint((outer.width() - 300) / 2, (outer.height() - 200) / 2));
+    EXPECT_TRUE(window.waitBar->isVisibleTo(window.waitPanel));
+    showWaitPanelOn(window.waitPanel, &window, window.waitBar, WaitPanelMode::hide, 0, 0, PanelFocus::leave);
     delete panel;
 }
 
 TEST(FormExistsTest, TrueOnlyForAnOpenFormOfTheProbesClassOrADerivedOne) {
-    EXPECT_FALSE(FormExists(nullptr));
+    EXPECT_FALSE(windowOfClassIsOpen(nullptr));
 
     // Probes that are no forms themselves: children of a plain host window.
     QWidget host;
     QLabel labelProbe(&host);
     QFrame frameProbe(&host);
     QWidget widgetProbe(&host);
-    EXPECT_FALSE(FormExists(&labelProbe));  // the host is a QWidget, a base class: no match
+    EXPECT_FALSE(windowOfClassIsOpen(&labelProbe));  // the host is a QWidget, a base class: no match
 
-    auto* splash = new Tsplash;
+    auto* splash = new Splash;
     splash->show();
-    EXPECT_TRUE(FormExists(splash));
-    EXPECT_TRUE(FormExists(&widgetProbe));  // the splash derives from QWidget
-    EXPECT_FALSE(FormExists(&frameProbe));  // ... but not from QFrame
+    EXPECT_TRUE(windowOfClassIsOpen(splash));
+    EXPECT_TRUE(windowOfClassIsOpen(&widgetProbe));  // the splash derives from QWidget
+    EXPECT_FALSE(windowOfClassIsOpen(&frameProbe));  // ... but not from QFrame
 
     delete splash;
-    EXPECT_FALSE(FormExists(&frameProbe));
+    EXPECT_FALSE(windowOfClassIsOpen(&frameProbe));
     QLabel window(u"a label as a window"_s);
-    EXPECT_TRUE(FormExists(&labelProbe));
+    EXPECT_TRUE(windowOfClassIsOpen(&labelProbe));
 }
 
 }  // namespace

@@ -70,11 +70,11 @@ protected:
     erp::ErpDatasets erp{store};
     sync::Connector connector{sync::ConnectorEnvironment{cur, tempcur, erp, store, ui, {}}};
     app::ConnectorLinkTo link{connector};
-    app::Tvelkaconnector window;
+    app::MainWindow window;
 };
 
 TEST_F(WindowConnectorTest, AFirstStartOnAnEmptyFolderWritesEveryKeyAndConnectsNothing) {
-    window.FormActivate();
+    window.activate();
 
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u"\n"_s).toStdString();
     const IniDocument ini = LoadIniFile(cur + u"velka.ini"_s);
@@ -89,7 +89,7 @@ TEST_F(WindowConnectorTest, AFirstStartOnAnEmptyFolderWritesEveryKeyAndConnectsN
     EXPECT_FALSE(erp.eidhpar.isActive());
     EXPECT_TRUE(erp.fpa.isActive());
     EXPECT_EQ(connector.defaultfpa, u"0"_s);
-    EXPECT_FALSE(window.docs_timer->isActive());
+    EXPECT_FALSE(window.docsTimer->isActive());
 }
 
 TEST_F(WindowConnectorTest, APortThatIsNoNumberStopsBeforeThePosConnectionUntilItIsCorrected) {
@@ -97,15 +97,15 @@ TEST_F(WindowConnectorTest, APortThatIsNoNumberStopsBeforeThePosConnectionUntilI
     setKey(u"dbport"_s, u"port"_s);
     setKey(u"orders_doc"_s, u"41"_s);
 
-    window.FormActivate();
+    window.activate();
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].contains(u"dbport"_s)) << ui.messages[0].toStdString();
-    EXPECT_EQ(window.orders_doc->text(), u"41"_s);  // the steps before keep their effect
+    EXPECT_EQ(window.settingEdit(u"orders_doc")->text(), u"41"_s);  // the steps before keep their effect
     EXPECT_FALSE(connector.secDatabase.isConnected());
     EXPECT_FALSE(erp.eidhpar.isActive());
 
     setKey(u"dbport"_s, u"3050"_s);
-    window.FormActivate();
+    window.activate();
     EXPECT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(connector.secDatabase.isConnected());
     EXPECT_TRUE(erp.eidhpar.isActive());
@@ -118,20 +118,20 @@ TEST_F(WindowConnectorTest, AnUnreachablePosServerEndsTheActivationAndTheNextOne
     setKey(u"dbdatabase"_s, u"/srv/pos/pos.fdb"_s);
     setKey(u"dbusername"_s, u"SYSDBA"_s);
 
-    window.FormActivate();
+    window.activate();
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].startsWith(u"Connecting to the POS database failed:\r\r"_s))
         << ui.messages[0].toStdString();
     EXPECT_FALSE(connector.secDatabase.isConnected());
     EXPECT_FALSE(erp.eidhpar.isActive());
 
-    window.FormActivate();
+    window.activate();
     EXPECT_EQ(ui.messages.size(), 2);
 }
 
 TEST_F(WindowConnectorTest, AnErpErrorEndsTheActivationBeforeTheWindowKeys) {
     erp.EDatabase.close();
-    window.FormActivate();
+    window.activate();
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].startsWith(u"Reading the ERP defaults failed:\r\r"_s)) << ui.messages[0].toStdString();
     EXPECT_FALSE(QFile::exists(cur + u"velka.ini"_s));
@@ -139,21 +139,21 @@ TEST_F(WindowConnectorTest, AnErpErrorEndsTheActivationBeforeTheWindowKeys) {
     EXPECT_EQ(LoadIniFile(tempcur + u"settings.ini"_s).value(u"Pelates"_s, u"tax_obl"_s), u"1"_s);
 
     erp.EDatabase.open();
-    window.FormActivate();
+    window.activate();
     EXPECT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(QFile::exists(cur + u"velka.ini"_s));
 }
 
 TEST_F(WindowConnectorTest, TheButtonsRunTheImportsAndShowWhatFails) {
-    window.FormActivate();
-    window.BitBtn1->click();
+    window.activate();
+    window.syncDocsButton->click();
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].contains(u"not connected"_s)) << ui.messages[0].toStdString();
 
     usePosDatabase();
-    window.FormActivate();
-    window.BitBtn3->click();
-    window.BitBtn1->click();
+    window.activate();
+    window.syncProductsButton->click();
+    window.syncDocsButton->click();
     EXPECT_EQ(ui.messages.size(), 1) << ui.messages.join(u"\n"_s).toStdString();
     const IniDocument stamps = LoadIniFile(cur + u"velka_sync.ini"_s);
     EXPECT_TRUE(stamps.value(u"General"_s, u"lastupdate"_s).has_value());
@@ -163,12 +163,12 @@ TEST_F(WindowConnectorTest, TheButtonsRunTheImportsAndShowWhatFails) {
 
 TEST_F(WindowConnectorTest, EveryRunIsRecordedWithTheButtonOrTimerThatStartedIt) {
     usePosDatabase();
-    window.FormActivate();
-    window.BitBtn1->click();
-    window.products_timerTimer();
-    window.docs_timerTimer();
+    window.activate();
+    window.syncDocsButton->click();
+    window.productsTimerTick();
+    window.docsTimerTick();
     ui.answer = Ui::Answer::yes;
-    window.BitBtn2->click();
+    window.resetSyncButton->click();
 
     using history::RunKind;
     using history::RunTrigger;
