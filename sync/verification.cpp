@@ -117,8 +117,8 @@ private:
 
     double posGrossTotal(const QVariant& orderId) {
         db::Connection& pos = connector_.secDatabase;
-        const QVariant details = pos.queryValue(
-            u"select sum(QTY * PRICE) from ORDERDETAILS where ORDERID = ?"_s, {orderId});
+        const QVariant details =
+            pos.queryValue(u"select sum(QTY * PRICE) from ORDERDETAILS where ORDERID = ?"_s, {orderId});
         const QVariant included = pos.queryValue(
             u"select sum(i.QTY * i.PRICE) from INCLUDED i join ORDERDETAILS d on i.ORDERDETAIL = d.ID "
             "where d.ORDERID = ?"_s,
@@ -148,11 +148,14 @@ private:
         day.erpTotal += total;
 
         QStringList differences;
-        if (count > 1) differences << u"%1 ERP documents \"%2\" of type %3"_s.arg(count).arg(plan.reference).arg(report_.documentType);
+        if (count > 1)
+            differences
+                << u"%1 ERP documents \"%2\" of type %3"_s.arg(count).arg(plan.reference).arg(report_.documentType);
         if (!plan.problems.empty()) differences << u"the order is held now (%1)"_s.arg(problemsText(plan));
-        header(plan, customer, date, comment, differences);
-        lines(plan, document, differences);
-        totals(document, differences);
+        if (header(plan, customer, date, comment, differences)) {
+            lines(plan, document, differences);
+            totals(document, differences);
+        }
         if (differences.isEmpty()) return;
         ++day.different;
         for (const QString& difference : differences) add(day, plan.id, Discrepancy::different, difference);
@@ -164,19 +167,26 @@ private:
         return parts.join(u"; "_s);
     }
 
-    void header(const OrderPlan& plan, const QVariant& customer, const QVariant& date, const QString& comment,
+    // False when the document has no ERP customer to compare against (the rest is moot).
+    bool header(const OrderPlan& plan, const QVariant& customer, const QVariant& date, const QString& comment,
                 QStringList& differences) {
         std::unique_ptr<db::Cursor> found =
             erp_.EDatabase.openCursor(u"select \"Aa\" from \"pelates\" where \"Kvdikos\" = ?"_s, {plan.customerCode});
-        if (!found->fetch())
-            differences << u"customer: no ERP customer with the code '%1'"_s.arg(plan.customerCode);
-        else if (!sameKey(customer, found->value(0)))
-            differences << u"customer: ERP %1, from the POS %2 (code '%3')"_s.arg(shown(customer), shown(found->value(0)),
-                                                                               plan.customerCode);
+        if (!found->fetch()) {
+            // The import writes such a document without customer, date and lines: one
+            // difference says it all.
+            differences << u"customer: no ERP customer with the code '%1', so the document has no customer, "
+                           "date or lines (run Sync docs once the customer is imported)"_s.arg(plan.customerCode);
+            return false;
+        }
+        if (!sameKey(customer, found->value(0)))
+            differences << u"customer: ERP %1, from the POS %2 (code '%3')"_s.arg(
+                shown(customer), shown(found->value(0)), plan.customerCode);
         if (!sameDate(date, plan.orderDate))
             differences << u"date: ERP %1, from the POS %2"_s.arg(shown(date), shown(plan.orderDate));
         if (comment != plan.comment)
             differences << u"comment: ERP '%1', from the POS '%2'"_s.arg(comment, plan.comment);
+        return true;
     }
 
     void lines(const OrderPlan& plan, const QVariant& document, QStringList& differences) {
@@ -193,16 +203,16 @@ private:
             const QString at = u"line %1 (item '%2')"_s.arg(line.position).arg(line.item.kvdikos);
             if (!sameKey(lines->value(0), line.item.aa))
                 differences << u"%1 item: ERP '%2', from the POS '%3'"_s.arg(at, lines->value(5).toString(),
-                                                                            line.item.kvdikos);
+                                                                             line.item.kvdikos);
             if (!sameNumber(lines->value(1), line.quantity))
                 differences << u"%1 quantity: ERP %2, from the POS %3"_s.arg(at, number(lines->value(1)),
-                                                                            number(line.quantity));
+                                                                             number(line.quantity));
             if (!sameNumber(lines->value(2), line.netPrice()))
                 differences << u"%1 net price: ERP %2, from the POS %3"_s.arg(at, number(lines->value(2)),
-                                                                             number(line.netPrice()));
+                                                                              number(line.netPrice()));
             if (!sameNumber(lines->value(3), line.vatPercent))
                 differences << u"%1 VAT: ERP %2%, from the POS %3%"_s.arg(at, number(lines->value(3)),
-                                                                         number(line.vatPercent));
+                                                                          number(line.vatPercent));
             if (lines->value(4).toInt() != line.position)
                 differences << u"%1 position: ERP %2"_s.arg(at, lines->value(4).toString());
         }
@@ -225,7 +235,7 @@ private:
                 const double computed = erp_.pvlhseis.fieldByName(kTotals[i]).asFloat();
                 if (!sameNumber(stored[i], computed))
                     differences << u"total \"%1\": ERP %2, from the lines %3"_s.arg(kTotals[i], number(stored[i]),
-                                                                                   number(computed));
+                                                                                    number(computed));
             }
         } catch (...) {
             erp_.pvlhseis.cancel();
@@ -253,12 +263,13 @@ private:
             if (isNumber) byId.execute(u"select * from orders where ID=?"_s, {id});
             if (!isNumber || byId.eof()) {
                 ++day.extra;
-                add(day, id, Discrepancy::extra, u"ERP document \"^%1\" of type %2 has no POS order"_s.arg(id).arg(report_.documentType));
+                add(day, id, Discrepancy::extra,
+                    u"ERP document \"^%1\" of type %2 has no POS order"_s.arg(id).arg(report_.documentType));
             } else {
                 ++day.different;
                 add(day, id, Discrepancy::different,
                     u"date: ERP %1, the POS order is dated %2"_s.arg(shown(docs->value(1)),
-                                                                    shown(byId.fieldByName(u"ORDERDATE"_s).value())));
+                                                                     shown(byId.fieldByName(u"ORDERDATE"_s).value())));
             }
         }
     }
@@ -300,8 +311,9 @@ Reconciliation reconcileOrders(Connector& connector, const QDate& from, const QD
 }
 
 QString Reconciliation::toText() const {
-    QString text = u"Orders of %1 to %2 against ERP documents of type %3\n\n"_s.arg(
-        from.toString(Qt::ISODate), to.toString(Qt::ISODate)).arg(documentType);
+    QString text = u"Orders of %1 to %2 against ERP documents of type %3\n\n"_s
+                       .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate))
+                       .arg(documentType);
     text += u"%1 %2 %3 %4 %5 %6 %7 %8\n"_s.arg(u"Day"_s, -10)
                 .arg(u"Orders"_s, 7)
                 .arg(u"Documents"_s, 10)

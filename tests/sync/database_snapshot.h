@@ -42,9 +42,10 @@ inline QString databaseSnapshot(db::Connection& connection) {
     QStringList names;
     while (generators->fetch()) names << generators->value(0).toString();
     for (const QString& name : names)
-        text += name + u'=' +
-                connection.queryValue(QStringLiteral("select gen_id(\"%1\", 0) from rdb$database").arg(name)).toString() +
-                u'\n';
+        text +=
+            name + u'=' +
+            connection.queryValue(QStringLiteral("select gen_id(\"%1\", 0) from rdb$database").arg(name)).toString() +
+            u'\n';
     return text;
 }
 

@@ -33,9 +33,7 @@ protected:
         ASSERT_EQ(run.imports.at(1).created, 5);
     }
 
-    sync::Reconciliation reconcile() {
-        return sync::reconcileOrders(connector, QDate(2025, 3, 6), QDate(2025, 3, 7));
-    }
+    sync::Reconciliation reconcile() { return sync::reconcileOrders(connector, QDate(2025, 3, 6), QDate(2025, 3, 7)); }
     QVariant documentOf(int id) {
         return erpValue(u"select \"Aa\" from \"pvlhseis\" where \"Sxetika\" = ?"_s, {u"^%1"_s.arg(id)});
     }
