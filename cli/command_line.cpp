@@ -28,6 +28,7 @@ const std::map<QString, CommandRule>& commands() {
         {u"history"_s, {0, {u"--last"_s, u"--failed"_s, u"--json"_s}}},
         {u"status"_s, {0, {u"--json"_s}}},
         {u"verify"_s, {0, {u"--from"_s, u"--to"_s, u"--json"_s}}},
+        {u"doctor"_s, {0, {u"--json"_s}}},
     };
     return rules;
 }

@@ -20,4 +20,8 @@ struct VerifyOptions {
 };
 int verify(const SessionOptions& options, TerminalUi& ui, const VerifyOptions& verifyOptions);
 
+// doctor: prints each check with OK, WARN or FAIL and its fix (as JSON with `json`); 0 when no
+// check failed, 1 when one did. Never ends the process on a start-up failure: it is a check.
+int doctor(const SessionOptions& options, TerminalUi& ui, bool json);
+
 }  // namespace velka::cli
