@@ -27,18 +27,20 @@ const std::map<QString, CommandRule>& commands() {
         {u"demo"_s, {1, {}}},
         {u"history"_s, {0, {u"--last"_s, u"--failed"_s, u"--json"_s}}},
         {u"status"_s, {0, {u"--json"_s}}},
+        {u"verify"_s, {0, {u"--from"_s, u"--to"_s, u"--json"_s}}},
+        {u"doctor"_s, {0, {u"--json"_s}}},
     };
     return rules;
 }
 
 const QSet<QString>& optionsWithValue() {
-    static const QSet<QString> names{u"--home"_s, u"--profile"_s, u"--last"_s};
+    static const QSet<QString> names{u"--home"_s, u"--profile"_s, u"--last"_s, u"--from"_s, u"--to"_s};
     return names;
 }
 
 const QSet<QString>& flags() {
-    static const QSet<QString> names{u"--upgrade-ok"_s, u"--yes"_s,  u"--now"_s, u"--failed"_s,
-                                     u"--json"_s,       u"--help"_s, u"-h"_s,    u"--version"_s};
+    static const QSet<QString> names{u"--upgrade-ok"_s, u"--yes"_s, u"--now"_s,     u"--failed"_s,  u"--json"_s,
+                                     u"--help"_s,       u"-h"_s,    u"--version"_s, u"--dry-run"_s, u"--verbose"_s};
     return names;
 }
 
@@ -86,6 +88,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                 if (!ok || line.last < 1)
                     return usageError(u"--last needs a whole number of 1 or more, not '%1'"_s.arg(value));
             }
+            if (arg == u"--from"_s || arg == u"--to"_s) {
+                const QDate date = QDate::fromString(value, Qt::ISODate);
+                if (!date.isValid()) return usageError(u"%1 needs a date as YYYY-MM-DD, not '%2'"_s.arg(arg, value));
+                (arg == u"--from"_s ? line.from : line.to) = date;
+            }
         } else if (flags().contains(arg)) {
             if (hasValue) return usageError(u"the option %1 takes no value"_s.arg(arg));
             if (arg == u"--help"_s || arg == u"-h"_s) line.action = CommandLine::Action::help;
@@ -96,6 +103,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             line.now |= arg == u"--now"_s;
             line.failedOnly |= arg == u"--failed"_s;
             line.json |= arg == u"--json"_s;
+            line.dryRun |= arg == u"--dry-run"_s;
+            line.verbose |= arg == u"--verbose"_s;
         } else {
             return usageError(u"unknown option '%1'"_s.arg(arguments[i]));
         }
@@ -117,6 +126,14 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             return usageError(u"%1 does not take the option %2"_s.arg(line.command, option));
     }
     if (line.command == u"demo"_s) line.folder = positional.value(0, u"demo"_s);
+    if (line.verbose && !line.dryRun) return usageError(u"--verbose goes with --dry-run"_s);
+    if (line.command == u"verify"_s) {
+        if (!line.to.isValid()) line.to = QDate::currentDate();
+        if (!line.from.isValid()) line.from = line.to.addDays(-1);
+        if (line.from > line.to)
+            return usageError(u"--from %1 is after the last day %2"_s.arg(line.from.toString(Qt::ISODate),
+                                                                          line.to.toString(Qt::ISODate)));
+    }
     return line;
 }
 
@@ -144,6 +161,23 @@ Commands:
                    run, a run in progress; exit code 1 when a kind needs attention
       --json         as JSON
   demo [FOLDER]    create demo databases in FOLDER (default ./demo) and sync them
+  verify           compare every POS order of a range of days with its ERP document (customer,
+                   date, lines, totals) as Sync docs would write it now, and list ERP documents
+                   whose POS order is gone; reads only; exit code 1 when something differs
+      --from DATE    the first day, YYYY-MM-DD (default yesterday)
+      --to DATE      the last day (default today)
+      --json         as JSON
+  doctor           check the installation: the Firebird client, both connections and character
+                   sets, the ERP tables, columns, generators, indexes and rows the syncs need,
+                   the POS server's clock, the data folder and its files, the last runs; each
+                   check OK, WARN or FAIL with a fix; exit code 1 when a check failed
+      --json         as JSON
+  sync-docs, sync-products:
+      --dry-run      run as it would run now and roll everything back: the summary of what it
+                     would create, update and skip; nothing stays written to either database,
+                     the stamps, the held rows or the run history (values of the ERP's
+                     generators that the run drew may advance: Firebird cannot take them back)
+      --verbose      with --dry-run: one line per customer, order or item that would change
 
 Options:
   --home DIR       the data folder (settings.ini, velka.ini, the run history); default:
@@ -155,12 +189,15 @@ Options:
 
 Exit codes:
   0   the command succeeded (status: nothing needs attention)
-  1   a run or the start-up failed (status: a kind needs attention); the message says why
+  1   a run or the start-up failed (status: a kind needs attention; verify: something
+      differs; doctor: a check failed); the message says why
   2   no usable Firebird client
   3   the ERP database is lost or cannot be opened
   4   the ERP database user name or password is missing or wrong
   5   the ERP database lacks a table, column or generator (--upgrade-ok goes on)
   64  the command line is wrong
+  6   verify: the comparison could not be made (a database could not be read, a bad
+      setting); the message says why
   74  the run history cannot be read (history, status)
 )"_s;
 }

@@ -4,6 +4,7 @@
 // option that the command does not take).
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -24,7 +25,10 @@ struct CommandLine {
     bool now = false;         // watch --now
     int last = 20;            // history --last N
     bool failedOnly = false;  // history --failed
-    bool json = false;        // history, status --json
+    bool json = false;        // history, status, verify, doctor --json
+    QDate from, to;           // verify --from, --to (default yesterday and today)
+    bool dryRun = false;      // sync-docs, sync-products --dry-run
+    bool verbose = false;     // sync-docs, sync-products --verbose (with --dry-run)
 };
 
 // `arguments` without the program name.

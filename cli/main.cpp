@@ -5,6 +5,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/graceful_stop.h"
+#include "cli/trust_commands.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -54,5 +55,7 @@ int main(int argc, char* argv[]) {
     if (command == u"watch"_s) return velka::cli::watch(options, ui, {line.now, watchMinuteMs()});
     if (command == u"history"_s) return velka::cli::showHistory(options, ui, {line.last, line.failedOnly, line.json});
     if (command == u"status"_s) return velka::cli::showStatus(options, ui, line.json);
+    if (command == u"doctor"_s) return velka::cli::doctor(options, ui, line.json);
+    if (command == u"verify"_s) return velka::cli::verify(options, ui, {line.from, line.to, line.json});
     return velka::cli::demo(line.folder, ui);
 }

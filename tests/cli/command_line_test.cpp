@@ -38,6 +38,9 @@ TEST(CommandLineTest, EveryUsageErrorExits64WithAnErrorOnStderr) {
         {{u"history"_s, u"--yes"_s}, "does not take the option --yes"},
         {{u"history"_s, u"--last"_s, u"0"_s}, "--last needs a whole number"},
         {{u"status"_s, u"--json=1"_s}, "takes no value"},
+        {{u"verify"_s, u"--from"_s, u"2025-13-01"_s}, "--from needs a date as YYYY-MM-DD"},
+        {{u"verify"_s, u"--from=2025-03-05"_s, u"--to=2025-03-01"_s}, "after the last day 2025-03-01"},
+        {{u"reset-sync"_s, u"--dry-run"_s}, "does not take the option --dry-run"},
     };
     ScratchDir dir;
     for (const Case& c : cases) {

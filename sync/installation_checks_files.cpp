@@ -1,0 +1,84 @@
+// The checks of the data folder, its private files and the run history.
+#include "history/run_status.h"
+#include "sync/connector_settings.h"
+#include "sync/installation_checks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace velka::sync {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The files of the folder that hold a password (or a remembered sign-in).
+QStringList passwordFiles(const QString& cur) {
+    QStringList files{cur + u"settings.ini"_s, ConnectorSettings::fileIn(cur)};
+    const QDir personal(cur + u"personal"_s);
+    for (const QString& user : personal.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir folder(personal.filePath(user));
+        for (const QString& name : folder.entryList({u"*.prv"_s, u"settings.ini"_s}, QDir::Files))
+            files << folder.filePath(name);
+    }
+    return files;
+}
+
+}  // namespace
+
+void checkDataFolder(const QString& cur, InstallationReport& report) {
+    QTemporaryFile probe(cur + u".velka-doctor-XXXXXX"_s);
+    if (probe.open())
+        report.add(u"Data folder"_s, CheckLevel::ok, cur + u" is writable"_s);
+    else
+        report.add(u"Data folder"_s, CheckLevel::fail, u"%1 cannot be written: %2"_s.arg(cur, probe.errorString()),
+                   u"give the user who runs the connector write access to %1 (or choose another with --home or "
+                   "VELKA_HOME)"_s.arg(cur));
+
+    QStringList open;
+    for (const QString& file : passwordFiles(cur)) {
+        if (!QFileInfo::exists(file)) continue;
+        const QFileDevice::Permissions others = QFile::permissions(file) &
+                                                (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                 QFileDevice::ReadOther | QFileDevice::WriteOther);
+        if (others) open << file;
+    }
+    if (open.isEmpty())
+        report.add(u"Password files"_s, CheckLevel::ok, u"readable by their owner only"_s);
+    else
+        report.add(u"Password files"_s, CheckLevel::warn, u"readable by other users: "_s + open.join(u", "_s),
+                   u"chmod 600 "_s + open.join(u' '));
+}
+
+void checkLastRuns(const QString& cur, const QDateTime& now, InstallationReport& report) {
+    using namespace velka::history;
+    const QString file = RunHistory::fileIn(cur);
+    std::vector<KindStatus> kinds;
+    try {
+        kinds = QFileInfo::exists(file) ? statusOf(RunHistory(file, RunHistory::Access::readOnly), {}, now)
+                                        : statusWithoutRuns({}, now);
+    } catch (const HistoryError& e) {
+        report.add(u"Run history"_s, CheckLevel::warn, e.message(),
+                   u"move %1 aside; the next run starts a new history"_s.arg(file));
+        return;
+    }
+    for (const KindStatus& kind : kinds) {
+        if (kind.kind == RunKind::reset) continue;
+        const QString name = u"Last %1"_s.arg(nameOf(kind.kind));
+        if (!kind.lastRun) {
+            report.add(name, CheckLevel::ok, u"never run"_s);
+            continue;
+        }
+        const RunRecord& run = *kind.lastRun;
+        const QString when = run.started.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        if (run.isProblem())
+            report.add(name, CheckLevel::warn, u"%1 %2: %3"_s.arg(when, nameOf(run.outcome), run.error),
+                       u"see velkaconnector-cli history --failed, correct the cause and run it again"_s);
+        else
+            report.add(name, CheckLevel::ok, u"%1 %2"_s.arg(when, nameOf(run.outcome)));
+    }
+}
+
+}  // namespace velka::sync
