@@ -3,6 +3,7 @@
 // database pass, the seventh names the settings profile. VELKA_HOME names the program folder.
 #include "app/close_on_signal.h"
 #include "app/connector_link.h"
+#include "app/database_links.h"
 #include "app/main_window.h"
 #include "app/qt_ui.h"
 #include "app/splash.h"
@@ -44,6 +45,11 @@ int main(int argc, char* argv[]) {
 
     app::MainWindow window;
     app::setWindowToClose(&window);
+    // The window hides to the tray while its timers run; the program ends when it closes for good.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&window, &app::MainWindow::closed, &app, &QCoreApplication::quit);
+    // The session ends (logout, shutdown): the settings are saved before the session manager may end us.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.orderlyClose(); });
     ui.setMainWindow(&window);
     window.setUi(&ui);
 
@@ -64,6 +70,7 @@ int main(int argc, char* argv[]) {
     });
     app::ConnectorLinkTo link(connector);
     window.setLink(&link);
+    window.setDatabaseLinks([&connector] { return app::databaseLinksOf(connector); });
 
     splash.reset();
 
@@ -72,6 +79,7 @@ int main(int argc, char* argv[]) {
     const int code = app::closeRequested() ? 0 : QApplication::exec();
     app::setWindowToClose(nullptr);
 
+    window.setDatabaseLinks(nullptr);
     window.setLink(nullptr);
     reportingErrors(ui, [&] { dbs.DataModuleDestroy(); });
     return code;
