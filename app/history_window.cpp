@@ -79,9 +79,9 @@ HistoryWindow::HistoryWindow(QString historyFile, QWidget* parent)
 }
 
 QString HistoryWindow::detailText(const history::RunRecord& run) {
-    QString text = u"%1 (%2), started by %3 at %4: %5, %6\n"_s.arg(sync::runTitle(run.kind), nameOf(run.kind),
-                                                                    nameOf(run.trigger), localTime(run.started),
-                                                                    nameOf(run.outcome), duration(run));
+    QString text =
+        u"%1 (%2), started by %3 at %4: %5, %6\n"_s.arg(sync::runTitle(run.kind), nameOf(run.kind), nameOf(run.trigger),
+                                                        localTime(run.started), nameOf(run.outcome), duration(run));
     for (const history::ImportCounts& i : run.imports) {
         text += u"%1: %2 read, %3 created, %4 updated, %5 skipped\n"_s.arg(i.name)
                     .arg(i.read)
@@ -99,9 +99,9 @@ QString HistoryWindow::detailText(const history::RunRecord& run) {
         text += (run.outcome == RunOutcome::refused ? u"Why: "_s : u"Error: "_s) + error + u'\n';
     }
     if (run.outcome == RunOutcome::interrupted)
-        text += u"It never ended: the program was stopped or crashed during the run (process %1 on %2).\n"_s
-                    .arg(run.pid)
-                    .arg(run.host);
+        text +=
+            u"It never ended: the program was stopped or crashed during the run (process %1 on %2).\n"_s.arg(run.pid)
+                .arg(run.host);
     return text;
 }
 
@@ -127,7 +127,8 @@ void HistoryWindow::refresh() {
         item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
         if (run.isProblem()) {
             item->setIcon(3, failedIcon);
-            for (int column = 0; column < item->columnCount(); ++column) item->setForeground(column, QColor(0xb0, 0, 0));
+            for (int column = 0; column < item->columnCount(); ++column)
+                item->setForeground(column, QColor(0xb0, 0, 0));
         }
         if (run.id == chosen) current = item;
     }

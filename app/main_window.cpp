@@ -100,6 +100,7 @@ void MainWindow::buildControls() {
     inner->addWidget(buildButtonBar());
 
     statusArea = new StatusArea(this);
+    statusArea->setFixedHeight(statusHeight - 8);
     connect(statusArea->historyButton, &QPushButton::clicked, this, &MainWindow::showHistory);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -43,7 +43,7 @@ public:
     // status area adds its height below it.
     static constexpr int clientWidth = 483;
     static constexpr int clientHeight = 295;
-    static constexpr int statusHeight = 150;
+    static constexpr int statusHeight = 250;
     enum class Tray { whereAvailable, never };
     // The name of the dynamic property that holds a button's tag.
     static constexpr const char* tagProperty = "Tag";

@@ -27,7 +27,7 @@ QLabel* newLine(const QString& name, QWidget* parent) {
 
 QString firstLine(const QString& text) {
     QString line = text.section(u'\r', 0, 0).section(u'\n', 0, 0).trimmed();
-    constexpr int longest = 160;
+    constexpr int longest = 110;
     if (line.size() > longest) line = line.left(longest - 3) + u"..."_s;
     return line;
 }
@@ -80,7 +80,7 @@ QString StatusArea::countsText(const std::vector<history::ImportCounts>& imports
     for (const history::ImportCounts& i : imports) {
         int incomplete = 0;
         for (const auto& [reason, count] : i.incompleteReasons) incomplete += count;
-        parts << u"%1 %2 read, %3 created, %4 updated, %5 skipped, %6 incomplete"_s.arg(i.name)
+        parts << u"%1: %2 read, %3 created, %4 updated, %5 skipped, %6 incomplete"_s.arg(i.name)
                      .arg(i.read)
                      .arg(i.created)
                      .arg(i.updated)
@@ -122,16 +122,19 @@ QString StatusArea::connectionText(const StatusInputs& inputs) {
                                        "(check [DB] \"path\" in settings.ini)"_s;
     QString pos;
     if (links.pos.isEmpty())
-        pos = u"<b>POS</b> <span style=\"color:#b00000\">no database set</span>: set \"dbdatabase\" (and "
-              "\"dbserver\" for a server) in %1"_s.arg(file);
+        pos =
+            u"<b>POS</b> <span style=\"color:#b00000\">no database set</span>: set \"dbdatabase\" (and "
+            "\"dbserver\" for a server) in %1"_s.arg(file);
     else if (links.posConnected)
         pos = u"<b>POS</b> %1"_s.arg(links.pos.toHtmlEscaped());
     else
-        pos = u"<b>POS</b> %1 <span style=\"color:#b00000\">not connected</span>: check \"dbserver\", "
-              "\"dbport\", \"dbdatabase\", \"dbusername\", \"dbpassword\" in %2"_s.arg(links.pos.toHtmlEscaped(), file);
+        pos =
+            u"<b>POS</b> %1 <span style=\"color:#b00000\">not connected</span>: check \"dbserver\", "
+            "\"dbport\", \"dbdatabase\", \"dbusername\", \"dbpassword\" in %2"_s.arg(links.pos.toHtmlEscaped(), file);
     QString text = erp + u"<br>"_s + pos;
     if (!inputs.connectionProblem.isEmpty())
-        text += u"<br><span style=\"color:#b00000\">%1</span>"_s.arg(firstLine(inputs.connectionProblem).toHtmlEscaped());
+        text +=
+            u"<br><span style=\"color:#b00000\">%1</span>"_s.arg(firstLine(inputs.connectionProblem).toHtmlEscaped());
     return text;
 }
 

@@ -64,8 +64,8 @@ void TrayIcon::setState(State state, const QString& toolTip) {
 }
 
 void TrayIcon::notify(const QString& title, const QString& text, State kind) {
-    icon->showMessage(title, text,
-                      kind == State::failed ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information, 10000);
+    icon->showMessage(title, text, kind == State::failed ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
+                      10000);
 }
 
 }  // namespace velka::app

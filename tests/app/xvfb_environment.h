@@ -14,8 +14,7 @@ const QString& xvfbSkipReason();
 }  // namespace velka::test
 
 // In each test of such a program: skip where no Xvfb is installed.
-#define VELKA_REQUIRE_XVFB()                                                 \
-    do {                                                                     \
-        if (!::velka::test::xvfbSkipReason().isEmpty())                      \
-            GTEST_SKIP() << ::velka::test::xvfbSkipReason().toStdString(); \
+#define VELKA_REQUIRE_XVFB()                                                                                           \
+    do {                                                                                                               \
+        if (!::velka::test::xvfbSkipReason().isEmpty()) GTEST_SKIP() << ::velka::test::xvfbSkipReason().toStdString(); \
     } while (false)
