@@ -4,6 +4,7 @@
 #include "app/close_on_signal.h"
 #include "app/connector_link.h"
 #include "app/database_links.h"
+#include "app/erp_folder_check.h"
 #include "app/main_window.h"
 #include "app/qt_ui.h"
 #include "app/splash.h"
@@ -55,8 +56,15 @@ int main(int argc, char* argv[]) {
 
     erp::StartupContext context = erp::StartupContext::system(ui, QApplication::arguments().mid(1));
     context.mainWindowVisible = [&window] { return window.isVisible(); };
+    const QString missingFiles = app::missingErpFiles(context.programFolder);
+    if (!missingFiles.isEmpty()) {
+        ui.message(Ui::Icon::error, missingFiles);
+        ui.setBoxes(app::QtUi::Boxes::logged);  // the steps below meet the same missing files
+        window.setStartupProblem(missingFiles);
+    }
     erp::Tdbs dbs(std::move(context));
     reportingErrors(ui, [&] { dbs.DataModuleCreate(); });
+    ui.setBoxes(app::QtUi::Boxes::shown);
     if (dbs.styleActive) app.setStyleSheet(dbs.styleSheet);
 
     sync::Connector connector({

@@ -359,7 +359,10 @@ void MainWindow::activate() {
         },
         [&](const QString& text) {
             connectionProblem_ = step + u": "_s + text;
-            showError(step + u":\r\r"_s + text);
+            if (startupProblem_.isEmpty())
+                showError(step + u":\r\r"_s + text);
+            else
+                qWarning().noquote() << connectionProblem_;
         });
     refreshStatus();
 }
@@ -610,7 +613,7 @@ void MainWindow::refreshStatus() {
     if (productsTimer->isActive())
         inputs.nextTimedRun[history::RunKind::syncProducts] = now.addMSecs(productsTimer->remainingTime());
     if (links_) inputs.links = links_();
-    inputs.connectionProblem = connectionProblem_;
+    inputs.connectionProblem = startupProblem_.isEmpty() ? connectionProblem_ : startupProblem_;
     statusArea->refresh(inputs);
 }
 

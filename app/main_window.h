@@ -56,6 +56,9 @@ public:
     void setUi(Ui* ui) { ui_ = ui; }
     // What the status area says about the databases; unset, it says nothing about them.
     void setDatabaseLinks(std::function<DatabaseLinks()> links) { links_ = std::move(links); }
+    // A problem of the start-up that the user was told once (a folder without the ERP's files):
+    // the status area keeps saying it, and activations that fail on it open no further box.
+    void setStartupProblem(const QString& problem) { startupProblem_ = problem; }
 
     // The line edit of a window key of velka.ini (its text is used unchanged); null for a key
     // without one.
@@ -174,7 +177,8 @@ private:
     bool unattended_ = false;       // the run in progress was started by a timer
     bool trayHintShown_ = false;
     bool lastRunFailed_ = false;
-    QString connectionProblem_;  // why the last activation did not connect, for the status area
+    QString connectionProblem_;
+    QString startupProblem_;  // why the last activation did not connect, for the status area
     history::RunKind runKind_ = history::RunKind::syncDocs;
     int step_ = -1;  // which step of the run the wait panel shows
     int stepRows_ = 0;

@@ -80,7 +80,7 @@ void QtUi::message(Icon icon, const QString& text) {
         window_->reportUnattended(icon, text);
         return;
     }
-    if (closing()) {
+    if (closing() || boxes_ == Boxes::logged) {
         qWarning().noquote() << displayText(text);
         return;
     }
@@ -95,7 +95,7 @@ void QtUi::message(Icon icon, const QString& text) {
 }
 
 Ui::Answer QtUi::question(const QString& text, Answer defaultAnswer) {
-    if (closing() || (window_ && window_->runIsUnattended())) return defaultAnswer;
+    if (closing() || boxes_ == Boxes::logged || (window_ && window_->runIsUnattended())) return defaultAnswer;
     QMessageBox box(QMessageBox::Question, u"Confirm"_s, displayText(text), QMessageBox::Yes | QMessageBox::No,
                     dialogParent());
     box.setDefaultButton(defaultAnswer == Answer::yes ? QMessageBox::Yes : QMessageBox::No);

@@ -21,6 +21,9 @@ class QtUi : public Ui {
 public:
     void setSplash(Splash* splash);
     void setMainWindow(MainWindow* window) { window_ = window; }
+    // Whether messages open boxes or only go to the log (while a known problem would repeat).
+    enum class Boxes { shown, logged };
+    void setBoxes(Boxes boxes) { boxes_ = boxes; }
 
     void showWaitPanel(const QString& caption, int max, int position) override;
     void advanceWaitPanel() override;
@@ -45,6 +48,7 @@ private:
 
     QPointer<Splash> splash_;
     QPointer<MainWindow> window_;
+    Boxes boxes_ = Boxes::shown;
 };
 
 }  // namespace velka::app

@@ -51,5 +51,23 @@ TEST(DesktopProgram, AStopSignalClosesItInOrder) {
     std::fclose(sink);
 }
 
+TEST(DesktopProgram, AStopSignalEndsItWhileTheStartUpsBoxWaitsForAClick) {
+    // A folder without the ERP's files: the start-up says so in a box before the window shows.
+    ScratchDir dir;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"VELKA_HOME"_s, dir.path());
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(VELKA_DESKTOP_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    EXPECT_FALSE(program.waitForFinished(3000)) << program.readAll().toStdString();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(5000)) << "the program did not end within seconds";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+}
+
 }  // namespace
 }  // namespace velka::test

@@ -58,8 +58,8 @@ void settle(int ms) {
 // The screen around `area` (frame and shadow included), as the X server shows it.
 bool grab(const QString& file, QRect area) {
     const QRect shot = area.adjusted(-6, -6, 6, 6).intersected(QGuiApplication::primaryScreen()->geometry());
-    const QPixmap pixels = QGuiApplication::primaryScreen()->grabWindow(0, shot.x(), shot.y(), shot.width(),
-                                                                        shot.height());
+    const QPixmap pixels =
+        QGuiApplication::primaryScreen()->grabWindow(0, shot.x(), shot.y(), shot.width(), shot.height());
     const bool saved = pixels.save(file);
     std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
     return saved;
