@@ -635,8 +635,8 @@ namespace {
 // The steps of each run in the order its imports show the wait panel: first the preparation,
 // then one panel per table.
 QStringList stepsOf(history::RunKind kind) {
-    if (kind == history::RunKind::syncDocs) return {u"connecting"_s, u"customers"_s, u"orders"_s};
-    return {u"connecting"_s, u"products"_s, u"ingredients"_s, u"included prefixes"_s};
+    if (kind == history::RunKind::syncDocs) return {u"preparing"_s, u"customers"_s, u"orders"_s};
+    return {u"preparing"_s, u"products"_s, u"ingredients"_s, u"included prefixes"_s};
 }
 
 }  // namespace

@@ -44,6 +44,12 @@ void QtUi::advanceWaitPanel() {
     QProgressBar* bar = window_->waitBar;
     if (bar->value() < bar->maximum()) bar->setValue(bar->value() + 1);
     window_->waitPanelAdvanced();
+    // The imports let events run only every thousand rows; a few times a second keeps the
+    // panel painted and Cancel answering between two orders.
+    if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= 200) {
+        sinceEvents_.start();
+        QCoreApplication::processEvents();
+    }
 }
 
 void QtUi::hideWaitPanel() {

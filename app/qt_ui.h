@@ -8,6 +8,7 @@
 
 #include "util/ui.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 class QWidget;
@@ -49,6 +50,7 @@ private:
     QPointer<Splash> splash_;
     QPointer<MainWindow> window_;
     Boxes boxes_ = Boxes::shown;
+    QElapsedTimer sinceEvents_;  // since the wait panel last let events run
 };
 
 }  // namespace velka::app
