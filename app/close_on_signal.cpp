@@ -2,16 +2,18 @@
 
 #include "util/stop_signals.h"
 
-#include <QCoreApplication>
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QDialog>
 #include <QMetaObject>
-#include <QWidget>
 #include <atomic>
 
 namespace velka::app {
 
 namespace {
 
-std::atomic<QWidget*> windowToClose{nullptr};
+std::atomic<MainWindow*> windowToClose{nullptr};
 std::atomic<bool> requested{false};
 
 }  // namespace
@@ -25,15 +27,21 @@ void closeOnStopSignals() {
         QMetaObject::invokeMethod(
             application,
             [] {
-                if (QWidget* window = windowToClose.load()) window->close();
-                QCoreApplication::quit();
+                // A box of the start-up may be open before the window is: it is closed too,
+                // and no other box opens any more (QtUi asks closeRequested()).
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()) dialog->reject();
+                if (MainWindow* window = windowToClose.load())
+                    window->orderlyClose();
+                else
+                    QCoreApplication::quit();
             },
             Qt::QueuedConnection);
         return true;
     });
 }
 
-void setWindowToClose(QWidget* window) { windowToClose = window; }
+void setWindowToClose(MainWindow* window) { windowToClose = window; }
 
 bool closeRequested() { return requested; }
 

@@ -3,6 +3,8 @@
 // database pass, the seventh names the settings profile. VELKA_HOME names the program folder.
 #include "app/close_on_signal.h"
 #include "app/connector_link.h"
+#include "app/database_links.h"
+#include "app/erp_folder_check.h"
 #include "app/main_window.h"
 #include "app/qt_ui.h"
 #include "app/splash.h"
@@ -44,13 +46,25 @@ int main(int argc, char* argv[]) {
 
     app::MainWindow window;
     app::setWindowToClose(&window);
+    // The window hides to the tray while its timers run; the program ends when it closes for good.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&window, &app::MainWindow::closed, &app, &QCoreApplication::quit);
+    // The session ends (logout, shutdown): the settings are saved before the session manager may end us.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.orderlyClose(); });
     ui.setMainWindow(&window);
     window.setUi(&ui);
 
     erp::StartupContext context = erp::StartupContext::system(ui, QApplication::arguments().mid(1));
     context.mainWindowVisible = [&window] { return window.isVisible(); };
+    const QString missingFiles = app::missingErpFiles(context.programFolder);
+    if (!missingFiles.isEmpty()) {
+        ui.message(Ui::Icon::error, missingFiles);
+        ui.setBoxes(app::QtUi::Boxes::logged);  // the steps below meet the same missing files
+        window.setStartupProblem(missingFiles);
+    }
     erp::Tdbs dbs(std::move(context));
     reportingErrors(ui, [&] { dbs.DataModuleCreate(); });
+    ui.setBoxes(app::QtUi::Boxes::shown);
     if (dbs.styleActive) app.setStyleSheet(dbs.styleSheet);
 
     sync::Connector connector({
@@ -64,6 +78,7 @@ int main(int argc, char* argv[]) {
     });
     app::ConnectorLinkTo link(connector);
     window.setLink(&link);
+    window.setDatabaseLinks([&connector] { return app::databaseLinksOf(connector); });
 
     splash.reset();
 
@@ -72,6 +87,7 @@ int main(int argc, char* argv[]) {
     const int code = app::closeRequested() ? 0 : QApplication::exec();
     app::setWindowToClose(nullptr);
 
+    window.setDatabaseLinks(nullptr);
     window.setLink(nullptr);
     reportingErrors(ui, [&] { dbs.DataModuleDestroy(); });
     return code;

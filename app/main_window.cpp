@@ -1,15 +1,24 @@
 #include "app/main_window.h"
 
 #include "app/connector_link.h"
+#include "app/history_window.h"
+#include "app/qt_ui.h"
 #include "app/spin_edit.h"
+#include "app/status_area.h"
+#include "app/tray_icon.h"
+#include "history/run_history.h"
 #include "sync/connector_settings.h"
+#include "sync/run_recorder.h"
 #include "util/errors.h"
 #include "util/scoped_flag.h"
 #include "util/ui.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QDialog>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -19,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -51,7 +61,7 @@ SpinEdit* newMinutes(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(Tray tray, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(u"velkaconnector"_s);
@@ -62,17 +72,44 @@ MainWindow::MainWindow(QWidget* parent)
     setFont(font);
 
     buildControls();
-    setFixedSize(clientWidth, clientHeight);
+    setFixedSize(clientWidth, clientHeight + statusHeight);
+    if (tray == Tray::whereAvailable && QSystemTrayIcon::isSystemTrayAvailable()) buildTray();
+
+    // Every dialog of the program that closes is seen here: the activation that follows it
+    // reloads the settings, while a return from another application does not.
+    qApp->installEventFilter(this);
+    statusTimer_ = new QTimer(this);
+    statusTimer_->setInterval(30000);
+    connect(statusTimer_, &QTimer::timeout, this, &MainWindow::refreshStatus);
+    statusTimer_->start();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    delete history_;
+}
 
 void MainWindow::buildControls() {
+    settingsView = new QWidget(this);
+    settingsView->setObjectName(u"settings_view"_s);
+    settingsView->setFixedSize(clientWidth, clientHeight);
+    auto* inner = new QVBoxLayout(settingsView);
+    inner->setContentsMargins(8, 6, 8, 8);
+    inner->setSpacing(6);
+    inner->addWidget(buildSettingsGroups(), 1);
+    inner->addWidget(buildButtonBar());
+
+    statusArea = new StatusArea(this);
+    statusArea->setFixedHeight(statusHeight - 8);
+    connect(statusArea->historyButton, &QPushButton::clicked, this, &MainWindow::showHistory);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(8, 6, 8, 8);
-    outer->setSpacing(6);
-    outer->addWidget(buildSettingsGroups(), 1);
-    outer->addWidget(buildButtonBar());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(settingsView);
+    auto* statusMargin = new QVBoxLayout;
+    statusMargin->setContentsMargins(8, 0, 8, 8);
+    statusMargin->addWidget(statusArea);
+    outer->addLayout(statusMargin, 1);
     buildHiddenSettings();
 
     docsTimer = new QTimer(this);
@@ -93,7 +130,7 @@ void MainWindow::buildControls() {
 }
 
 QWidget* MainWindow::buildSettingsGroups() {
-    auto* area = new QWidget(this);
+    auto* area = new QWidget(settingsView);
     auto* columns = new QHBoxLayout(area);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(8);
@@ -131,7 +168,7 @@ QWidget* MainWindow::buildSettingsGroups() {
 }
 
 QWidget* MainWindow::buildButtonBar() {
-    auto* bar = new QWidget(this);
+    auto* bar = new QWidget(settingsView);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
@@ -220,6 +257,27 @@ void MainWindow::buildWaitPanel() {
     waitBar->setObjectName(u"pb"_s);
     waitBar->setTextVisible(false);
     waitBar->setGeometry(10, 80, 280, 10);
+
+    // The step and the Cancel button sit between the caption and the bar.
+    waitPanel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    waitPanel->setContentsMargins(0, 10, 0, 0);
+    waitStep = new QLabel(waitPanel);
+    waitStep->setObjectName(u"wait_step"_s);
+    QFont plain = waitStep->font();
+    plain.setBold(false);
+    waitStep->setFont(plain);
+    waitStep->setGeometry(10, 34, 200, 36);
+    waitStep->setWordWrap(true);
+    waitCancel = new QPushButton(u"Cancel"_s, waitPanel);
+    waitCancel->setObjectName(u"wait_cancel"_s);
+    waitCancel->setFont(plain);
+    waitCancel->setAutoDefault(false);
+    waitCancel->setGeometry(215, 38, 75, 26);
+    connect(waitCancel, &QPushButton::clicked, this, [this] {
+        cancelRequested_ = true;
+        waitCancel->setEnabled(false);
+        waitStep->setText(u"Stopping after the current row..."_s);
+    });
     waitPanel->hide();
 }
 
@@ -253,13 +311,12 @@ bool MainWindow::event(QEvent* e) {
     case QEvent::WindowActivate: {
         const bool wasActive = active_;
         active_ = true;
-        // Only a change from inactive to active is an activation. One during an activation
-        // comes from its own dialogs; the return from the activation's error message is none
-        // either, or a lasting error would show its message again and again.
-        if (wasActive || activating_) {
-        } else if (skipNextActivation_) {
-            skipNextActivation_ = false;
-        } else {
+        // Only the return from a dialog of the program is an activation: switching to another
+        // application and back keeps what the user is typing. The activation's own error
+        // message is none either (it closes during the activation), or a lasting error would
+        // show its message again and again.
+        if (!wasActive && !activating_ && dialogClosed_) {
+            dialogClosed_ = false;
             queueActivation();
         }
         break;
@@ -279,6 +336,8 @@ void MainWindow::activate() {
     }
     ScopedFlag scope(activating_);
     active_ = true;
+    dialogClosed_ = false;
+    connectionProblem_.clear();
     const QString cur = link_->cur();
     sync::ConnectorSettings& settings = link_->settings();
     // The message names the step that failed; the steps before it keep their effect.
@@ -299,9 +358,21 @@ void MainWindow::activate() {
             link_->connectPos();
         },
         [&](const QString& text) {
-            showError(step + u":\r\r"_s + text);
-            skipNextActivation_ = !isActiveWindow();
+            connectionProblem_ = step + u": "_s + text;
+            if (startupProblem_.isEmpty())
+                showError(step + u":\r\r"_s + text);
+            else
+                qWarning().noquote() << connectionProblem_;
         });
+    refreshStatus();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Hide && watched != this && watched->isWidgetType()) {
+        const auto* widget = static_cast<const QWidget*>(watched);
+        if (widget->isWindow() && widget->isModal() && !activating_) dialogClosed_ = true;
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void MainWindow::showSettings() {
@@ -343,8 +414,48 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    // With a timer on and a tray to come back from, closing only hides: the timers go on.
+    const bool timersOn = docsTimer->isActive() || productsTimer->isActive();
+    if (tray && timersOn && !quitting_) {
+        e->ignore();
+        hide();
+        if (!trayHintShown_) {
+            trayHintShown_ = true;
+            tray->notify(windowTitle(),
+                         u"The timed syncs go on in the background. Open the window from this icon; "
+                         "Quit in its menu ends the program."_s,
+                         TrayIcon::State::idle);
+        }
+        return;
+    }
     saveSettings();
     e->accept();
+    if (history_) history_->close();
+    Q_EMIT closed();
+}
+
+void MainWindow::closeProgramDialogs() {
+    // A modal box runs its own event loop inside the handler that opened it: rejecting it lets
+    // that handler return, and its caller then sees the close under way.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible()) continue;
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else if (window->isModal())
+            window->close();
+    }
+}
+
+void MainWindow::orderlyClose() {
+    quitting_ = true;
+    closeProgramDialogs();
+    if (running_) {
+        // The run stops after its current order or row and writes no stamp; its end closes.
+        cancelRequested_ = true;
+        closeAfterRun_ = true;
+        return;
+    }
+    close();
 }
 
 void MainWindow::saveSettings() {
@@ -418,14 +529,24 @@ void MainWindow::syncClicked(const QObject* button) {
     }
     takeSettings();
 
+    runKind_ = documents ? history::RunKind::syncDocs : history::RunKind::syncProducts;
+    step_ = -1;
+    cancelRequested_ = false;
+    unattended_ = trigger == history::RunTrigger::timer;
     sync::RunSummary summary;
     {
         ScopedFlag scope(running_);
         setButtons(Buttons::disabled);
+        setTrayState();
+        refreshStatus();
         summary = documents ? link_->get_documents(trigger) : link_->get_products(trigger);
         setButtons(Buttons::enabled);
     }
+    unattended_ = false;
     qInfo().noquote() << summary.toText();
+    lastRunFailed_ = !summary.ok && !summary.cancelled;
+    setTrayState();
+    refreshStatus();
 
     if (closeAfterRun_) {
         close();
@@ -435,7 +556,121 @@ void MainWindow::syncClicked(const QObject* button) {
         activationAfterRun_ = false;
         activate();
     }
-    if (!summary.ok) showError(summary.error);
+    if (!lastRunFailed_) return;
+    if (trigger == history::RunTrigger::timer) {
+        // Nobody may be there to click a box away: the status area and the history already
+        // say it, and the next tick tries again.
+        qWarning().noquote() << summary.run << u"failed:"_s << summary.error;
+        if (tray) tray->notify(summary.run + u" failed"_s, QtUi::displayText(summary.error), TrayIcon::State::failed);
+        return;
+    }
+    showError(summary.error);
+}
+
+void MainWindow::reportUnattended(Ui::Icon icon, const QString& text) {
+    qWarning().noquote() << text;
+    if (tray)
+        tray->notify(windowTitle(), QtUi::displayText(text),
+                     icon == Ui::Icon::error ? TrayIcon::State::failed : TrayIcon::State::idle);
+}
+
+void MainWindow::setTrayState() {
+    if (!tray) return;
+    if (running_)
+        tray->setState(TrayIcon::State::running, sync::runTitle(runKind_) + u" is running"_s);
+    else if (lastRunFailed_)
+        tray->setState(TrayIcon::State::failed, u"The last run failed: see the status area"_s);
+    else
+        tray->setState(TrayIcon::State::idle, windowTitle());
+}
+
+void MainWindow::buildTray() {
+    tray = new TrayIcon(this);
+    connect(tray->syncDocsAction, &QAction::triggered, this, [this] { syncDocsButton->click(); });
+    connect(tray->syncProductsAction, &QAction::triggered, this, [this] { syncProductsButton->click(); });
+    connect(tray->showWindowAction, &QAction::triggered, this, [this] {
+        showNormal();
+        raise();
+        activateWindow();
+    });
+    connect(tray->quitAction, &QAction::triggered, this, &MainWindow::orderlyClose);
+    connect(tray->icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) tray->showWindowAction->trigger();
+    });
+}
+
+// --- Status ----------------------------------------------------------------------------------
+
+void MainWindow::refreshStatus() {
+    if (!link_) return;
+    StatusInputs inputs;
+    const QString cur = link_->cur();
+    inputs.historyFile = history::RunHistory::fileIn(cur);
+    inputs.settingsFile = sync::ConnectorSettings::fileIn(cur);
+    const QDateTime now = QDateTime::currentDateTime();
+    if (docsTimer->isActive())
+        inputs.nextTimedRun[history::RunKind::syncDocs] = now.addMSecs(docsTimer->remainingTime());
+    if (productsTimer->isActive())
+        inputs.nextTimedRun[history::RunKind::syncProducts] = now.addMSecs(productsTimer->remainingTime());
+    if (links_) inputs.links = links_();
+    inputs.connectionProblem = startupProblem_.isEmpty() ? connectionProblem_ : startupProblem_;
+    statusArea->refresh(inputs);
+}
+
+HistoryWindow* MainWindow::historyWindow() const { return history_; }
+
+void MainWindow::showHistory() {
+    if (!link_) return;
+    if (!history_) history_ = new HistoryWindow(history::RunHistory::fileIn(link_->cur()));
+    history_->refresh();
+    history_->show();
+    history_->raise();
+    history_->activateWindow();
+}
+
+// --- Wait panel ------------------------------------------------------------------------------
+
+namespace {
+
+// The steps of each run in the order its imports show the wait panel: first the preparation,
+// then one panel per table.
+QStringList stepsOf(history::RunKind kind) {
+    if (kind == history::RunKind::syncDocs) return {u"preparing"_s, u"customers"_s, u"orders"_s};
+    return {u"preparing"_s, u"products"_s, u"ingredients"_s, u"included prefixes"_s};
+}
+
+}  // namespace
+
+void MainWindow::waitPanelShown(int max, int position) {
+    ++step_;
+    stepRows_ = max;
+    stepRow_ = position;
+    waitCancel->setEnabled(!cancelRequested_);
+    waitCancel->setVisible(running_);
+    stepText();
+}
+
+void MainWindow::waitPanelAdvanced() {
+    ++stepRow_;
+    // The label is painted when the run lets events run; setting it for every row is cheap.
+    stepText();
+}
+
+void MainWindow::stepText() {
+    if (!running_) {
+        waitStep->clear();
+        return;
+    }
+    if (cancelRequested_) {
+        waitStep->setText(u"Stopping after the current row..."_s);
+        return;
+    }
+    const QStringList steps = stepsOf(runKind_);
+    const QString name = step_ >= 0 && step_ < steps.size() ? steps[step_] : QString();
+    if (stepRows_ > 0)
+        waitStep->setText(u"%1: %2 of %3"_s.arg(name).arg(std::min(stepRow_, stepRows_)).arg(stepRows_));
+    else
+        waitStep->setText(name + u"..."_s);
 }
 
 void MainWindow::resetSyncClicked() {

@@ -1,14 +1,23 @@
 // The main window "QWT systens - OKTI SQL sync": the connector's settings as edits, the two
 // minutes fields with their repeat timers, the buttons "Sync docs", "Sync products" and "Reset
-// sync", and the wait panel the runs show. The window owns its controls and timers; it works
-// through a ConnectorLink and a Ui, both set by the program after the data module exists and
-// both outliving the window. Handlers never raise: an error ends the handler and is shown as
-// a message.
+// sync", and the wait panel the runs show (with the step, "n of m" and Cancel). Under them the
+// status area (last and next runs, the databases, the run history), and where the desktop has a
+// tray, the tray icon: closing the window while a timer is on then hides it to the tray.
+//
+// The window owns its controls, timers, tray icon and history window; it works through a
+// ConnectorLink and a Ui, both set by the program after the data module exists and both
+// outliving the window. Handlers never raise: an error ends the handler and is shown as a
+// message, except the error of a timed run, which goes to the status area, the history and a
+// tray notification so that nobody has to click it away before the next tick.
 #pragma once
 
+#include "app/database_links.h"
 #include "history/run_record.h"
+#include "util/ui.h"
 
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <map>
 
 class QCheckBox;
@@ -19,29 +28,37 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
-namespace velka {
-class Ui;
-}
-
 namespace velka::app {
 
 class ConnectorLink;
+class HistoryWindow;
 class SpinEdit;
+class StatusArea;
+class TrayIcon;
 
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
+    // The settings, the buttons and the wait panel keep the classic window's client area; the
+    // status area adds its height below it.
     static constexpr int clientWidth = 483;
     static constexpr int clientHeight = 295;
+    static constexpr int statusHeight = 250;
+    enum class Tray { whereAvailable, never };
     // The name of the dynamic property that holds a button's tag.
     static constexpr const char* tagProperty = "Tag";
 
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(Tray tray = Tray::whereAvailable, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Without a link the activation, the runs and the close do nothing.
     void setLink(ConnectorLink* link) { link_ = link; }
     void setUi(Ui* ui) { ui_ = ui; }
+    // What the status area says about the databases; unset, it says nothing about them.
+    void setDatabaseLinks(std::function<DatabaseLinks()> links) { links_ = std::move(links); }
+    // A problem of the start-up that the user was told once (a folder without the ERP's files):
+    // the status area keeps saying it, and activations that fail on it open no further box.
+    void setStartupProblem(const QString& problem) { startupProblem_ = problem; }
 
     // The line edit of a window key of velka.ini (its text is used unchanged); null for a key
     // without one.
@@ -66,6 +83,12 @@ public:
     QLabel* waitPanel = nullptr;
     QFrame* waitFrame = nullptr;
     QProgressBar* waitBar = nullptr;
+    QLabel* waitStep = nullptr;         // "orders: 12 of 240"
+    QPushButton* waitCancel = nullptr;  // ends the run after the current order or row
+
+    QWidget* settingsView = nullptr;  // everything of the classic window
+    StatusArea* statusArea = nullptr;
+    TrayIcon* tray = nullptr;  // null where the desktop has no tray
 
     // Handlers.
     // On the first showing and on every activation: ERP defaults, window keys, SQL monitor,
@@ -84,8 +107,36 @@ public:
     // True while a run started by this window is in progress.
     bool runInProgress() const { return running_; }
 
+    // Reads the run history and the connections again into the status area.
+    void refreshStatus();
+    // Opens the history window (or brings it to the front).
+    void showHistory();
+    HistoryWindow* historyWindow() const;
+
+    // Ends the program in order: closes every open dialog of the program, asks a run in
+    // progress to stop after its current row, saves the settings, closes the window and ends
+    // the event loop. For Quit, SIGTERM and SIGINT, and the session's end.
+    void orderlyClose();
+    bool closing() const { return quitting_; }
+
+    // The wait panel's part of a run, called by the Ui: a panel shown starts the next step of
+    // the run, each advance counts one row of it.
+    void waitPanelShown(int max, int position);
+    void waitPanelAdvanced();
+    // Cancel was pressed, or the program is closing: the run stops after its current row.
+    bool cancelRequested() const { return cancelRequested_; }
+    // A timer started the run in progress: its messages must not wait for a click.
+    bool runIsUnattended() const { return running_ && unattended_; }
+    // A message of an unattended run: into the status area, the log and a tray notification.
+    void reportUnattended(Ui::Icon icon, const QString& text);
+
+Q_SIGNALS:
+    // The window closed for good (not hidden to the tray).
+    void closed();
+
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -93,6 +144,10 @@ private:
     QWidget* buildSettingsGroups();
     QWidget* buildButtonBar();
     void buildHiddenSettings();
+    void buildTray();
+    void closeProgramDialogs();
+    void setTrayState();
+    void stepText();
     void buildWaitPanel();
 
     void queueActivation();
@@ -113,10 +168,24 @@ private:
     bool settingsShown_ = false;  // an activation has loaded the window keys
     bool activating_ = false;     // an activation is running (its dialogs included)
     bool activationQueued_ = false;
-    bool skipNextActivation_ = false;  // the return from the activation's own error message
+    bool dialogClosed_ = false;        // a dialog of the program closed since the last activation
     bool activationAfterRun_ = false;  // the window was activated during a run
     bool running_ = false;
     bool closeAfterRun_ = false;
+    bool quitting_ = false;         // an orderly close is under way: nothing hides to the tray
+    bool cancelRequested_ = false;  // the run in progress stops after its current row
+    bool unattended_ = false;       // the run in progress was started by a timer
+    bool trayHintShown_ = false;
+    bool lastRunFailed_ = false;
+    QString connectionProblem_;
+    QString startupProblem_;  // why the last activation did not connect, for the status area
+    history::RunKind runKind_ = history::RunKind::syncDocs;
+    int step_ = -1;  // which step of the run the wait panel shows
+    int stepRows_ = 0;
+    int stepRow_ = 0;
+    std::function<DatabaseLinks()> links_;
+    QPointer<HistoryWindow> history_;
+    QTimer* statusTimer_ = nullptr;
     // What started the next run: a timer tick clicks the button, so the tick says so here.
     history::RunTrigger nextTrigger_ = history::RunTrigger::button;
 };

@@ -1,10 +1,12 @@
 #include "app/qt_ui.h"
 
+#include "app/close_on_signal.h"
 #include "app/main_window.h"
 #include "app/splash.h"
 #include "app/wait_panel.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -21,6 +23,8 @@ QString QtUi::displayText(const QString& text) {
     return shown;
 }
 
+void QtUi::setSplash(Splash* splash) { splash_ = splash; }
+
 QWidget* QtUi::dialogParent() const {
     if (window_ && window_->isVisible()) return window_;
     if (splash_ && splash_->isVisible()) return splash_;
@@ -29,6 +33,7 @@ QWidget* QtUi::dialogParent() const {
 
 void QtUi::showWaitPanel(const QString& caption, int max, int position) {
     if (!window_) return;
+    window_->waitPanelShown(max, position);
     window_->waitPanel->setText(caption);
     showWaitPanelOn(window_->waitPanel, window_, window_->waitBar, WaitPanelMode::show, max, position,
                     PanelFocus::take);
@@ -38,6 +43,13 @@ void QtUi::advanceWaitPanel() {
     if (!window_) return;
     QProgressBar* bar = window_->waitBar;
     if (bar->value() < bar->maximum()) bar->setValue(bar->value() + 1);
+    window_->waitPanelAdvanced();
+    // The imports let events run only every thousand rows; a few times a second keeps the
+    // panel painted and Cancel answering between two orders.
+    if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= 200) {
+        sinceEvents_.start();
+        QCoreApplication::processEvents();
+    }
 }
 
 void QtUi::hideWaitPanel() {
@@ -63,7 +75,21 @@ int runModal(QMessageBox& box) {
 
 }  // namespace
 
+bool QtUi::closing() const { return closeRequested() || (window_ && window_->closing()); }
+
+bool QtUi::cancelRequested() const { return closing() || (window_ && window_->cancelRequested()); }
+
 void QtUi::message(Icon icon, const QString& text) {
+    // Nobody is there to click a box away: a timed run goes on to its next tick, a closing
+    // program to its end.
+    if (window_ && window_->runIsUnattended()) {
+        window_->reportUnattended(icon, text);
+        return;
+    }
+    if (closing() || boxes_ == Boxes::logged) {
+        qWarning().noquote() << displayText(text);
+        return;
+    }
     static constexpr struct {
         QMessageBox::Icon icon;
         const char* title;
@@ -75,6 +101,7 @@ void QtUi::message(Icon icon, const QString& text) {
 }
 
 Ui::Answer QtUi::question(const QString& text, Answer defaultAnswer) {
+    if (closing() || boxes_ == Boxes::logged || (window_ && window_->runIsUnattended())) return defaultAnswer;
     QMessageBox box(QMessageBox::Question, u"Confirm"_s, displayText(text), QMessageBox::Yes | QMessageBox::No,
                     dialogParent());
     box.setDefaultButton(defaultAnswer == Answer::yes ? QMessageBox::Yes : QMessageBox::No);
@@ -101,7 +128,7 @@ void QtUi::requestOrderlyClose() {
         if (!window->isVisible()) return;
         poll->stop();
         poll->deleteLater();
-        window->close();
+        window->orderlyClose();
         QCoreApplication::quit();
     });
     poll->start();

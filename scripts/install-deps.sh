@@ -17,6 +17,10 @@ packages=(
 )
 if [ "${1:-}" = "--server" ]; then
   packages+=(firebird3.0-server)  # the server on 127.0.0.1 for the server-mode tests
+  # A real X server for the window tests of focus and tray (ctest label xvfb) and for
+  # scripts/screenshots.sh: Xvfb, a window manager, a tray host, xlogo as another application,
+  # ImageMagick's import for the screenshots.
+  packages+=(xvfb openbox trayer x11-apps imagemagick)
 fi
 
 missing=()

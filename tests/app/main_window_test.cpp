@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QDialog>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
@@ -30,6 +31,14 @@ protected:
     QString velkaIni() const { return dir.file(u"velka.ini"_s); }
     void setKey(const QString& key, const QString& value) {
         IniReadWrite(velkaIni(), u"General"_s, key, value, grid_col::save);
+    }
+    // A dialog of the program opens and closes, and the window becomes the active one again.
+    void returnFromDialog() {
+        QDialog dialog(&window);
+        dialog.setModal(true);
+        dialog.show();
+        dialog.hide();
+        reactivate();
     }
     // What the window system does when the window becomes the active one again.
     void reactivate() {
@@ -271,7 +280,7 @@ TEST_F(MainWindowTest, ARunErrorIsShownAsAMessage) {
 TEST_F(MainWindowTest, ActivationDuringARunWaitsForItsEnd) {
     window.activate();
     link.calls.clear();
-    link.duringRun = [this] { reactivate(); };
+    link.duringRun = [this] { returnFromDialog(); };
     window.syncDocsButton->click();
     EXPECT_EQ(link.calls,
               (QStringList{u"get_documents"_s, u"loadErpDefaults"_s, u"switchSqlMonitor"_s, u"connectPos"_s}));
@@ -299,7 +308,7 @@ TEST_F(MainWindowTest, AnEditIsLostWhenTheWindowIsActivatedAgainAfterADialog) {
     window.activate();
     window.settingEdit(u"customers_prefix")->setText(u"ZZ"_s);
     window.resetSyncButton->click();  // answered No
-    reactivate();
+    returnFromDialog();
     EXPECT_EQ(window.settingEdit(u"customers_prefix")->text(), u"RC"_s);
 }
 
@@ -361,14 +370,34 @@ TEST_F(MainWindowTest, APortThatIsNoNumberEndsTheActivationBeforeThePosConnectio
 
 TEST_F(MainWindowTest, TheReturnFromTheActivationsOwnErrorMessageIsNoNewActivation) {
     link.failAt = u"connectPos"_s;
-    reactivate();
+    returnFromDialog();
     ASSERT_EQ(ui.messages.size(), 1);
     // The window comes back when the message closes: the error is not shown again ...
     reactivate();
     EXPECT_EQ(ui.messages.size(), 1);
-    // ... but the next real activation tries again.
-    reactivate();
+    // ... but the next return from a dialog tries again.
+    returnFromDialog();
     EXPECT_EQ(ui.messages.size(), 2);
+}
+
+TEST_F(MainWindowTest, SwitchingToAnotherApplicationAndBackKeepsTheEditsAndDoesNotReconnect) {
+    window.activate();
+    window.settingEdit(u"customers_prefix")->setText(u"ZZ"_s);
+    for (int i = 0; i < 3; ++i) reactivate();
+    EXPECT_EQ(window.settingEdit(u"customers_prefix")->text(), u"ZZ"_s);
+    EXPECT_EQ(link.calls.count(u"connectPos"_s), 1);
+}
+
+TEST_F(MainWindowTest, ATimedRunThatFailsShowsNoBoxAndTheNextTickTriesAgain) {
+    window.activate();
+    link.runError = u"POS database pos:/x.fdb: connection refused"_s;
+    window.docsTimerTick();
+    window.docsTimerTick();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u"\n"_s).toStdString();
+    EXPECT_EQ(link.calls.count(u"get_documents"_s), 2);
+    // A click still reports its error in a box.
+    window.syncDocsButton->click();
+    EXPECT_EQ(ui.messages, QStringList{link.runError});
 }
 
 TEST_F(MainWindowTest, AnActivationInsideTheActivationsDialogIsIgnored) {
@@ -384,7 +413,8 @@ TEST_F(MainWindowTest, AnActivationInsideTheActivationsDialogIsIgnored) {
 
 TEST_F(MainWindowTest, TheFormHasItsCaptionFixedClientAreaAndLabelledControls) {
     EXPECT_EQ(window.windowTitle(), u"QWT systens - OKTI SQL sync"_s);
-    EXPECT_EQ(window.size(), QSize(483, 295));
+    EXPECT_EQ(window.settingsView->size(), QSize(483, 295));
+    EXPECT_EQ(window.size(), QSize(483, 295 + MainWindow::statusHeight));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);

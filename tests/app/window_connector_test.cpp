@@ -3,6 +3,8 @@
 // ERP database that is not open, and the two runs started from the buttons.
 #include "app/connector_link.h"
 #include "app/main_window.h"
+#include "app/qt_ui.h"
+#include "app/status_area.h"
 #include "erp/erp_datasets.h"
 #include "erp/settings_access.h"
 #include "history/run_history.h"
@@ -11,10 +13,12 @@
 #include "tests/app/gui_test_support.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_database.h"
+#include "tools/pos_generator.h"
 #include "util/format_settings.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -182,6 +186,81 @@ TEST_F(WindowConnectorTest, EveryRunIsRecordedWithTheButtonOrTimerThatStartedIt)
         EXPECT_EQ(std::pair(runs[i].kind, runs[i].trigger), expected[i]) << i;
         EXPECT_EQ(runs[i].outcome, history::RunOutcome::succeeded) << runs[i].error.toStdString();
     }
+}
+
+TEST_F(WindowConnectorTest, ATimedRunThatFailsIsShownInTheStatusAreaAndTheHistoryWithoutABox) {
+    setKey(u"dbdatabase"_s, cur + u"missing-pos.fdb"_s);
+    window.activate();
+    ui.messages.clear();
+    window.docsTimerTick();
+    window.docsTimerTick();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u"\n"_s).toStdString();
+
+    const auto runs = history::RunHistory(history::RunHistory::fileIn(cur)).runs({.last = 0});
+    ASSERT_EQ(runs.size(), 2u);
+    for (const history::RunRecord& run : runs) {
+        EXPECT_EQ(run.outcome, history::RunOutcome::failed);
+        EXPECT_EQ(run.trigger, history::RunTrigger::timer);
+    }
+    const QString shown = window.statusArea->docsLine->text();
+    EXPECT_TRUE(shown.contains(u"failed"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"POS"_s)) << shown.toStdString();
+}
+
+// The window with its real Ui: the wait panel names the step, counts the rows, and its Cancel
+// ends the run after the current order without writing the stamp.
+class WindowCancelTest : public WindowConnectorTest {
+protected:
+    WindowCancelTest() {
+        usePosDatabase();
+        db::Connection pos;
+        pos.params() = embeddedParams(posPath);
+        pos.open();
+        tools::PosDataOptions data;
+        data.customers = 20;
+        data.orders = 60;
+        data.products = 10;
+        data.ingredients = 4;
+        data.includedPrefixes = 2;
+        tools::generatePosData(pos, data);
+        pos.close();
+        qtUi.setMainWindow(&cancelWindow);
+        cancelWindow.setUi(&qtUi);
+        cancelWindow.setLink(&cancelLink);
+    }
+
+    app::QtUi qtUi;
+    sync::Connector cancelConnector{sync::ConnectorEnvironment{cur, tempcur, erp, store, qtUi, {}}};
+    app::ConnectorLinkTo cancelLink{cancelConnector};
+    app::MainWindow cancelWindow{app::MainWindow::Tray::never};
+};
+
+TEST_F(WindowCancelTest, CancelEndsTheRunAfterTheCurrentOrderAndWritesNoStamp) {
+    cancelWindow.show();
+    ASSERT_TRUE(waitUntil([&] { return cancelConnector.secDatabase.isConnected(); }, 10000));
+    QStringList stepsSeen;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        const QString step = cancelWindow.waitStep->text();
+        if (!step.isEmpty() && (stepsSeen.isEmpty() || stepsSeen.last() != step)) stepsSeen << step;
+        if (step.startsWith(u"orders: "_s) && cancelWindow.waitCancel->isEnabled()) cancelWindow.waitCancel->click();
+    });
+    watcher.start(0);
+    cancelWindow.syncDocsButton->click();
+    watcher.stop();
+
+    EXPECT_TRUE(std::any_of(stepsSeen.begin(), stepsSeen.end(), [](const QString& s) {
+        return s.startsWith(u"customers: 0 of "_s);
+    })) << stepsSeen.join(u" | "_s).toStdString();
+    const auto runs = history::RunHistory(history::RunHistory::fileIn(cur)).runs({.last = 1});
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].outcome, history::RunOutcome::stopped) << runs[0].error.toStdString();
+    // The orders' stamp keeps its default: the next run reads every order again.
+    EXPECT_EQ(LoadIniFile(cur + u"velka_sync.ini"_s).value(u"General"_s, u"lastupdate_doc"_s).value_or(u"1/1/201"_s),
+              u"1/1/201"_s);
+    EXPECT_FALSE(cancelWindow.waitPanel->isVisible());
+    EXPECT_TRUE(cancelWindow.syncDocsButton->isEnabled());
+    cancelConnector.secDatabase.close();
 }
 
 }  // namespace
