@@ -10,8 +10,8 @@ Tdbs::Tdbs(StartupContext context)
     : ErpDatasets(static_cast<SettingsAccess&>(*this)),
       context_(std::move(context)),
       LogDisk(context_.logEnvironment),
-      store_(EDatabase, SettingsStore::Scope{&fileini, &cur, &tempcur, &user_aa, context_.userName,
-                                             context_.profileArgument(), context_.createDirForEveryone}),
+      store_(EDatabase, SettingsStore::Scope{&fileini, &cur, &tempcur, &user_aa, context_.userName, context_.profile,
+                                             context_.createDirForEveryone}),
       settings(store_.settings) {
     // The log as the data module configures it: one file a day per running copy, each line
     // timed and saved at once, no header. Start-up switches it on.
@@ -85,8 +85,6 @@ void Tdbs::setTerminateEnabled(bool on) {
     else
         terminate_.stop();
 }
-
-void Tdbs::terminate(ExitCode code) { terminateProcess(context_.terminate, code); }
 
 void Tdbs::setSqlMonitorActive(bool on) {
     sqlMonitorActive = on;

@@ -54,7 +54,7 @@ public:
     // The attachment was lost during a statement: reconnect and repeat it.
     db::RetryMode EDatabaseConnectionLost(db::Connection& Sender);
     // Judges an error met while the start-up opens the users and rights.
-    void exception_check(const QString& classname_, const QString& message_);
+    void exception_check(const std::exception& error);
     // The tick of `terminate_`: once the main window is visible, an orderly close.
     void terminate_Timer();
     // The timer `terminate_` (interval 10 ms) is enabled: an orderly close is due.
@@ -128,7 +128,6 @@ private:
     QString workstationIni() const { return cur + QStringLiteral("settings.ini"); }
     QString personalIni() const { return tempcur + QStringLiteral("settings.ini"); }
     QString prvFile() const { return tempcur + context_.userName + QStringLiteral(".prv"); }
-    [[noreturn]] void terminate(ExitCode code);
 
     QTimer terminate_;
     bool terminateEnabled_ = false;

@@ -1,6 +1,8 @@
 // Start-up steps 22, 25 and 26: the ERP users and rights, and the check of the ERP user
 // remembered for this login.
 #include "erp/dbs.h"
+#include "util/errors.h"
+#include "util/fatal_error.h"
 #include "util/ini_file.h"
 #include "util/scramble_text.h"
 
@@ -32,10 +34,10 @@ void Tdbs::openUsersAndRights() {
     for (db::Dataset* dataset : {&xrhstes, &dikaivmata}) {
         try {
             dataset->open();
-        } catch (const velka::Error& e) {
-            exception_check(e.className(), e.message());
+        } catch (const FatalError&) {
+            throw;
         } catch (const std::exception& e) {
-            exception_check(QStringLiteral("Exception"), QString::fromLocal8Bit(e.what()));
+            exception_check(e);
         }
     }
 }

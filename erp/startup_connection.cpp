@@ -4,6 +4,7 @@
 #include "erp/database_errors.h"
 #include "erp/dbs.h"
 #include "util/errors.h"
+#include "util/fatal_error.h"
 #include "util/format_settings.h"
 #include "util/ini_file.h"
 #include "util/text.h"
@@ -96,7 +97,7 @@ void Tdbs::readWorkstationKeys() {
 
     // 7: the company selection of this user (or of the profile).
     QString selection;
-    const QString profile = context_.profileArgument();
+    const QString profile = context_.profile;
     if (IsBlank(profile)) {
         selection = restore(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
         sync_use = strToBool(restore(W, QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("0")));
@@ -166,7 +167,8 @@ void Tdbs::checkClientLibrary(const QString& library) {
     const QString page = cur + QStringLiteral("language/db_error_") + lang_id + QStringLiteral(".htm");
     if (QFileInfo(page).isFile()) context_.shellOpenFile(page);
     qWarning("velka: no Firebird server runs and the client library has no embedded engine; the program ends.");
-    terminate(ExitCode::noClientLibrary);
+    throw FatalError(ExitCode::noClientLibrary,
+                     QStringLiteral("No Firebird server runs and the client library has no embedded engine."));
 }
 
 void Tdbs::openConnection() {

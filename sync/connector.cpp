@@ -5,6 +5,7 @@
 #include "sync/import_context.h"
 #include "sync/sync_state.h"
 #include "util/errors.h"
+#include "util/fatal_error.h"
 #include "util/ini_file.h"
 #include "util/scoped_flag.h"
 #include "util/text.h"
@@ -201,9 +202,9 @@ bool Connector::isPosError(const db::DatabaseError& error) const {
     return !lastPosError_.isEmpty() && error.message() == lastPosError_;
 }
 
-QString Connector::describe(const velka::Error& error) const {
+QString Connector::describe(const std::exception& error) const {
     const auto* databaseError = dynamic_cast<const db::DatabaseError*>(&error);
-    if (!databaseError) return error.message();
+    if (!databaseError) return errorMessage(error);
     const bool pos = isPosError(*databaseError);
     QString text = pos ? u"POS database %1: "_s.arg(secDatabase.params().connectString())
                        : u"ERP database %1: "_s.arg(env_.erp.EDatabase.params().connectString());
@@ -230,6 +231,9 @@ RunSummary Connector::runGuarded(const QString& name, Body body) {
     try {
         body(summary);
         summary.ok = true;
+    } catch (const FatalError& e) {
+        summary.error = e.message();
+        summary.fatal = e.code();
     } catch (const RunCancelled& e) {
         summary.cancelled = true;
         summary.error = e.message();
@@ -239,10 +243,8 @@ RunSummary Connector::runGuarded(const QString& name, Body body) {
     } catch (const UnreachableDatabase& e) {
         summary.error = e.message();
         summary.lostDatabase = e.database();
-    } catch (const velka::Error& e) {
-        summary.error = describe(e);
     } catch (const std::exception& e) {
-        summary.error = QString::fromUtf8(e.what());
+        summary.error = describe(e);
     }
     if (!summary.ok) {
         dropPendingEdits(env_.erp);

@@ -98,7 +98,7 @@ private:
     template <typename Body>
     RunSummary runGuarded(const QString& name, Body body);
     // The error of a failed run in words that name the database, the row and the fix.
-    QString describe(const velka::Error& error) const;
+    QString describe(const std::exception& error) const;
     // What the imports of one run share.
     ImportContext importContext(HeldRows& held, ErpColumnSizes& sizes);
     // True when the error came from the POS connection (its last error).

@@ -46,6 +46,14 @@ void advanceProgress(Ui& ui, int& position);
 // Trim as the POS texts need it: every character up to U+0020 goes from both ends.
 QString trimControl(const QString& text);
 
+// A POS text as the ERP stores it: trimmed (trimControl) and in Greek capitals without accents.
+QString normalizedText(const QString& text);
+
+// A price or cost without VAT from one that includes `vatPercent` per cent.
+inline double priceWithoutVat(double priceWithVat, double vatPercent) {
+    return priceWithVat * 100 / (vatPercent + 100);
+}
+
 // Item query by code on the ERP connection (the item's Aa, Monada, fpaT, Kvdikos, Perigrafh).
 struct ErpItem {
     QVariant aa, monada;

@@ -4,7 +4,6 @@
 #include "sync/write_transactions.h"
 
 #include "pos/pos_statements.h"
-#include "util/greek_text.h"
 #include "util/text.h"
 
 #include <QHash>
@@ -16,8 +15,6 @@ namespace velka::sync {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString normalized(const QString& text) { return NormalizeGreekUpper(trimControl(text)); }
 
 enum class Pass { products, ingredients, includedPrefixes };
 
@@ -139,12 +136,12 @@ private:
         apouhkh.fieldByName(u"scale"_s).setValue(1);
         if (!IsBlank(ctx_.defaultomada)) apouhkh.fieldByName(u"Omada"_s).setAsString(ctx_.defaultomada);
 
-        apouhkh.fieldByName(u"Perigrafh"_s).setValue(normalized(row.fieldByName(u"NAME"_s).asString()));
+        apouhkh.fieldByName(u"Perigrafh"_s).setValue(normalizedText(row.fieldByName(u"NAME"_s).asString()));
         const double rate = apouhkh.fieldByName(u"fpaT"_s).asFloat();
         const double price = pass == Pass::includedPrefixes ? 0.0 : row.fieldByName(u"PRICE"_s).asFloat();
         const double cost = pass == Pass::products ? row.fieldByName(u"COST"_s).asFloat() : 0.0;
-        apouhkh.fieldByName(u"Lianikh"_s).setValue(price * 100 / (rate + 100));
-        apouhkh.fieldByName(u"Timh_s"_s).setValue(cost * 100 / (rate + 100));
+        apouhkh.fieldByName(u"Lianikh"_s).setValue(priceWithoutVat(price, rate));
+        apouhkh.fieldByName(u"Timh_s"_s).setValue(priceWithoutVat(cost, rate));
 
         // Checked before anything is written: a held product adds no item group either.
         RowProblems problems;
@@ -155,7 +152,7 @@ private:
         if (pass == Pass::products) {
             db::ReadQuery& category = ctx_.pos.categoryproducts;
             category.execute(pos::statements::categoryById, {row.fieldByName(u"CATEGORY"_s).value()});
-            if (!category.eof()) groupName = normalized(category.fieldByName(u"NAME"_s).asString());
+            if (!category.eof()) groupName = normalizedText(category.fieldByName(u"NAME"_s).asString());
             checkFits(problems, ctx_.sizes, u"omades"_s, u"Omada"_s, u"CATEGORIES NAME (\"omades\".\"Omada\")"_s,
                       groupName);
         }

@@ -24,7 +24,7 @@ TEST(DesktopProgram, AStopSignalClosesItInOrder) {
     small.orders = 10;
     small.products = 8;
     small.ingredients = 3;
-    ASSERT_EQ(cli::demo(dir.path(), ui, small), cli::CliExit::ok);
+    ASSERT_EQ(cli::demo(dir.path(), ui, small), exitStatus(ExitCode::success));
 
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");

@@ -8,8 +8,6 @@
 namespace velka::test {
 namespace {
 
-using erp::ExitCode;
-
 class StartupConnectionTest : public StartupTest {
 protected:
     using StartupTest::StartupTest;
@@ -184,7 +182,7 @@ TEST_F(StartupConnectionTest, ProfileReadsItsOwnSelectionAndLeavesSyncUseOff) {
     installErp();
     installErp(QStringLiteral("dbs/mainshop.fdb"));
     plainWorkstation();
-    arguments = QStringList{"", "", "", "", "", "", "shop2"};
+    profile = QStringLiteral("shop2");
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("1"));
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QStringLiteral("2019|"));
     setKey(tempcur() + QStringLiteral("tester_shop2.prv"), QStringLiteral("Login"), QStringLiteral("xrhshetairia"),
@@ -288,8 +286,8 @@ TEST_P(ClientLibraryTest, StartsOnlyWithAServerOrAnEmbeddedEngine) {
     dbs = std::make_unique<erp::Tdbs>(context());
     try {
         dbs->DataModuleCreate();
-    } catch (const erp::ProcessTerminated& end) {
-        EXPECT_NE(end.code, ExitCode::noClientLibrary);
+    } catch (const FatalError& end) {
+        EXPECT_NE(end.code(), ExitCode::noClientLibrary);
     } catch (const std::exception&) {
         // The stand-in library cannot be loaded; the check itself passed.
     }

@@ -60,7 +60,7 @@ TEST_F(ServerStartupTest, OpensTheErpDatabaseThroughTheServer) {
 
 TEST_F(ServerStartupTest, WrongPasswordShowsTheAccountDialogAndEnds) {
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("password"), QStringLiteral("not-the-password"));
-    EXPECT_EQ(start(), erp::ExitCode::databaseAccount);
+    EXPECT_EQ(start(), ExitCode::databaseAccount);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].startsWith(erp::dialog_text::account)) << ui.messages[0].toStdString();
     // The password is never shown.
