@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
         // The user has been told; the program ends with the code of the cause.
         return exitStatus(e.code());
     }
-    erp::Tdbs& dbs = core.erp();
+    erp::ErpSession& dbs = core.erp();
     if (dbs.styleActive) app.setStyleSheet(dbs.styleSheet);
 
     app::ConnectorLinkTo link(core.connector());

@@ -1,5 +1,5 @@
 // The data module's answer to database trouble: the error and connection-lost events of
-// EDatabase, the judgement of errors met while opening the users, and the orderly close.
+// erpDatabase, the judgement of errors met while opening the users, and the orderly close.
 #include "erp/database_errors.h"
 
 #include "erp/dbs.h"
@@ -28,9 +28,9 @@ DatabaseTrouble classifyDatabaseError(db::ErrorKind kind, UpgradeCheck upgradeCh
     return DatabaseTrouble::none;
 }
 
-void Tdbs::EDatabaseError(db::Connection& /*Sender*/, const db::DatabaseError& E) {
+void ErpSession::handleDatabaseError(db::Connection& /*Sender*/, const db::DatabaseError& E) {
     using namespace dialog_text;
-    LogDisk.Log(user_ + QLatin1Char('|') + E.className() + QLatin1Char('|') + E.message() + QStringLiteral("|3171"));
+    diskLog.write(user_ + QLatin1Char('|') + E.className() + QLatin1Char('|') + E.message() + QStringLiteral("|3171"));
     const QString closing = QStringLiteral("\r\r") + systemMessage + QStringLiteral(": ") + E.message() +
                             QStringLiteral("\r\r") + willClose;
 
@@ -62,16 +62,16 @@ void Tdbs::EDatabaseError(db::Connection& /*Sender*/, const db::DatabaseError& E
     }
 }
 
-db::RetryMode Tdbs::EDatabaseConnectionLost(db::Connection& /*Sender*/) {
+db::RetryMode ErpSession::handleConnectionLost(db::Connection& /*Sender*/) {
     // A loss the layer cannot mend reaches EDatabaseError as an ordinary error.
     return db::RetryMode::reconnectExecute;
 }
 
-void Tdbs::exception_check(const std::exception& error) {
+void ErpSession::judgeUserTableError(const std::exception& error) {
     using namespace dialog_text;
     const QString message = errorMessage(error);
-    LogDisk.Log(user_ + QLatin1Char('|') + errorClassName(error) + QLatin1Char('|') + message +
-                QStringLiteral("|7151"));
+    diskLog.write(user_ + QLatin1Char('|') + errorClassName(error) + QLatin1Char('|') + message +
+                  QStringLiteral("|7151"));
     const auto* databaseError = dynamic_cast<const db::DatabaseError*>(&error);
     const db::ErrorKind kind = databaseError ? databaseError->kind() : db::ErrorKind::other;
     if (kind == db::ErrorKind::missingObject || kind == db::ErrorKind::notOpen) {
@@ -87,9 +87,9 @@ void Tdbs::exception_check(const std::exception& error) {
     context_.ui->message(Ui::Icon::information, systemMessage + QStringLiteral(": ") + message);
 }
 
-void Tdbs::terminate_Timer() {
+void ErpSession::closeOnceWindowShown() {
     if (!context_.mainWindowVisible()) return;
-    setTerminateEnabled(false);
+    setClosePending(false);
     context_.ui->requestOrderlyClose();
 }
 

@@ -40,7 +40,7 @@ void loadRowset(db::Dataset& table, const QString& path) {
 
 }  // namespace
 
-void Tdbs::loadLanguageFiles() {
+void ErpSession::loadLanguageFiles() {
     const QString folder = cur + QStringLiteral("language/");
     const QString lookups = folder + QStringLiteral("lookupvalues_") + lang_id + QStringLiteral(".xml");
     if (QFileInfo(lookups).isFile()) loadRowset(naioxi, lookups);

@@ -66,7 +66,7 @@ constexpr std::int32_t kSystemHighlight = 0x00D77800;
 
 }  // namespace
 
-void Tdbs::readStorePreferences() {
+void ErpSession::readStorePreferences() {
     const QString W = workstationIni();
     const QString P = personalIni();
     auto read = [this](const QString& file, const QString& section, const QString& key, const QString& def) {
@@ -141,7 +141,7 @@ void Tdbs::readStorePreferences() {
     p.printFont.size = strToInt(read(P, kGeneral, QStringLiteral("ektypvsh_fontsize"), QStringLiteral("9")));
 }
 
-void Tdbs::readColours() {
+void ErpSession::readColours() {
     Preferences& p = preferences;
     if (styleActive) {
         // The window takes the colours from the style sheet; the stored ones stay as they are.
@@ -159,7 +159,7 @@ void Tdbs::readColours() {
     }
 }
 
-void Tdbs::readRemainingPreferences() {
+void ErpSession::readRemainingPreferences() {
     const QString W = workstationIni();
     const QString P = personalIni();
     auto read = [this](const QString& file, const QString& section, const QString& key, const QString& def) {
@@ -194,7 +194,7 @@ void Tdbs::readRemainingPreferences() {
             strToInt(read(P, colours, QStringLiteral("kbd_color_%1").arg(i), QString::fromLatin1(keyboardDefaults[i])));
 }
 
-void Tdbs::completeColourScheme() {
+void ErpSession::completeColourScheme() {
     Preferences& p = preferences;
     if (IsBlank(theme)) {
         for (int i = 0; i < 4; ++i) p.kbd_colors[i] = kKeyboardColours[i];

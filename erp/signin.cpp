@@ -8,7 +8,7 @@
 
 namespace velka::erp {
 
-void Tdbs::defineUserDatasets() {
+void ErpSession::defineUserDatasets() {
     using db::DataType;
     // The users with the customer record each one is linked to.
     xrhstes.setSql(
@@ -30,19 +30,19 @@ void Tdbs::defineUserDatasets() {
     dikaivmata.addField(QStringLiteral("Titlos"), DataType::text, 1000, QStringLiteral("Τίτλος"));
 }
 
-void Tdbs::openUsersAndRights() {
+void ErpSession::openUsersAndRights() {
     for (db::Dataset* dataset : {&xrhstes, &dikaivmata}) {
         try {
             dataset->open();
         } catch (const FatalError&) {
             throw;
         } catch (const std::exception& e) {
-            exception_check(e);
+            judgeUserTableError(e);
         }
     }
 }
 
-void Tdbs::signIn() {
+void ErpSession::signIn() {
     user_aa = -1;
     const bool anyUser = xrhstes.isActive() && xrhstes.recordCount() > 0;
     if (anyUser) {
@@ -57,11 +57,11 @@ void Tdbs::signIn() {
 
         // User names hold at most 10 characters: a longer remembered name never matches.
         if (!xrhstes.locate(QStringLiteral("Onoma"), user_.left(10))) {
-            setTerminateEnabled(true);
+            setClosePending(true);
         } else {
             if (xrhstes.fieldByName(QStringLiteral("Onoma")).asString() != user_ ||
                 xrhstes.fieldByName(QStringLiteral("Kvdikos")).asString() != pass_)
-                setTerminateEnabled(true);
+                setClosePending(true);
             // The user's rights record: the one with that number, else the first whose number
             // begins with it.
             if (dikaivmata.isActive()) {
@@ -78,7 +78,7 @@ void Tdbs::signIn() {
         }
     }
     const QString onoma = anyUser ? xrhstes.fieldByName(QStringLiteral("Onoma")).asString() : QString();
-    LogDisk.Log(onoma + QStringLiteral("||") + QStringLiteral("Είσοδος") + QStringLiteral("|2307"));
+    diskLog.write(onoma + QStringLiteral("||") + QStringLiteral("Είσοδος") + QStringLiteral("|2307"));
 }
 
 }  // namespace velka::erp

@@ -52,7 +52,7 @@ void applyDatabasePath(db::ConnectionParams& params, const QString& path) {
 
 }  // namespace
 
-void Tdbs::setRegionalFormats() {
+void ErpSession::setRegionalFormats() {
     FormatSettings& fs = formatSettings();
     const qsizetype at = fs.shortDateFormat.indexOf(QLatin1String("yyyy"));
     if (at >= 0) fs.shortDateFormat.replace(at, 4, QStringLiteral("yy"));
@@ -60,7 +60,7 @@ void Tdbs::setRegionalFormats() {
     fs.longTimeFormat = QStringLiteral("HH:mm:ss");
 }
 
-void Tdbs::fixFolders() {
+void ErpSession::fixFolders() {
     cur = context_.programFolder;
     if (!cur.endsWith(QLatin1Char('/'))) cur += QLatin1Char('/');
     tempcur = cur + QStringLiteral("personal/") + context_.userName + QLatin1Char('/');
@@ -72,17 +72,17 @@ void Tdbs::fixFolders() {
     }
 }
 
-void Tdbs::readWorkstationKeys() {
+void ErpSession::readWorkstationKeys() {
     const QString W = workstationIni();
 
     fileini = strToBool(restore(W, QStringLiteral("General"), QStringLiteral("fileini"), QStringLiteral("1")));  // 3
 
     const bool logs =
         strToBool(restore(W, QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1")));  // 4
-    LogDisk.setActive(logs);
+    diskLog.setActive(logs);
     if (logs) {
-        LogDisk.setInstance(context_.adjustInstanceCount(false));
-        LogDisk.Loaded();
+        diskLog.setInstance(context_.adjustInstanceCount(InstanceCountStep::up));
+        diskLog.load();
     }
 
     lang_id = restore(W, QStringLiteral("General"), QStringLiteral("language"), QStringLiteral("el")).left(2);  // 5
@@ -140,7 +140,7 @@ void Tdbs::readWorkstationKeys() {
     setSqlMonitorActive(strToBool(restore(W, QStringLiteral("DB"), QStringLiteral("sqlmonitor"), QStringLiteral("0"))));
 
     // 12, 13: the connection.
-    db::ConnectionParams& params = EDatabase.params();
+    db::ConnectionParams& params = erpDatabase.params();
     params.user = user;
     params.password = password;
     params.port = port;
@@ -159,7 +159,7 @@ void Tdbs::readWorkstationKeys() {
     context_.ui->splashText(path);                                            // 16
 }
 
-void Tdbs::checkClientLibrary(const QString& library) {
+void ErpSession::checkClientLibrary(const QString& library) {
     const bool server = context_.firebirdServerRunning();
     const bool reachable = (server && IsBlank(library)) || (server && QFileInfo(library).isFile()) ||
                            context_.embeddedEngineInstalled(library);
@@ -171,10 +171,10 @@ void Tdbs::checkClientLibrary(const QString& library) {
                      QStringLiteral("No Firebird server runs and the client library has no embedded engine."));
 }
 
-void Tdbs::openConnection() {
-    // A lost attachment reconnects and repeats the statement (EDatabaseConnectionLost); errors of
+void ErpSession::openConnection() {
+    // A lost attachment reconnects and repeats the statement (handleConnectionLost); errors of
     // the opening itself go through EDatabaseError and then end the start-up.
-    EDatabase.open();
+    erpDatabase.open();
 }
 
 }  // namespace velka::erp

@@ -76,9 +76,7 @@ StartupContext StartupContext::system(const StartupOptions& options) {
     c.mainWindowVisible = options.mainWindowVisible ? options.mainWindowVisible : [] { return true; };
     c.firebirdServerRunning = [] { return FirebirdServiceRunning(); };
     c.embeddedEngineInstalled = [](const QString& library) { return hasEmbeddedEngine(library); };
-    c.adjustInstanceCount = [](bool decrement) {
-        return AdjustInstanceCount(decrement ? InstanceCountStep::down : InstanceCountStep::up);
-    };
+    c.adjustInstanceCount = [](InstanceCountStep step) { return AdjustInstanceCount(step); };
     c.createDirForEveryone = [](const QString& folder) { return CreateDirForEveryone(folder); };
     c.createUserFolder = [](const QString& folder) { return CreatePrivateDir(folder); };
     c.shellOpenFile = [](const QString& file) { ShellOpenFile(file); };

@@ -6,6 +6,7 @@
 
 #include "erp/database_errors.h"
 #include "log/log_environment.h"
+#include "util/instance_count.h"
 #include "util/ui.h"
 
 #include <QDateTime>
@@ -37,7 +38,7 @@ struct StartupContext {
     // System probes and actions (Windows services in the original, their Linux stand-ins here).
     std::function<bool()> firebirdServerRunning;
     std::function<bool(const QString& library)> embeddedEngineInstalled;
-    std::function<int(bool decrement)> adjustInstanceCount;
+    std::function<int(InstanceCountStep step)> adjustInstanceCount;
     std::function<bool(const QString& folder)> createDirForEveryone;
     // Creates the per-user folder `tempcur` (one level) for that user only.
     std::function<bool(const QString& folder)> createUserFolder;

@@ -153,7 +153,7 @@ void Connector::recordFailedRun(history::RunKind kind, history::RunTrigger trigg
 }
 
 void Connector::reconnect() {
-    db::Connection& erpDatabase = env_.erp.EDatabase;
+    db::Connection& erpDatabase = env_.erp.erpDatabase;
     if (!erpDatabase.isConnected()) {
         try {
             erpDatabase.open();
@@ -207,7 +207,7 @@ QString Connector::describe(const std::exception& error) const {
     if (!databaseError) return errorMessage(error);
     const bool pos = isPosError(*databaseError);
     QString text = pos ? u"POS database %1: "_s.arg(secDatabase.params().connectString())
-                       : u"ERP database %1: "_s.arg(env_.erp.EDatabase.params().connectString());
+                       : u"ERP database %1: "_s.arg(env_.erp.erpDatabase.params().connectString());
     text += clause(databaseError->message());
     if (!currentRow_.isEmpty()) text += u" (while importing %1)"_s.arg(currentRow_);
     if (databaseError->connectionLost())
@@ -285,11 +285,11 @@ RunSummary Connector::runDocuments() {
                     .arg(ConnectorSettings::fileIn(env_.cur)));
 
         HeldRows held(env_.cur);
-        ErpColumnSizes sizes(erp.EDatabase);
+        ErpColumnSizes sizes(erp.erpDatabase);
         ImportContext ctx = importContext(held, sizes);
         summary.imports.resize(2);
         importCustomers(ctx, summary.imports[0]);
-        db::ReadQuery itemQuery(erp.EDatabase, u"genquery"_s);
+        db::ReadQuery itemQuery(erp.erpDatabase, u"genquery"_s);
         importOrders(ctx, itemQuery, summary.imports[1]);
     });
 }
@@ -303,7 +303,7 @@ RunSummary Connector::runProducts() {
         reconnect();
 
         HeldRows held(env_.cur);
-        ErpColumnSizes sizes(env_.erp.EDatabase);
+        ErpColumnSizes sizes(env_.erp.erpDatabase);
         ImportContext ctx = importContext(held, sizes);
         importProducts(ctx, summary.imports);
     });

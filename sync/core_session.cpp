@@ -4,16 +4,15 @@
 
 namespace velka::sync {
 
-CoreSession::CoreSession(const erp::StartupOptions& options)
-    : CoreSession(erp::StartupContext::system(options)) {}
+CoreSession::CoreSession(const erp::StartupOptions& options) : CoreSession(erp::StartupContext::system(options)) {}
 
-CoreSession::CoreSession(erp::StartupContext context) : erp_(std::make_unique<erp::Tdbs>(std::move(context))) {}
+CoreSession::CoreSession(erp::StartupContext context) : erp_(std::make_unique<erp::ErpSession>(std::move(context))) {}
 
 CoreSession::~CoreSession() = default;
 
 void CoreSession::start() {
     try {
-        erp_->DataModuleCreate();
+        erp_->start();
     } catch (const FatalError&) {
         throw;
     } catch (...) {
@@ -24,7 +23,7 @@ void CoreSession::start() {
 }
 
 void CoreSession::makeConnector() {
-    erp::Tdbs& dbs = *erp_;
+    erp::ErpSession& dbs = *erp_;
     ConnectorEnvironment env{
         .cur = dbs.cur.isEmpty() ? dbs.context().programFolder : dbs.cur,
         .tempcur = dbs.tempcur,
@@ -33,13 +32,13 @@ void CoreSession::makeConnector() {
         .ui = *dbs.context().ui,
         .setSqlMonitor = [&dbs](bool on) { dbs.setSqlMonitorActive(on); },
     };
-    env.log = [&dbs](const QString& entry) { dbs.LogDisk.Log(dbs.user_ + QLatin1Char('|') + entry); };
+    env.log = [&dbs](const QString& entry) { dbs.diskLog.write(dbs.user_ + QLatin1Char('|') + entry); };
     connector_ = std::make_unique<Connector>(std::move(env));
 }
 
 void CoreSession::shutDown() {
     connector_.reset();
-    erp_->DataModuleDestroy();
+    erp_->shutDown();
 }
 
 }  // namespace velka::sync

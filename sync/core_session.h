@@ -28,18 +28,18 @@ public:
     // the connector is made all the same, so a window can go on with what was set up.
     void start();
     // The remembered ERP sign-in did not match an ERP user: the program must close.
-    bool signInRefused() const { return erp_->terminateEnabled(); }
+    bool signInRefused() const { return erp_->closePending(); }
     // Connector gone, settings rows written back, connection closed. Raises what writing raises.
     void shutDown();
 
-    erp::Tdbs& erp() { return *erp_; }
+    erp::ErpSession& erp() { return *erp_; }
     // Requires: start() was called.
     Connector& connector() { return *connector_; }
 
 private:
     void makeConnector();
 
-    std::unique_ptr<erp::Tdbs> erp_;
+    std::unique_ptr<erp::ErpSession> erp_;
     std::unique_ptr<Connector> connector_;
 };
 

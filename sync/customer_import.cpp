@@ -177,7 +177,7 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
     // After an undo the rows being edited are dropped and the tax offices read again.
     db::Dataset& doy = ctx.erp.doy;
     db::Dataset& pelates = ctx.erp.pelates;
-    RowBatch batch(ctx.erp.EDatabase, {u"doy"_s}, [&] {
+    RowBatch batch(ctx.erp.erpDatabase, {u"doy"_s}, [&] {
         for (db::Dataset* dataset : {&pelates, &doy})
             if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
                 dataset->cancel();

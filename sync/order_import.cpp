@@ -62,11 +62,11 @@ struct OrderRun {
     void importOrderAtomically(const OrderPlan& plan) {
         const ImportSummary before = summary;
         runOrderTransaction(
-            ctx.erp.EDatabase, u"Order %1 (ERP document \"^%1\")"_s.arg(plan.id),
+            ctx.erp.erpDatabase, u"Order %1 (ERP document \"^%1\")"_s.arg(plan.id),
             [&] {
                 summary = before;
-                ctx.erp.EDatabase.queryValue(u"select \"Aa\" from \"eidhpar\" where \"Aa\" = ? with lock"_s,
-                                             {documentType});
+                ctx.erp.erpDatabase.queryValue(u"select \"Aa\" from \"eidhpar\" where \"Aa\" = ? with lock"_s,
+                                               {documentType});
                 if (documentHoldsOrder(ctx, documentType, plan))
                     ++summary.unchanged;
                 else
@@ -133,15 +133,15 @@ struct OrderRun {
             pvlhseis.post();
 
             const QVariant document = pvlhseis.fieldByName(u"Aa"_s).value();
-            erp.EDatabase.execute(u"update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+1 where \"Aa\"=?"_s,
-                                  {eidhpar.fieldByName(u"Aa"_s).value()});
-            erp.EDatabase.execute(u"delete from \"grammes\" where \"Aapar\"=?"_s, {document});
+            erp.erpDatabase.execute(u"update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+1 where \"Aa\"=?"_s,
+                                    {eidhpar.fieldByName(u"Aa"_s).value()});
+            erp.erpDatabase.execute(u"delete from \"grammes\" where \"Aapar\"=?"_s, {document});
             addLines(document, plan);
         } else {
             summary.note(u"order whose customer has no ERP customer: document written without customer and lines"_s);
         }
 
-        erp.calc_synolo(true);
+        erp.computeDocumentTotals(erp::ErpDatasets::TotalsUpdate::always);
         if (pvlhseis.state() != db::DatasetState::edit && pvlhseis.state() != db::DatasetState::insert) pvlhseis.edit();
         pvlhseis.fieldByName(u"Parastatiko"_s).setValue(eidhpar.fieldByName(u"Aa"_s).value());
         pvlhseis.post();

@@ -28,7 +28,7 @@ public:
     void runPass(Pass pass, db::ReadQuery& query, const QString& statement, ImportSummary& summary) {
         query.execute(statement);
         ctx_.ui.showWaitPanel(u"Please wait"_s, query.recordCount(), 0);
-        RowBatch batch(ctx_.erp.EDatabase, {u"omades"_s}, [this] { restoreAfterUndo(); });
+        RowBatch batch(ctx_.erp.erpDatabase, {u"omades"_s}, [this] { restoreAfterUndo(); });
         int position = 0;
         QSet<QString> seen;
         for (; !query.eof(); query.next()) {
@@ -65,7 +65,7 @@ private:
     void loadGroups() {
         groups_.clear();
         std::unique_ptr<db::Cursor> cursor =
-            ctx_.erp.EDatabase.openCursor(u"select \"Aa\", \"Omada\" from \"omades\" order by \"Aa\""_s);
+            ctx_.erp.erpDatabase.openCursor(u"select \"Aa\", \"Omada\" from \"omades\" order by \"Aa\""_s);
         while (cursor->fetch()) {
             const QString name = cursor->value(1).toString();
             if (!groups_.contains(name)) groups_.insert(name, cursor->value(0));

@@ -9,13 +9,13 @@ namespace velka {
 
 enum class ExitCode : int {
     success = 0,
-    failed = 1,            // a run or the start-up failed; the message says what to do
-    noClientLibrary = 2,   // neither a Firebird server nor an embedded engine can be reached
-    databaseLost = 3,      // the ERP database is lost or cannot be opened
-    databaseAccount = 4,   // wrong or missing ERP database user name or password
-    databaseUpgrade = 5,   // the ERP database lacks a table, column or generator
-    usage = 64,            // the command line is wrong (CLI)
-    historyUnreadable = 74 // the run history cannot be read (CLI)
+    failed = 1,             // a run or the start-up failed; the message says what to do
+    noClientLibrary = 2,    // neither a Firebird server nor an embedded engine can be reached
+    databaseLost = 3,       // the ERP database is lost or cannot be opened
+    databaseAccount = 4,    // wrong or missing ERP database user name or password
+    databaseUpgrade = 5,    // the ERP database lacks a table, column or generator
+    usage = 64,             // the command line is wrong (CLI)
+    historyUnreadable = 74  // the run history cannot be read (CLI)
 };
 
 inline int exitStatus(ExitCode code) { return static_cast<int>(code); }

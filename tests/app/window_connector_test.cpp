@@ -44,8 +44,8 @@ protected:
         formatSettings() = FormatSettings::greek();
         QDir().mkpath(tempcur);
         schema::createErpDatabase(embeddedParams(erpPath));
-        erp.EDatabase.params() = embeddedParams(erpPath);
-        erp.EDatabase.open();
+        erp.erpDatabase.params() = embeddedParams(erpPath);
+        erp.erpDatabase.open();
         window.setLink(&link);
         window.setUi(&ui);
     }
@@ -130,7 +130,7 @@ TEST_F(WindowConnectorTest, AnUnreachablePosServerEndsTheActivationAndTheNextOne
 }
 
 TEST_F(WindowConnectorTest, AnErpErrorEndsTheActivationBeforeTheWindowKeys) {
-    erp.EDatabase.close();
+    erp.erpDatabase.close();
     window.FormActivate();
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].startsWith(u"Reading the ERP defaults failed:\r\r"_s)) << ui.messages[0].toStdString();
@@ -138,7 +138,7 @@ TEST_F(WindowConnectorTest, AnErpErrorEndsTheActivationBeforeTheWindowKeys) {
     // The customer defaults read before the failing step stay written.
     EXPECT_EQ(LoadIniFile(tempcur + u"settings.ini"_s).value(u"Pelates"_s, u"tax_obl"_s), u"1"_s);
 
-    erp.EDatabase.open();
+    erp.erpDatabase.open();
     window.FormActivate();
     EXPECT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(QFile::exists(cur + u"velka.ini"_s));

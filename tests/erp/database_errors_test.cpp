@@ -43,18 +43,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 class HandlerTest : public StartupTest {
 protected:
-    erp::Tdbs& dbsWithLog() {
+    erp::ErpSession& dbsWithLog() {
         makeDbs();
         dbs->cur = cur();
         dbs->user_ = QStringLiteral("maria");
-        dbs->LogDisk.setActive(true);
-        dbs->LogDisk.Loaded();
+        dbs->diskLog.setActive(true);
+        dbs->diskLog.load();
         return *dbs;
     }
     std::optional<ExitCode> raise(const QString& message, ErrorKind kind) {
         try {
-            dbs->EDatabaseError(dbs->EDatabase,
-                                db::DatabaseError(db::DatabaseError::serverClass, message, {}, 0, false, kind));
+            dbs->handleDatabaseError(dbs->erpDatabase,
+                                     db::DatabaseError(db::DatabaseError::serverClass, message, {}, 0, false, kind));
         } catch (const FatalError& end) {
             return end.code();
         }
@@ -101,11 +101,11 @@ TEST_P(EDatabaseErrorTest, LogsThenShowsItsDialogAndEndsOrLetsTheErrorGoOn) {
         EXPECT_EQ(ui.icons.front(), Ui::Icon::information);
     }
 
-    ASSERT_EQ(dbs->LogDisk.LogLines().size(), 1);
-    EXPECT_TRUE(dbs->LogDisk.LogLines()[0].endsWith(QStringLiteral("|maria|EIBCError|") +
-                                                    QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
-                                                    QStringLiteral("|3171")))
-        << dbs->LogDisk.LogLines()[0].toStdString();
+    ASSERT_EQ(dbs->diskLog.lines().size(), 1);
+    EXPECT_TRUE(dbs->diskLog.lines()[0].endsWith(QStringLiteral("|maria|EIBCError|") +
+                                                 QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
+                                                 QStringLiteral("|3171")))
+        << dbs->diskLog.lines()[0].toStdString();
     EXPECT_EQ(keyOf(workstationIni(), "DB", "force"), QString::fromLatin1(c.forceAfter));
 }
 
@@ -151,7 +151,7 @@ TEST_P(ExceptionCheckTest, EndsForAMissingFieldOrAFailureAndOtherwiseGoesOn) {
     const QString message = QString::fromLatin1(c.message);
     std::optional<ExitCode> exit;
     try {
-        dbs->exception_check(db::DatabaseError(db::DatabaseError::layerClass, message, {}, 0, false, c.kind));
+        dbs->judgeUserTableError(db::DatabaseError(db::DatabaseError::layerClass, message, {}, 0, false, c.kind));
     } catch (const FatalError& end) {
         exit = end.code();
     }
@@ -163,9 +163,9 @@ TEST_P(ExceptionCheckTest, EndsForAMissingFieldOrAFailureAndOtherwiseGoesOn) {
                                        QStringLiteral("\r\rΗ εφαρμογή θα κλείσει.")
                                  : QStringLiteral("Μήνυμα συστήματος: ") + message;
     EXPECT_EQ(ui.messages, QStringList{expected});
-    ASSERT_EQ(dbs->LogDisk.LogLines().size(), 1);
-    EXPECT_TRUE(dbs->LogDisk.LogLines()[0].endsWith(QStringLiteral("|maria|EDatabaseError|") + message +
-                                                    QStringLiteral("|7151")));
+    ASSERT_EQ(dbs->diskLog.lines().size(), 1);
+    EXPECT_TRUE(
+        dbs->diskLog.lines()[0].endsWith(QStringLiteral("|maria|EDatabaseError|") + message + QStringLiteral("|7151")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,17 +182,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HandlerTest, OrderlyCloseWaitsForTheMainWindow) {
     makeDbs();
     mainWindowVisible = false;
-    dbs->terminate_Timer();
+    dbs->closeOnceWindowShown();
     EXPECT_EQ(ui.closeRequests, 0);
     mainWindowVisible = true;
-    dbs->terminate_Timer();
+    dbs->closeOnceWindowShown();
     EXPECT_EQ(ui.closeRequests, 1);
-    EXPECT_FALSE(dbs->terminateEnabled());
+    EXPECT_FALSE(dbs->closePending());
 }
 
 TEST_F(HandlerTest, ALostConnectionAsksToReconnectAndRepeat) {
     makeDbs();
-    EXPECT_EQ(dbs->EDatabaseConnectionLost(dbs->EDatabase), db::RetryMode::reconnectExecute);
+    EXPECT_EQ(dbs->handleConnectionLost(dbs->erpDatabase), db::RetryMode::reconnectExecute);
 }
 
 // --- On a real ERP database ------------------------------------------------------------------
@@ -204,13 +204,13 @@ protected:
         plainWorkstation();
         ASSERT_EQ(start(), std::nullopt);
         ui.messages.clear();
-        dbs->LogDisk.setActive(true);
-        dbs->LogDisk.Loaded();
+        dbs->diskLog.setActive(true);
+        dbs->diskLog.load();
     }
     // The exit code, or nullopt when the statement's error reached the caller instead.
     std::optional<ExitCode> run(const QString& sql, bool* raised = nullptr) {
         try {
-            dbs->EDatabase.execute(sql);
+            dbs->erpDatabase.execute(sql);
         } catch (const FatalError& end) {
             return end.code();
         } catch (const db::DatabaseError&) {
@@ -244,7 +244,7 @@ TEST_F(ErpErrorTest, MissingGeneratorWithTheUpgradeCheckOffOnlyReachesTheImport)
         std::nullopt);
     EXPECT_TRUE(raised);
     EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_EQ(dbs->LogDisk.LogLines().size(), 1);
+    EXPECT_EQ(dbs->diskLog.lines().size(), 1);
 }
 
 TEST_F(ErpErrorTest, RepeatedKeyShowsTheUniqueDialogAndTheErrorGoesOn) {
@@ -260,28 +260,28 @@ TEST_F(ErpErrorTest, RepeatedKeyShowsTheUniqueDialogAndTheErrorGoesOn) {
 TEST_F(ErpErrorTest, LostConnectionIsRecoveredWithoutDialogOrLogLine) {
     startOnErp();
     cutOtherAttachments();
-    EXPECT_EQ(dbs->EDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(), 1);
+    EXPECT_EQ(dbs->erpDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(), 1);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(dbs->LogDisk.LogLines().isEmpty());
+    EXPECT_TRUE(dbs->diskLog.lines().isEmpty());
 }
 
 TEST_F(ErpErrorTest, LossThatCannotBeRecoveredAfterTheStartFailsTheStatementAndTheProgramGoesOn) {
     startOnErp();
     cutOtherAttachments();
     // The database is out of reach for now: the reconnection fails.
-    const QString path = dbs->EDatabase.params().database;
-    dbs->EDatabase.params().database = cur() + QStringLiteral("dbs/gone.fdb");
+    const QString path = dbs->erpDatabase.params().database;
+    dbs->erpDatabase.params().database = cur() + QStringLiteral("dbs/gone.fdb");
     bool raised = false;
     EXPECT_EQ(run(QStringLiteral("update \"dikaivmata\" set \"Titlos\" = 'x' where 1 = 0"), &raised), std::nullopt);
     EXPECT_TRUE(raised);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(dbs->LogDisk.LogLines().size(), 1);
-    EXPECT_FALSE(dbs->EDatabase.isConnected());
+    EXPECT_EQ(dbs->diskLog.lines().size(), 1);
+    EXPECT_FALSE(dbs->erpDatabase.isConnected());
 
     // Back again: the next run opens the connection as before.
-    dbs->EDatabase.params().database = path;
-    dbs->EDatabase.open();
-    EXPECT_EQ(dbs->EDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(), 1);
+    dbs->erpDatabase.params().database = path;
+    dbs->erpDatabase.open();
+    EXPECT_EQ(dbs->erpDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(), 1);
 }
 
 TEST_F(ErpErrorTest, DatabaseThatCannotBeOpenedAtStartWithForceTwoEndsQuietly) {

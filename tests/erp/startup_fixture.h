@@ -98,7 +98,9 @@ protected:
             librariesChecked << library;
             return embeddedEngine;
         };
-        c.adjustInstanceCount = [this](bool decrement) { return decrement ? --instances : ++instances; };
+        c.adjustInstanceCount = [this](InstanceCountStep step) {
+            return step == InstanceCountStep::down ? --instances : ++instances;
+        };
         c.createDirForEveryone = [](const QString& folder) { return QDir().mkdir(folder); };
         c.createUserFolder = [](const QString& folder) { return QDir().mkdir(folder); };
         c.shellOpenFile = [this](const QString& file) { shellOpened << file; };
@@ -119,8 +121,8 @@ protected:
         return c;
     }
 
-    erp::Tdbs& makeDbs() {
-        dbs = std::make_unique<erp::Tdbs>(context());
+    erp::ErpSession& makeDbs() {
+        dbs = std::make_unique<erp::ErpSession>(context());
         return *dbs;
     }
 
@@ -128,7 +130,7 @@ protected:
     std::optional<ExitCode> start() {
         if (!dbs) makeDbs();
         try {
-            dbs->DataModuleCreate();
+            dbs->start();
         } catch (const FatalError& end) {
             return end.code();
         }
@@ -156,7 +158,7 @@ protected:
     bool mainWindowVisible = true;
     int instances = 0;
     QStringList librariesChecked, shellOpened, killed;
-    std::unique_ptr<erp::Tdbs> dbs;
+    std::unique_ptr<erp::ErpSession> dbs;
 };
 
 }  // namespace velka::test

@@ -106,7 +106,7 @@ TEST_P(Preferences, DefaultsAreWrittenAndTheColourSchemeSaved) {
     EXPECT_EQ(dbs->preferences.colors[8], 0x0035FFFF);
     EXPECT_EQ(dbs->searchWordGroups, (QStringList{"ΠΕΛΑΤΗΣ", "ΕΙΔΟΣ"}));
     EXPECT_EQ(dbs->user_aa, -1);
-    EXPECT_FALSE(dbs->terminateEnabled());
+    EXPECT_FALSE(dbs->closePending());
     EXPECT_TRUE(dbs->xrhstes.isActive());
     EXPECT_TRUE(dbs->dikaivmata.isActive());
     EXPECT_EQ(dbs->eidhpar.indexFieldNames(), QStringLiteral("Tameio"));
@@ -127,12 +127,12 @@ TEST_P(BadNumberTest, EndsTheStartUpWithAConversionError) {
            QStringLiteral("two"));
     makeDbs();
     try {
-        dbs->DataModuleCreate();
+        dbs->start();
         FAIL() << "the start-up went on";
     } catch (const ConvertError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("'two'"))) << e.message().toStdString();
     }
-    EXPECT_TRUE(dbs->EDatabase.isConnected());  // what was set up so far stays
+    EXPECT_TRUE(dbs->erpDatabase.isConnected());  // what was set up so far stays
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BadNumberTest,
@@ -163,7 +163,7 @@ TEST_P(Preferences, DatabaseBackEndReadsRowsAndWritesTheColoursAtShutdown) {
     EXPECT_EQ(formatSettings().currencySymbol, QStringLiteral("EUR"));
     // Restores wrote nothing into the workstation file.
     EXPECT_EQ(keyOf(workstationIni(), "General", "vat_prefix"), std::nullopt);
-    dbs->DataModuleDestroy();
+    dbs->shutDown();
 
     db::ConnectionParams p = embeddedParams(cur() + QStringLiteral("dbs/main.fdb"));
     db::Connection c(p);
@@ -181,19 +181,19 @@ TEST_P(Preferences, IndexStatisticsWaitForALaterDayAndThenAWeek) {
     ASSERT_EQ(start(), std::nullopt);
     EXPECT_EQ(keyOf(personalIni(), "General", "stats_lastday"),
               QString::number(erp::fatStamp(QDateTime(QDate(2024, 1, 15), QTime(0, 0)))));
-    dbs->DataModuleDestroy();
+    dbs->shutDown();
     dbs.reset();
     EXPECT_FALSE(logHas(QStringLiteral("|1784")));
 
     clock = clock.addSecs(3 * 3600);  // later the same day
     ASSERT_EQ(start(), std::nullopt);
-    dbs->DataModuleDestroy();
+    dbs->shutDown();
     dbs.reset();
     EXPECT_FALSE(logHas(QStringLiteral("|1784")));
 
     clock = QDateTime(QDate(2024, 1, 16), QTime(8, 0));
     ASSERT_EQ(start(), std::nullopt);
-    dbs->DataModuleDestroy();
+    dbs->shutDown();
     dbs.reset();
     EXPECT_TRUE(logHas(refreshed + QStringLiteral("1/16|1784")));
     EXPECT_EQ(keyOf(personalIni(), "General", "stats_lastday"),
@@ -201,7 +201,7 @@ TEST_P(Preferences, IndexStatisticsWaitForALaterDayAndThenAWeek) {
 
     clock = QDateTime(QDate(2024, 1, 22), QTime(8, 0));
     ASSERT_EQ(start(), std::nullopt);
-    dbs->DataModuleDestroy();
+    dbs->shutDown();
     dbs.reset();
     EXPECT_FALSE(logHas(refreshed + QStringLiteral("1/22|1784")));
 }
@@ -236,7 +236,7 @@ TEST_P(Preferences, LanguageFilesFillTheAnswerTextsAndTheReportTexts) {
 TEST_P(Preferences, MissingWordListEndsTheStartUpAfterTheUsersOpened) {
     QFile::remove(cur() + QStringLiteral("language/search.txt"));
     makeDbs();
-    EXPECT_THROW(dbs->DataModuleCreate(), FileOpenError);
+    EXPECT_THROW(dbs->start(), FileOpenError);
     EXPECT_TRUE(dbs->xrhstes.isActive());
     EXPECT_EQ(keyOf(personalIni(), "general_colors", "color_0"), std::nullopt);
 }
@@ -269,7 +269,7 @@ TEST_P(SignInTest, RememberedUserMustMatchNameAndPassword) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1"));
 
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->terminateEnabled(), c.closes);
+    EXPECT_EQ(dbs->closePending(), c.closes);
     EXPECT_EQ(dbs->user_aa, c.user_aa);
     EXPECT_EQ(dbs->user_, QString::fromUtf8(c.rememberedUser));
     if (c.user_aa == 5) {
@@ -295,7 +295,7 @@ TEST_P(Preferences, EmptyUsersTableSignsNobodyInAndLogsTheEntry) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1"));
     ASSERT_EQ(start(), std::nullopt);
     EXPECT_EQ(dbs->user_aa, -1);
-    EXPECT_FALSE(dbs->terminateEnabled());
+    EXPECT_FALSE(dbs->closePending());
     ASSERT_FALSE(logLines().isEmpty());
     EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("|||Είσοδος|2307"))) << logLines().last().toStdString();
 }

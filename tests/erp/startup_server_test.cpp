@@ -50,12 +50,12 @@ QString ServerStartupTest::path;
 TEST_F(ServerStartupTest, OpensTheErpDatabaseThroughTheServer) {
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("password"), serverPassword());
     ASSERT_EQ(start(), std::nullopt) << ui.messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(dbs->EDatabase.isConnected());
-    EXPECT_EQ(dbs->EDatabase.params().server, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(dbs->EDatabase.params().database, path);
+    EXPECT_TRUE(dbs->erpDatabase.isConnected());
+    EXPECT_EQ(dbs->erpDatabase.params().server, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dbs->erpDatabase.params().database, path);
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(dbs->user_aa, -1);
-    dbs->DataModuleDestroy();
+    dbs->shutDown();
 }
 
 TEST_F(ServerStartupTest, WrongPasswordShowsTheAccountDialogAndEnds) {
