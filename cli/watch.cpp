@@ -83,7 +83,7 @@ private:
     sync::RunSummary run(history::RunKind kind) {
         sync::Connector& connector = session_.connector();
         // A POS database that was away at the start or since is connected again by the next run.
-        if (!connector.runInProgress() && !connector.secDatabase.isConnected() &&
+        if (!connector.runInProgress() && !connector.posDatabase.isConnected() &&
             !IsBlank(connector.settings.dbdatabase)) {
             try {
                 connectPosDatabase(session_);

@@ -10,8 +10,8 @@ ErpSession::ErpSession(StartupContext context)
     : ErpDatasets(static_cast<SettingsAccess&>(*this)),
       context_(std::move(context)),
       diskLog(context_.logEnvironment),
-      store_(erpDatabase, SettingsStore::Scope{&fileini, &cur, &tempcur, &user_aa, context_.userName, context_.profile,
-                                               context_.createDirForEveryone}),
+      store_(erpDatabase, SettingsStore::Scope{&settingsInFiles, &cur, &tempcur, &erpUserNumber, context_.userName,
+                                               context_.profile, context_.createDirForEveryone}),
       settings(store_.settings) {
     // The log as the data module configures it: one file a day per running copy, each line
     // timed and saved at once, no header. Start-up switches it on.
@@ -44,7 +44,7 @@ void ErpSession::start() {
     fixFolders();                                   // 2
     readWorkstationKeys();                          // 3 to 16
     openConnection();                               // 17
-    if (!fileini) store_.loadRows();                // 18
+    if (!settingsInFiles) store_.loadRows();        // 18
     formatSettings().thousandSeparator = QChar(0);  // 19: no thousands separator
     readStorePreferences();                         // 20
     refreshIndexStatistics();                       // 21

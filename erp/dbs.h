@@ -41,7 +41,7 @@ public:
 
     QString newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
                    grid_col action_) override;
-    void delete_settings_doubles() { store_.delete_settings_doubles(); }
+    void deleteDuplicateSettings() { store_.deleteDuplicateSettings(); }
 
     // Starts or stops the on-screen keyboard; with KeyboardRule::whenAutoKeyboard only when the
     // preference "auto_keyboard" is on.
@@ -67,19 +67,19 @@ public:
     // --- Fields -------------------------------------------------------------------------
     QString cur;      // program folder, ends with "/"
     QString tempcur;  // cur + "personal/" + user name + "/"
-    bool fileini = false;
-    QString lang_id;
-    bool sync_use = false;
+    bool settingsInFiles = false;
+    QString languageId;
+    bool syncUse = false;
     QString base;   // fiscal-year label
     QString user_;  // remembered ERP user name (in log lines)
     QString pass_;
-    qint32 user_aa = 0;  // signed-in ERP user, -1 when none (0 until the sign-in step)
-    qint32 user_id = 0;
-    QString user_email;
-    QString user_password;
-    QString def_tax;
-    std::uint8_t dekadikan_m = 0, dekadikan_s = 0, dekadikan_f = 0, dekadikan_p = 0;
-    QString dekadika_m, dekadika_s, dekadika_f, dekadika_p;
+    qint32 erpUserNumber = 0;  // signed-in ERP user, -1 when none (0 until the sign-in step)
+    qint32 userCustomerId = 0;
+    QString userEmail;
+    QString userPassword;
+    QString vatPrefix;
+    std::uint8_t decimalPlacesM = 0, decimalPlacesS = 0, decimalPlacesF = 0, decimalPlacesP = 0;
+    QString decimalZerosM, decimalZerosS, decimalZerosF, decimalZerosP;
     Preferences preferences;
 
     // The theme's style sheet (cur + "images/" + theme + ".qss"); empty when there is none.
@@ -87,12 +87,11 @@ public:
     QString theme;
     QString styleSheet;
     bool styleActive = false;
-    // Texts kept for the report printouts ("print_" + lang_id + ".frc") and the searches.
+    // Texts kept for the report printouts ("print_" + languageId + ".frc") and the searches.
     QString reportResources;
     QStringList searchWordGroups;
 
-    // The connection settings the start-up chose (never the password: it stays in erpDatabase).
-    QString dbPath;
+    // The SQL monitor's switch ([DB] "sqlmonitor").
     bool sqlMonitorActive = false;
     // Switches the SQL monitor: while on, every ERP statement is written to tempcur +
     // "sqlmonitor.log" (its own trace file, never the disk log).

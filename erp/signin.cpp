@@ -43,7 +43,7 @@ void ErpSession::openUsersAndRights() {
 }
 
 void ErpSession::signIn() {
-    user_aa = -1;
+    erpUserNumber = -1;
     const bool anyUser = xrhstes.isActive() && xrhstes.recordCount() > 0;
     if (anyUser) {
         const QString prv = prvFile();
@@ -71,10 +71,10 @@ void ErpSession::signIn() {
                         if (dikaivmata.fieldByName(QStringLiteral("Aa")).asString().startsWith(rights)) break;
                 }
             }
-            user_email = xrhstes.fieldByName(QStringLiteral("Email")).asString();
-            user_id = xrhstes.fieldByName(QStringLiteral("Pelaths")).asInteger();
-            user_aa = xrhstes.fieldByName(QStringLiteral("Aa")).asInteger();
-            user_password = xrhstes.fieldByName(QStringLiteral("Kvdikos")).asString();
+            userEmail = xrhstes.fieldByName(QStringLiteral("Email")).asString();
+            userCustomerId = xrhstes.fieldByName(QStringLiteral("Pelaths")).asInteger();
+            erpUserNumber = xrhstes.fieldByName(QStringLiteral("Aa")).asInteger();
+            userPassword = xrhstes.fieldByName(QStringLiteral("Kvdikos")).asString();
         }
     }
     const QString onoma = anyUser ? xrhstes.fieldByName(QStringLiteral("Onoma")).asString() : QString();

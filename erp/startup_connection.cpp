@@ -75,7 +75,8 @@ void ErpSession::fixFolders() {
 void ErpSession::readWorkstationKeys() {
     const QString W = workstationIni();
 
-    fileini = strToBool(restore(W, QStringLiteral("General"), QStringLiteral("fileini"), QStringLiteral("1")));  // 3
+    settingsInFiles =
+        strToBool(restore(W, QStringLiteral("General"), QStringLiteral("fileini"), QStringLiteral("1")));  // 3
 
     const bool logs =
         strToBool(restore(W, QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1")));  // 4
@@ -85,7 +86,7 @@ void ErpSession::readWorkstationKeys() {
         diskLog.load();
     }
 
-    lang_id = restore(W, QStringLiteral("General"), QStringLiteral("language"), QStringLiteral("el")).left(2);  // 5
+    languageId = restore(W, QStringLiteral("General"), QStringLiteral("language"), QStringLiteral("el")).left(2);  // 5
 
     // 6: account and place of the database.
     QString user = restore(W, QStringLiteral("DB"), QStringLiteral("username"), QStringLiteral("SYSDBA"));
@@ -100,7 +101,7 @@ void ErpSession::readWorkstationKeys() {
     const QString profile = context_.profile;
     if (IsBlank(profile)) {
         selection = restore(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
-        sync_use = strToBool(restore(W, QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("0")));
+        syncUse = strToBool(restore(W, QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("0")));
     } else {
         selection = restore(tempcur + context_.userName + QLatin1Char('_') + profile + QStringLiteral(".prv"),
                             QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
@@ -145,7 +146,6 @@ void ErpSession::readWorkstationKeys() {
     params.password = password;
     params.port = port;
     applyDatabasePath(params, path);
-    dbPath = path;
     const QString library = restore(W, QStringLiteral("DB"), QStringLiteral("library"), QString());
     params.clientLibrary = library;
     params.charset = restore(W, QStringLiteral("DB"), QStringLiteral("charset"), QStringLiteral("ISO8859_1"));
@@ -164,7 +164,7 @@ void ErpSession::checkClientLibrary(const QString& library) {
     const bool reachable = (server && IsBlank(library)) || (server && QFileInfo(library).isFile()) ||
                            context_.embeddedEngineInstalled(library);
     if (reachable) return;
-    const QString page = cur + QStringLiteral("language/db_error_") + lang_id + QStringLiteral(".htm");
+    const QString page = cur + QStringLiteral("language/db_error_") + languageId + QStringLiteral(".htm");
     if (QFileInfo(page).isFile()) context_.shellOpenFile(page);
     qWarning("velka: no Firebird server runs and the client library has no embedded engine; the program ends.");
     throw FatalError(ExitCode::noClientLibrary,

@@ -49,20 +49,20 @@ public:
     ~Connector();
 
     ConnectorSettings settings;
-    db::Connection secDatabase;
+    db::Connection posDatabase;
     pos::PosQueries queries;
 
     // ERP defaults of the activation (read by the imports).
-    int tax_obl = 1;
-    int vat_obl = 0;
-    QString defaultomada;
-    QString defaultfpa;
+    int taxObligation = 1;
+    int vatObligation = 0;
+    QString defaultItemGroup;
+    QString defaultVatRate;
 
     // The steps of an activation, in the order the window calls them. Each raises on failure
     // and the activation ends there; the next activation tries again.
     void loadErpDefaults();   // "tax_obl", "vat_obl", "omades_sel", "fpa_sel" (opens fpa)
     void switchSqlMonitor();  // [DB] "sqlmonitor" of the workstation settings
-    // Applies the connection keys of `settings` to secDatabase; when "dbdatabase" is not blank
+    // Applies the connection keys of `settings` to posDatabase; when "dbdatabase" is not blank
     // connects (when not connected) and opens the ERP datasets eidhpar and apouhkh_pedia.
     void connectPos();
     // Everything above plus reading velka.ini, for callers without a window (the CLI).

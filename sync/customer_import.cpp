@@ -111,8 +111,8 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
     pelates.fieldByName(u"active"_s).setValue(1);
     pelates.fieldByName(u"Eidosp"_s).setAsString(ctx.settings.customers_id);
     if (IsBlank(pelates.fieldByName(u"Ypoloipo"_s).asString())) pelates.fieldByName(u"Ypoloipo"_s).setValue(0.0);
-    pelates.fieldByName(u"foros"_s).setValue(ctx.vat_obl);
-    pelates.fieldByName(u"taxob"_s).setValue(ctx.tax_obl);
+    pelates.fieldByName(u"foros"_s).setValue(ctx.vatObligation);
+    pelates.fieldByName(u"taxob"_s).setValue(ctx.taxObligation);
     pelates.fieldByName(u"no_loyalties"_s).setValue(0);
     pelates.fieldByName(u"modified"_s).setValue(now);
     pelates.fieldByName(u"latitude"_s).setValue(c.fieldByName(u"LAT"_s).asFloat());

@@ -25,9 +25,9 @@ struct ImportContext {
     Ui& ui;
     std::function<QDateTime()> now;
     // The ERP defaults of the activation.
-    int tax_obl;
-    int vat_obl;
-    QString defaultomada;
+    int taxObligation;
+    int vatObligation;
+    QString defaultItemGroup;
     // Rows held by earlier runs (retried by this one) and the ERP column sizes the checks use.
     HeldRows& held;
     ErpColumnSizes& sizes;

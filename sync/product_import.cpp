@@ -134,7 +134,7 @@ private:
         apouhkh.fieldByName(u"modified"_s).setValue(ctx_.now());
         apouhkh.fieldByName(u"internet"_s).setValue(1);
         apouhkh.fieldByName(u"scale"_s).setValue(1);
-        if (!IsBlank(ctx_.defaultomada)) apouhkh.fieldByName(u"Omada"_s).setAsString(ctx_.defaultomada);
+        if (!IsBlank(ctx_.defaultItemGroup)) apouhkh.fieldByName(u"Omada"_s).setAsString(ctx_.defaultItemGroup);
 
         apouhkh.fieldByName(u"Perigrafh"_s).setValue(normalizedText(row.fieldByName(u"NAME"_s).asString()));
         const double rate = apouhkh.fieldByName(u"fpaT"_s).asFloat();

@@ -49,7 +49,7 @@ protected:
         window.setLink(&link);
         window.setUi(&ui);
     }
-    ~WindowConnectorTest() override { connector.secDatabase.close(); }
+    ~WindowConnectorTest() override { connector.posDatabase.close(); }
 
     void setKey(const QString& key, const QString& value) {
         IniReadWrite(cur + u"velka.ini"_s, u"General"_s, key, value, grid_col::save);
@@ -85,10 +85,10 @@ TEST_F(WindowConnectorTest, AFirstStartOnAnEmptyFolderWritesEveryKeyAndConnectsN
           "customers_prefix",   "products_prefix", "ingredients_prefix", "included_prefix", "dbport",
           "dbserver",           "dbusername",      "dbpassword",         "dbdatabase",      "dblibrary"})
         EXPECT_TRUE(ini.value(u"General"_s, QString::fromLatin1(key)).has_value()) << key;
-    EXPECT_FALSE(connector.secDatabase.isConnected());
+    EXPECT_FALSE(connector.posDatabase.isConnected());
     EXPECT_FALSE(erp.eidhpar.isActive());
     EXPECT_TRUE(erp.fpa.isActive());
-    EXPECT_EQ(connector.defaultfpa, u"0"_s);
+    EXPECT_EQ(connector.defaultVatRate, u"0"_s);
     EXPECT_FALSE(window.docs_timer->isActive());
 }
 
@@ -101,13 +101,13 @@ TEST_F(WindowConnectorTest, APortThatIsNoNumberStopsBeforeThePosConnectionUntilI
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].contains(u"dbport"_s)) << ui.messages[0].toStdString();
     EXPECT_EQ(window.orders_doc->text(), u"41"_s);  // the steps before keep their effect
-    EXPECT_FALSE(connector.secDatabase.isConnected());
+    EXPECT_FALSE(connector.posDatabase.isConnected());
     EXPECT_FALSE(erp.eidhpar.isActive());
 
     setKey(u"dbport"_s, u"3050"_s);
     window.FormActivate();
     EXPECT_EQ(ui.messages.size(), 1);
-    EXPECT_TRUE(connector.secDatabase.isConnected());
+    EXPECT_TRUE(connector.posDatabase.isConnected());
     EXPECT_TRUE(erp.eidhpar.isActive());
     EXPECT_TRUE(erp.apouhkh_pedia.isActive());
 }
@@ -122,7 +122,7 @@ TEST_F(WindowConnectorTest, AnUnreachablePosServerEndsTheActivationAndTheNextOne
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].startsWith(u"Connecting to the POS database failed:\r\r"_s))
         << ui.messages[0].toStdString();
-    EXPECT_FALSE(connector.secDatabase.isConnected());
+    EXPECT_FALSE(connector.posDatabase.isConnected());
     EXPECT_FALSE(erp.eidhpar.isActive());
 
     window.FormActivate();

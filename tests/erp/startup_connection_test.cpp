@@ -35,8 +35,8 @@ TEST_F(StartupConnectionTest, FreshInstallationWritesEveryConnectionKeyWithItsDe
     EXPECT_TRUE(dbs->erpDatabase.isConnected());
     EXPECT_EQ(dbs->erpDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
     EXPECT_EQ(dbs->erpDatabase.params().user, QStringLiteral("SYSDBA"));
-    EXPECT_TRUE(dbs->fileini);
-    EXPECT_EQ(dbs->lang_id, QStringLiteral("el"));
+    EXPECT_TRUE(dbs->settingsInFiles);
+    EXPECT_EQ(dbs->languageId, QStringLiteral("el"));
     EXPECT_EQ(dbs->base, QStringLiteral("2024"));
     EXPECT_EQ(dbs->tempcur, tempcur());
     EXPECT_EQ(ui.splash, cur() + QStringLiteral("dbs/main.fdb"));
@@ -189,7 +189,7 @@ TEST_F(StartupConnectionTest, ProfileReadsItsOwnSelectionAndLeavesSyncUseOff) {
            QStringLiteral("shop|"));
     EXPECT_EQ(start(), std::nullopt);
     EXPECT_EQ(dbs->erpDatabase.params().database, cur() + QStringLiteral("dbs/mainshop.fdb"));
-    EXPECT_FALSE(dbs->sync_use);
+    EXPECT_FALSE(dbs->syncUse);
 }
 
 TEST_F(StartupConnectionTest, SyncUseIsReadWithoutAProfile) {
@@ -197,7 +197,7 @@ TEST_F(StartupConnectionTest, SyncUseIsReadWithoutAProfile) {
     plainWorkstation();
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("1"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_TRUE(dbs->sync_use);
+    EXPECT_TRUE(dbs->syncUse);
 }
 
 TEST_F(StartupConnectionTest, SqlMonitorWritesStatementsToItsOwnTraceFile) {

@@ -98,14 +98,14 @@ TEST_P(Preferences, DefaultsAreWrittenAndTheColourSchemeSaved) {
     EXPECT_EQ(keyOf(P, "general_colors", "color_0"), QString::number(0x00DFF2D0));
     EXPECT_EQ(keyOf(prvFile(), "Login", "username"), std::nullopt);  // no ERP users: no sign-in
 
-    EXPECT_EQ(dbs->def_tax, QStringLiteral("EL"));
-    EXPECT_EQ(dbs->dekadikan_m, 2);
-    EXPECT_EQ(dbs->dekadika_m, QStringLiteral("00"));
-    EXPECT_EQ(dbs->dekadika_f, QString());
+    EXPECT_EQ(dbs->vatPrefix, QStringLiteral("EL"));
+    EXPECT_EQ(dbs->decimalPlacesM, 2);
+    EXPECT_EQ(dbs->decimalZerosM, QStringLiteral("00"));
+    EXPECT_EQ(dbs->decimalZerosF, QString());
     EXPECT_EQ(dbs->preferences.autofill, true);
     EXPECT_EQ(dbs->preferences.colors[8], 0x0035FFFF);
     EXPECT_EQ(dbs->searchWordGroups, (QStringList{"ΠΕΛΑΤΗΣ", "ΕΙΔΟΣ"}));
-    EXPECT_EQ(dbs->user_aa, -1);
+    EXPECT_EQ(dbs->erpUserNumber, -1);
     EXPECT_FALSE(dbs->closePending());
     EXPECT_TRUE(dbs->xrhstes.isActive());
     EXPECT_TRUE(dbs->dikaivmata.isActive());
@@ -144,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, BadNumberTest,
 TEST_P(Preferences, DecimalPlacesGiveTheirMasks) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Dekadika_p"), QStringLiteral("3"));
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->dekadikan_p, 3);
-    EXPECT_EQ(dbs->dekadika_p, QStringLiteral("000"));
+    EXPECT_EQ(dbs->decimalPlacesP, 3);
+    EXPECT_EQ(dbs->decimalZerosP, QStringLiteral("000"));
 }
 
 TEST_P(Preferences, DatabaseBackEndReadsRowsAndWritesTheColoursAtShutdown) {
@@ -158,7 +158,7 @@ TEST_P(Preferences, DatabaseBackEndReadsRowsAndWritesTheColoursAtShutdown) {
                        "('settings.ini', 'general', 'currencysymbol', 'EUR')"));
     formatSettings().decimalSeparator = QLatin1Char('.');
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_FALSE(dbs->fileini);
+    EXPECT_FALSE(dbs->settingsInFiles);
     EXPECT_EQ(formatSettings().decimalSeparator, QLatin1Char('.'));  // stored empty: unchanged
     EXPECT_EQ(formatSettings().currencySymbol, QStringLiteral("EUR"));
     // Restores wrote nothing into the workstation file.
@@ -248,7 +248,7 @@ struct SignInCase {
     const char* rememberedUser;
     const char* rememberedPassword;
     bool closes;
-    int user_aa;
+    int erpUserNumber;
 };
 
 class SignInTest : public PreferencesTest, public ::testing::WithParamInterface<SignInCase> {};
@@ -270,12 +270,12 @@ TEST_P(SignInTest, RememberedUserMustMatchNameAndPassword) {
 
     ASSERT_EQ(start(), std::nullopt);
     EXPECT_EQ(dbs->closePending(), c.closes);
-    EXPECT_EQ(dbs->user_aa, c.user_aa);
+    EXPECT_EQ(dbs->erpUserNumber, c.erpUserNumber);
     EXPECT_EQ(dbs->user_, QString::fromUtf8(c.rememberedUser));
-    if (c.user_aa == 5) {
-        EXPECT_EQ(dbs->user_id, 12);
-        EXPECT_EQ(dbs->user_email, QStringLiteral("maria@example.com"));
-        EXPECT_EQ(dbs->user_password, QStringLiteral("μυστικό"));
+    if (c.erpUserNumber == 5) {
+        EXPECT_EQ(dbs->userCustomerId, 12);
+        EXPECT_EQ(dbs->userEmail, QStringLiteral("maria@example.com"));
+        EXPECT_EQ(dbs->userPassword, QStringLiteral("μυστικό"));
         EXPECT_EQ(dbs->dikaivmata.fieldByName(QStringLiteral("Aa")).asInteger(), 1);
     }
     const QStringList lines = logLines();
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignInTest,
 TEST_P(Preferences, EmptyUsersTableSignsNobodyInAndLogsTheEntry) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1"));
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->user_aa, -1);
+    EXPECT_EQ(dbs->erpUserNumber, -1);
     EXPECT_FALSE(dbs->closePending());
     ASSERT_FALSE(logLines().isEmpty());
     EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("|||Είσοδος|2307"))) << logLines().last().toStdString();

@@ -54,7 +54,7 @@ protected:
         erp.clock = [this] { return now; };
     }
     ~ImportTest() override {
-        connector.secDatabase.close();
+        connector.posDatabase.close();
         pos.close();
     }
 
