@@ -4,15 +4,38 @@
 
 namespace velka::app {
 
+template <typename Step>
+void ConnectorLinkTo::endingOnFatal(Step step) {
+    try {
+        step();
+    } catch (const FatalError& e) {
+        if (endProgram_) endProgram_(e.code());
+        throw;
+    }
+}
+
+sync::RunSummary ConnectorLinkTo::endingOnFatal(sync::RunSummary summary) {
+    if (summary.fatal && endProgram_) endProgram_(*summary.fatal);
+    return summary;
+}
+
 QString ConnectorLinkTo::cur() const { return connector_.environment().cur; }
 sync::ConnectorSettings& ConnectorLinkTo::settings() { return connector_.settings; }
-void ConnectorLinkTo::loadErpDefaults() { connector_.loadErpDefaults(); }
-void ConnectorLinkTo::switchSqlMonitor() { connector_.switchSqlMonitor(); }
-void ConnectorLinkTo::connectPos() { connector_.connectPos(); }
-sync::RunSummary ConnectorLinkTo::get_documents(history::RunTrigger trigger) {
-    return connector_.get_documents(trigger);
+void ConnectorLinkTo::loadErpDefaults() {
+    endingOnFatal([this] { connector_.loadErpDefaults(); });
 }
-sync::RunSummary ConnectorLinkTo::get_products(history::RunTrigger trigger) { return connector_.get_products(trigger); }
+void ConnectorLinkTo::switchSqlMonitor() {
+    endingOnFatal([this] { connector_.switchSqlMonitor(); });
+}
+void ConnectorLinkTo::connectPos() {
+    endingOnFatal([this] { connector_.connectPos(); });
+}
+sync::RunSummary ConnectorLinkTo::get_documents(history::RunTrigger trigger) {
+    return endingOnFatal(connector_.get_documents(trigger));
+}
+sync::RunSummary ConnectorLinkTo::get_products(history::RunTrigger trigger) {
+    return endingOnFatal(connector_.get_products(trigger));
+}
 bool ConnectorLinkTo::runInProgress() const { return connector_.runInProgress(); }
 bool ConnectorLinkTo::resetSync(history::RunTrigger trigger) { return connector_.resetSync(trigger); }
 void ConnectorLinkTo::recordRefusedRun(history::RunKind kind, history::RunTrigger trigger) {

@@ -8,8 +8,10 @@
 #include "history/run_record.h"
 #include "sync/connector_settings.h"
 #include "sync/run_summary.h"
+#include "util/fatal_error.h"
 
 #include <QString>
+#include <functional>
 
 namespace velka::sync {
 class Connector;
@@ -43,10 +45,13 @@ public:
     }
 };
 
-// The link to a real connector, which must outlive it.
+// The link to a real connector, which must outlive it. A condition the core cannot go on after
+// (a FatalError of an activation step, a run whose summary is fatal) calls the end-program
+// function with its exit code; the activation step's error then still reaches the window.
 class ConnectorLinkTo : public ConnectorLink {
 public:
     explicit ConnectorLinkTo(sync::Connector& connector) : connector_(connector) {}
+    void setEndProgram(std::function<void(ExitCode)> endProgram) { endProgram_ = std::move(endProgram); }
 
     QString cur() const override;
     sync::ConnectorSettings& settings() override;
@@ -60,7 +65,12 @@ public:
     void recordRefusedRun(history::RunKind kind, history::RunTrigger trigger) override;
 
 private:
+    template <typename Step>
+    void endingOnFatal(Step step);
+    sync::RunSummary endingOnFatal(sync::RunSummary summary);
+
     sync::Connector& connector_;
+    std::function<void(ExitCode)> endProgram_;
 };
 
 }  // namespace velka::app

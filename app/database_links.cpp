@@ -7,16 +7,16 @@
 namespace velka::app {
 
 DatabaseLinks databaseLinksOf(const sync::Connector& connector) {
-    const db::Connection& erp = connector.environment().erp.EDatabase;
+    const db::Connection& erp = connector.environment().erp.erpDatabase;
     DatabaseLinks links;
     links.erp = erp.params().connectString();
     links.erpConnected = erp.isConnected();
     if (!IsBlank(connector.settings.dbdatabase)) {
-        links.pos = connector.secDatabase.params().connectString();
+        links.pos = connector.posDatabase.params().connectString();
         // Before the first activation the connection has no database yet: name the setting's.
         if (links.pos.isEmpty()) links.pos = connector.settings.dbdatabase;
     }
-    links.posConnected = connector.secDatabase.isConnected();
+    links.posConnected = connector.posDatabase.isConnected();
     return links;
 }
 

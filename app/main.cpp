@@ -1,4 +1,4 @@
-// The desktop program: splash, main window, data module, splash gone, event loop.
+// The desktop program: splash, main window, core session, splash gone, event loop.
 // Command line as the ERP's programs use it: the first argument "u" lets an outdated ERP
 // database pass, the seventh names the settings profile. VELKA_HOME names the program folder.
 #include "app/close_on_signal.h"
@@ -8,9 +8,9 @@
 #include "app/main_window.h"
 #include "app/qt_ui.h"
 #include "app/splash.h"
-#include "erp/dbs.h"
-#include "sync/connector.h"
+#include "sync/core_session.h"
 #include "util/errors.h"
+#include "util/fatal_error.h"
 
 #include <QApplication>
 #include <memory>
@@ -20,15 +20,25 @@ namespace {
 using namespace velka;
 
 // The start-up's errors end the step they occur in; the program goes on with what is set up.
+// A FatalError goes on to the caller.
 template <typename Body>
 void reportingErrors(Ui& ui, Body body) {
     try {
         body();
-    } catch (const velka::Error& e) {
-        ui.message(Ui::Icon::error, e.message());
+    } catch (const FatalError&) {
+        throw;
     } catch (const std::exception& e) {
-        ui.message(Ui::Icon::error, QString::fromUtf8(e.what()));
+        ui.message(Ui::Icon::error, errorMessage(e));
     }
+}
+
+// The ERP's command line: argument 1 "u" turns the upgrade check off, argument 7 is the profile.
+erp::StartupOptions desktopOptions(const QStringList& arguments, Ui& ui) {
+    erp::StartupOptions options;
+    options.ui = &ui;
+    options.upgradeCheck = arguments.value(0) == QLatin1String("u") ? erp::UpgradeCheck::off : erp::UpgradeCheck::on;
+    options.profile = arguments.value(6);
+    return options;
 }
 
 }  // namespace
@@ -54,31 +64,30 @@ int main(int argc, char* argv[]) {
     ui.setMainWindow(&window);
     window.setUi(&ui);
 
-    erp::StartupContext context = erp::StartupContext::system(ui, QApplication::arguments().mid(1));
-    context.mainWindowVisible = [&window] { return window.isVisible(); };
-    const QString missingFiles = app::missingErpFiles(context.programFolder);
+    erp::StartupOptions options = desktopOptions(QApplication::arguments().mid(1), ui);
+    options.mainWindowVisible = [&window] { return window.isVisible(); };
+    sync::CoreSession core(options);
+    const QString missingFiles = app::missingErpFiles(core.erp().context().programFolder);
     if (!missingFiles.isEmpty()) {
         ui.message(Ui::Icon::error, missingFiles);
         ui.setBoxes(app::QtUi::Boxes::logged);  // the steps below meet the same missing files
         window.setStartupProblem(missingFiles);
     }
-    erp::Tdbs dbs(std::move(context));
-    reportingErrors(ui, [&] { dbs.DataModuleCreate(); });
+    try {
+        reportingErrors(ui, [&] { core.start(); });
+    } catch (const FatalError& e) {
+        // The user has been told; the program ends with the code of the cause.
+        return exitStatus(e.code());
+    }
     ui.setBoxes(app::QtUi::Boxes::shown);
+    erp::ErpSession& dbs = core.erp();
     if (dbs.styleActive) app.setStyleSheet(dbs.styleSheet);
 
-    sync::Connector connector({
-        .cur = dbs.cur.isEmpty() ? dbs.context().programFolder : dbs.cur,
-        .tempcur = dbs.tempcur,
-        .erp = dbs,
-        .store = dbs,
-        .ui = ui,
-        .setSqlMonitor = [&dbs](bool on) { dbs.setSqlMonitorActive(on); },
-        .log = [&dbs](const QString& entry) { dbs.LogDisk.Log(dbs.user_ + QLatin1Char('|') + entry); },
-    });
-    app::ConnectorLinkTo link(connector);
+    app::ConnectorLinkTo link(core.connector());
+    // A condition the core cannot go on after ends the event loop with its code.
+    link.setEndProgram([](ExitCode code) { QCoreApplication::exit(exitStatus(code)); });
     window.setLink(&link);
-    window.setDatabaseLinks([&connector] { return app::databaseLinksOf(connector); });
+    window.setDatabaseLinks([&core] { return app::databaseLinksOf(core.connector()); });
 
     splash.reset();
 
@@ -89,6 +98,6 @@ int main(int argc, char* argv[]) {
 
     window.setDatabaseLinks(nullptr);
     window.setLink(nullptr);
-    reportingErrors(ui, [&] { dbs.DataModuleDestroy(); });
+    reportingErrors(ui, [&] { core.shutDown(); });
     return code;
 }

@@ -1,7 +1,6 @@
 #include "cli/commands.h"
 
 #include "cli/with_session.h"
-#include "erp/process_exit.h"
 
 #include "sync/sync_state.h"
 #include "util/errors.h"
@@ -23,12 +22,14 @@ void print(const QString& text) {
 // The summary on stdout; what made the run fail also on stderr, labelled as an error.
 int report(const sync::RunSummary& summary, TerminalUi& ui) {
     print(summary.toText());
-    if (summary.ok) return CliExit::ok;
+    if (summary.ok) return exitStatus(ExitCode::success);
+    // The core has told the user why it cannot go on.
+    if (summary.fatal) return exitStatus(*summary.fatal);
     ui.message(summary.cancelled ? Ui::Icon::warning : Ui::Icon::error,
                u"%1 %2: %3"_s.arg(summary.run, summary.cancelled ? u"stopped"_s : u"failed"_s, summary.error));
     // A lost ERP database ends a one-shot command with its own code; `watch` tries again instead.
-    if (summary.lostDatabase == sync::LostDatabase::erp) return int(erp::ExitCode::databaseLost);
-    return CliExit::failed;
+    if (summary.lostDatabase == sync::LostDatabase::erp) return exitStatus(ExitCode::databaseLost);
+    return exitStatus(ExitCode::failed);
 }
 
 }  // namespace
@@ -51,11 +52,11 @@ int resetSync(const SessionOptions& options, TerminalUi& ui, bool assumeYes) {
     return withSession(options, ui, PosConnection::later, [&](Session& s) {
         if (!assumeYes && ui.question(u"Reset synchronization dates?"_s, Ui::Answer::no) != Ui::Answer::yes) {
             print(u"Nothing changed.\n"_s);
-            return CliExit::ok;
+            return exitStatus(ExitCode::success);
         }
         print(s.connector().resetSync() ? u"The sync dates are reset: the next runs start from the beginning.\n"_s
                                         : u"There were no sync dates to reset.\n"_s);
-        return CliExit::ok;
+        return exitStatus(ExitCode::success);
     });
 }
 
@@ -65,6 +66,8 @@ void activateConnector(Session& session, PosConnection pos) {
     auto step = [](const QString& failure, auto body) {
         try {
             body();
+        } catch (const FatalError&) {
+            throw;
         } catch (const velka::Error& e) {
             throw Error(e.className(), failure + u":\n"_s + e.message());
         }
@@ -81,6 +84,8 @@ void connectPosDatabase(Session& session) {
     sync::Connector& connector = session.connector();
     try {
         connector.connectPos();
+    } catch (const FatalError&) {
+        throw;
     } catch (const velka::Error& e) {
         throw Error(e.className(),
                     u"The POS database cannot be opened: check \"dbserver\", \"dbport\", \"dbdatabase\", "

@@ -1,14 +1,14 @@
-// The commands of velkaconnector-cli. Each returns the process exit code: 0 when it succeeded,
-// 1 when a run or the start-up failed (the message says what to do); `history` and `status`
+// The commands of velkaconnector-cli. Each returns the process exit code (ExitCode,
+// util/fatal_error.h): 0 when it succeeded, 1 when a run or the start-up failed (the message says
+// what to do), the code of a fatal condition the core reported (2 to 5); `history` and `status`
 // return 74 when the run history cannot be read, `status` 1 when a kind needs attention.
 #pragma once
 
 #include "cli/session.h"
 #include "tools/pos_generator.h"
+#include "util/fatal_error.h"
 
 namespace velka::cli {
-
-enum CliExit : int { ok = 0, failed = 1, usage = 64, historyUnreadable = 74 };
 
 int syncDocs(const SessionOptions& options, TerminalUi& ui);
 int syncProducts(const SessionOptions& options, TerminalUi& ui);

@@ -81,13 +81,13 @@ int demo(const QString& folderArgument, TerminalUi& ui, const tools::PosDataOpti
         writeSettings(folder, erpPath, posPath);
     } catch (const velka::Error& e) {
         ui.message(Ui::Icon::error, e.message());
-        return CliExit::failed;
+        return exitStatus(ExitCode::failed);
     }
 
     say(u"Demo folder: %1"_s.arg(folder));
     const SessionOptions options{folder, {}, false};
     const int products = syncProducts(options, ui);
-    if (products != CliExit::ok) return products;
+    if (products != exitStatus(ExitCode::success)) return products;
     return syncDocs(options, ui);
 }
 

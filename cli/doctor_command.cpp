@@ -24,12 +24,12 @@ void printOut(const QString& text) {
     std::fflush(stdout);
 }
 
-QString endedBecause(erp::ExitCode code) {
+QString endedBecause(ExitCode code) {
     switch (code) {
-    case erp::ExitCode::noClientLibrary: return u"no Firebird server runs and the client library has no embedded engine"_s;
-    case erp::ExitCode::databaseLost: return u"the ERP database cannot be opened"_s;
-    case erp::ExitCode::databaseAccount: return u"the ERP database user name or password is missing or wrong"_s;
-    case erp::ExitCode::databaseUpgrade: return u"the ERP database lacks a table, column or generator"_s;
+    case ExitCode::noClientLibrary: return u"no Firebird server runs and the client library has no embedded engine"_s;
+    case ExitCode::databaseLost: return u"the ERP database cannot be opened"_s;
+    case ExitCode::databaseAccount: return u"the ERP database user name or password is missing or wrong"_s;
+    case ExitCode::databaseUpgrade: return u"the ERP database lacks a table, column or generator"_s;
     }
     return {};
 }
@@ -48,10 +48,10 @@ void checkFirebird(erp::StartupContext& context, sync::InstallationReport& repor
 
 // The ERP side, from the start-up of the data module to the rows the runs look up; then the
 // POS side through the connector's own connection.
-void checkDatabases(erp::Tdbs& dbs, Ui& ui, sync::InstallationReport& report) {
+void checkDatabases(erp::ErpSession& dbs, Ui& ui, sync::InstallationReport& report) {
     sync::ConnectorEnvironment env{dbs.cur, dbs.tempcur, dbs, dbs, ui, [&dbs](bool on) { dbs.setSqlMonitorActive(on); }};
     sync::Connector connector(std::move(env));
-    const db::ConnectionParams& erpParams = dbs.EDatabase.params();
+    const db::ConnectionParams& erpParams = dbs.erpDatabase.params();
     const QString charsetSetting = u"%1settings.ini"_s.arg(dbs.cur);
     report.add(u"ERP connection"_s, sync::CheckLevel::ok,
                u"%1 as %2, character set %3"_s.arg(erpParams.connectString(), erpParams.user, erpParams.charset));
@@ -64,7 +64,7 @@ void checkDatabases(erp::Tdbs& dbs, Ui& ui, sync::InstallationReport& report) {
         return;
     }
     sync::checkErpSchema(dbs, report);
-    sync::checkErpRows(dbs.EDatabase, connector.settings, connector.defaultomada,
+    sync::checkErpRows(dbs.erpDatabase, connector.settings, connector.defaultItemGroup,
                        sync::ConnectorSettings::fileIn(dbs.cur), report);
 
     const QString posFix = u"check \"dbserver\", \"dbport\", \"dbdatabase\", \"dbusername\" and \"dbpassword\" in "_s +
@@ -73,17 +73,17 @@ void checkDatabases(erp::Tdbs& dbs, Ui& ui, sync::InstallationReport& report) {
     try {
         if (connector.settings.dbdatabase.trimmed().isEmpty()) throw Error(u"\"dbdatabase\" is not set"_s);
         connector.connectPos();
-        const db::ConnectionParams& p = connector.secDatabase.params();
+        const db::ConnectionParams& p = connector.posDatabase.params();
         report.add(u"POS connection"_s, sync::CheckLevel::ok,
                    u"%1 as %2, character set UTF8"_s.arg(p.connectString(), p.user));
-        greek = sync::posHoldsGreekText(connector.secDatabase);
-        sync::checkPosClock(connector.secDatabase, QDateTime::currentDateTime(), connector.settings.syncWindowMinutes,
+        greek = sync::posHoldsGreekText(connector.posDatabase);
+        sync::checkPosClock(connector.posDatabase, QDateTime::currentDateTime(), connector.settings.syncWindowMinutes,
                             report);
     } catch (const velka::Error& e) {
         report.add(u"POS connection"_s, sync::CheckLevel::fail, e.message(), posFix);
     }
-    sync::checkErpCharacterSet(dbs.EDatabase, charsetSetting, greek, report);
-    connector.secDatabase.close();
+    sync::checkErpCharacterSet(dbs.erpDatabase, charsetSetting, greek, report);
+    connector.posDatabase.close();
 }
 
 }  // namespace
@@ -94,19 +94,19 @@ int doctor(const SessionOptions& options, TerminalUi& ui, bool json) {
     arguments[0] = u"u"_s;  // a database that lacks a table goes on: the checks name what it lacks
     arguments[6] = options.profile;
     erp::StartupContext context = erp::StartupContext::system(ui, arguments, options.home);
-    context.terminate = [](erp::ExitCode code) { throw erp::ProcessTerminated{code}; };
+    context.terminate = [](ExitCode code) { throw FatalError{code}; };
     QString cur = context.programFolder;
     if (!cur.endsWith(u'/')) cur += u'/';
 
     checkFirebird(context, report);
     sync::checkDataFolder(cur, report);
     {
-        auto dbs = std::make_unique<erp::Tdbs>(context);
+        auto dbs = std::make_unique<erp::ErpSession>(context);
         bool started = false;
         try {
-            dbs->DataModuleCreate();
+            dbs->start();
             started = true;
-        } catch (const erp::ProcessTerminated& end) {
+        } catch (const FatalError& end) {
             report.add(u"ERP connection"_s, sync::CheckLevel::fail, endedBecause(end.code),
                        u"check [DB] \"path\", \"username\", \"password\" and \"library\" in %1settings.ini"_s.arg(cur));
         } catch (const velka::Error& e) {
@@ -121,7 +121,7 @@ int doctor(const SessionOptions& options, TerminalUi& ui, bool json) {
                            u"correct what the message names and run doctor again"_s);
             }
             try {
-                dbs->DataModuleDestroy();
+                dbs->shutDown();
             } catch (const velka::Error&) {
             }
         }
@@ -130,7 +130,7 @@ int doctor(const SessionOptions& options, TerminalUi& ui, bool json) {
 
     printOut(json ? QString::fromUtf8(QJsonDocument(report.toJson()).toJson(QJsonDocument::Indented))
                   : report.toText());
-    return report.failed() ? CliExit::failed : CliExit::ok;
+    return report.failed() ? exitStatus(ExitCode::failed) : exitStatus(ExitCode::success);
 }
 
 }  // namespace velka::cli

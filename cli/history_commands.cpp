@@ -28,7 +28,7 @@ void printOut(const QString& text) {
 }
 
 QString dataFolder(const SessionOptions& options, TerminalUi& ui) {
-    return erp::StartupContext::system(ui, {}, options.home).programFolder;
+    return erp::StartupContext::system(startupOptions(options, ui)).programFolder;
 }
 
 QJsonValue jsonTime(const QDateTime& time) {
@@ -116,7 +116,7 @@ int reading(TerminalUi& ui, Body body) {
         return body();
     } catch (const velka::Error& e) {
         ui.message(Ui::Icon::error, e.message());
-        return CliExit::historyUnreadable;
+        return exitStatus(ExitCode::historyUnreadable);
     }
 }
 
@@ -136,17 +136,17 @@ int showHistory(const SessionOptions& options, TerminalUi& ui, const HistoryOpti
             for (const RunRecord& r : runs) list.append(jsonRun(r));
             const QJsonObject root{{u"version"_s, jsonVersion}, {u"history_file"_s, file}, {u"runs"_s, list}};
             printOut(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)));
-            return int(CliExit::ok);
+            return exitStatus(ExitCode::success);
         }
         if (runs.empty()) {
             printOut(shown.failedOnly ? u"No failed runs recorded in %1.\n"_s.arg(file)
                                       : u"No runs recorded yet in %1.\n"_s.arg(file));
-            return int(CliExit::ok);
+            return exitStatus(ExitCode::success);
         }
         QString text;
         for (const RunRecord& r : runs) text += runText(r);
         printOut(text);
-        return int(CliExit::ok);
+        return exitStatus(ExitCode::success);
     });
 }
 
@@ -197,7 +197,7 @@ int showStatus(const SessionOptions& options, TerminalUi& ui, bool json) {
             }
             printOut(text);
         }
-        return int(healthy ? CliExit::ok : CliExit::failed);
+        return exitStatus(healthy ? ExitCode::success : ExitCode::failed);
     });
 }
 

@@ -34,15 +34,17 @@ int main(int argc, char* argv[]) {
     using velka::cli::CommandLine;
     const CommandLine line = velka::cli::parseCommandLine(QCoreApplication::arguments().mid(1));
     switch (line.action) {
-    case CommandLine::Action::help: write(stdout, velka::cli::helpText()); return velka::cli::CliExit::ok;
+    case CommandLine::Action::help:
+        write(stdout, velka::cli::helpText());
+        return velka::exitStatus(velka::ExitCode::success);
     case CommandLine::Action::version:
         write(stdout, velka::cli::versionText() + u"\n"_s);
-        return velka::cli::CliExit::ok;
+        return velka::exitStatus(velka::ExitCode::success);
     case CommandLine::Action::usageError:
         write(stderr,
               u"velkaconnector-cli: error: %1.\nRun 'velkaconnector-cli --help' for the commands and "
               "options.\n"_s.arg(line.error));
-        return velka::cli::CliExit::usage;
+        return velka::exitStatus(velka::ExitCode::usage);
     case CommandLine::Action::run: break;
     }
 

@@ -1,10 +1,9 @@
-// One run of the command-line program against the ERP side: the data module started as the
-// desktop program starts it, and the connector activated as the window activates it.
+// One run of the command-line program against the ERP side: the core created from the typed
+// options, started as the desktop program starts it.
 #pragma once
 
 #include "cli/terminal_ui.h"
-#include "erp/dbs.h"
-#include "sync/connector.h"
+#include "sync/core_session.h"
 
 #include <QString>
 #include <memory>
@@ -12,26 +11,27 @@
 namespace velka::cli {
 
 struct SessionOptions {
-    QString home;            // the program folder (`cur`); empty: $VELKA_HOME or the program's folder
-    QString profile;         // the settings profile (the desktop program's seventh argument)
-    bool upgradeOk = false;  // the desktop program's first argument "u"
+    QString home;            // the data folder (`cur`); empty: $VELKA_HOME or the rule of the data folder
+    QString profile;         // the settings profile
+    bool upgradeOk = false;  // --upgrade-ok: a missing table, column or generator does not stop the program
 };
+
+// The start-up options of the core for these command-line options.
+erp::StartupOptions startupOptions(const SessionOptions& options, TerminalUi& ui);
 
 class Session {
 public:
-    // Starts the data module. Raises what the start-up raises; a fatal start-up error ends the
-    // process with its exit code.
+    // Starts the core. Raises what the start-up raises (FatalError with its exit code included).
     Session(const SessionOptions& options, TerminalUi& ui);
-    ~Session();  // the data module's orderly shutdown (settings rows written back)
+    ~Session();  // the orderly shutdown (settings rows written back)
 
-    erp::Tdbs& dbs() { return *dbs_; }
-    sync::Connector& connector() { return *connector_; }
+    erp::ErpSession& dbs() { return core_->erp(); }
+    sync::Connector& connector() { return core_->connector(); }
     // The remembered ERP sign-in did not match an ERP user: the program must close.
-    bool signInRefused() const { return dbs_->terminateEnabled(); }
+    bool signInRefused() const { return core_->signInRefused(); }
 
 private:
-    std::unique_ptr<erp::Tdbs> dbs_;
-    std::unique_ptr<sync::Connector> connector_;
+    std::unique_ptr<sync::CoreSession> core_;
 };
 
 }  // namespace velka::cli

@@ -19,7 +19,7 @@ void printOut(const QString& text) {
 }
 
 // What the body of the session returns when it found differences, told apart from the
-// session's own failure (CliExit::failed).
+// session's own failure (exitStatus(ExitCode::failed)).
 constexpr int kFoundDifferences = 100;
 
 }  // namespace
@@ -33,7 +33,7 @@ int verify(const SessionOptions& options, TerminalUi& ui, const VerifyOptions& v
         return report.matches() ? int(VerifyExit::matches) : kFoundDifferences;
     });
     if (code == kFoundDifferences) return VerifyExit::differs;
-    return code == CliExit::failed ? int(VerifyExit::notVerified) : code;
+    return code == exitStatus(ExitCode::failed) ? int(VerifyExit::notVerified) : code;
 }
 
 }  // namespace velka::cli

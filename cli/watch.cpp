@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "cli/commands.h"
 #include "cli/graceful_stop.h"
@@ -41,6 +42,9 @@ public:
         timers_.push_back(std::move(timer));
     }
 
+    // The exit code of a condition after which the core cannot go on; the loop then ends.
+    std::optional<ExitCode> fatal() const { return fatal_; }
+
     void start(bool runAtOnce) {
         for (auto& t : timers_) t->timer.start();
         if (runAtOnce)
@@ -59,7 +63,7 @@ private:
     };
 
     void tick(KindTimer& t) {
-        if (stopRequested()) return;
+        if (stopRequested() || fatal_) return;
         if (t.ticksToSkip > 0) {
             --t.ticksToSkip;
             return;
@@ -69,15 +73,27 @@ private:
         // Our own run has ended: a run still in progress is the one this tick came in during.
         const bool refused = !summary.ok && session_.connector().runInProgress();
         report(t, started, summary, refused);
+        if (summary.fatal) {
+            fatal_ = summary.fatal;
+            for (auto& timer : timers_) timer->timer.stop();
+            QCoreApplication::exit(exitStatus(*fatal_));
+        }
     }
 
     sync::RunSummary run(history::RunKind kind) {
         sync::Connector& connector = session_.connector();
         // A POS database that was away at the start or since is connected again by the next run.
-        if (!connector.runInProgress() && !connector.secDatabase.isConnected() &&
+        if (!connector.runInProgress() && !connector.posDatabase.isConnected() &&
             !IsBlank(connector.settings.dbdatabase)) {
             try {
                 connectPosDatabase(session_);
+            } catch (const FatalError& e) {
+                connector.recordFailedRun(kind, history::RunTrigger::watch, e.message());
+                sync::RunSummary failed;
+                failed.run = sync::runTitle(kind);
+                failed.error = e.message();
+                failed.fatal = e.code();
+                return failed;
             } catch (const velka::Error& e) {
                 connector.recordFailedRun(kind, history::RunTrigger::watch, e.message());
                 sync::RunSummary failed;
@@ -126,6 +142,7 @@ private:
     TerminalUi& ui_;
     int minuteMs_;
     std::vector<std::unique_ptr<KindTimer>> timers_;
+    std::optional<ExitCode> fatal_;
 };
 
 }  // namespace
@@ -140,7 +157,7 @@ int watch(const SessionOptions& options, TerminalUi& ui, const WatchOptions& wat
         if (!docsInterval && !productsInterval) {
             ui.message(Ui::Icon::error, u"Both timers are off: set \"docs_time\" or \"products_time\" (minutes) in "_s +
                                             sync::ConnectorSettings::fileIn(s.dbs().cur) + u"."_s);
-            return CliExit::failed;
+            return exitStatus(ExitCode::failed);
         }
         WatchLoop loop(s, ui, watchOptions.minuteMs);
         if (docsInterval) loop.add(history::RunKind::syncDocs, *docsInterval / 60000);
@@ -167,7 +184,9 @@ int watch(const SessionOptions& options, TerminalUi& ui, const WatchOptions& wat
                                            watchOptions.runAtOnce ? u", the first runs now"_s : QString()));
         notifyServiceManager("READY=1\nSTATUS=Watching: " + every.toUtf8());
         QCoreApplication::exec();
-        return CliExit::ok;
+        // Stopped on request: 0 whatever the runs did; a condition the core cannot go on after
+        // ends the command with its code.
+        return exitStatus(loop.fatal().value_or(ExitCode::success));
     });
 }
 

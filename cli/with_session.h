@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "util/errors.h"
+#include "util/fatal_error.h"
 
 namespace velka::cli {
 
@@ -19,16 +20,16 @@ int withSession(const SessionOptions& options, TerminalUi& ui, PosConnection pos
             ui.message(Ui::Icon::error,
                        u"The ERP user remembered for this login does not match an ERP user. Sign in once in "
                        "the ERP, then run the connector again."_s);
-            return CliExit::failed;
+            return exitStatus(ExitCode::failed);
         }
         activateConnector(session, pos);
         return body(session);
-    } catch (const velka::Error& e) {
-        ui.message(Ui::Icon::error, e.message());
-        return CliExit::failed;
+    } catch (const FatalError& e) {
+        // The core has told the user already.
+        return exitStatus(e.code());
     } catch (const std::exception& e) {
-        ui.message(Ui::Icon::error, QString::fromUtf8(e.what()));
-        return CliExit::failed;
+        ui.message(Ui::Icon::error, errorMessage(e));
+        return exitStatus(ExitCode::failed);
     }
 }
 

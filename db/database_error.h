@@ -1,6 +1,6 @@
 // The one exception type of the data-access layer. Server errors keep the server's own
-// message text (the error handling classifies by it), the SQL that failed and whether the
-// connection is still usable. Layer errors (closed dataset, missing field, wrong state) use
+// message text (for the log and the user), their kind (what callers decide by), the SQL that
+// failed and whether the connection is still usable. Layer errors (closed dataset, missing field, wrong state) use
 // the same type with their own class name.
 #pragma once
 
@@ -27,11 +27,37 @@ struct TextFault {
     // "The character ... of field ... in table ... (row ...) cannot be stored: ..." plus advice.
     QString describe() const;
 };
-// What kind of trouble a server error is, read from its status codes (db/fb_status.cpp).
-// lockConflict, updateConflict, deadlock and lockTimeout mean another transaction held or
-// changed the row: the work may succeed when its transaction is run again. (Firebird 3 words
-// a row wait that timed out as an update conflict; lockTimeout comes from table reservations.)
-enum class ErrorKind { general, connectionLost, lockConflict, updateConflict, deadlock, lockTimeout };
+// What kind of trouble an error is: for a server error read from its status codes, in one
+// place (db/fb_status.cpp); for an error of this layer given where it is raised. Callers
+// switch on the kind, never on the message text.
+//   connectionLost   the attachment is gone, or the database cannot be reached or opened
+//   loginRefused     the server refused the user name or password
+//   missingObject    a table, column, generator or procedure the statement names does not exist
+//                    (also a field the dataset declares that its table lacks)
+//   lockConflict, updateConflict, deadlock, lockTimeout
+//                    another transaction held or changed the row: the work may succeed when its
+//                    transaction is run again (Firebird 3 words a row wait that timed out as an
+//                    update conflict; lockTimeout comes from table reservations)
+//   uniqueViolation  a unique or primary key would be repeated
+//   foreignKeyViolation  a row refers to a missing row, or is referred to by another
+//   conversion       a value does not convert (a text that is no number, a character the set
+//                    lacks, a text too long for its column, an arithmetic overflow)
+//   notOpen          a dataset used while closed (its opening failed or never happened)
+//   other            anything else
+enum class ErrorKind {
+    other,
+    connectionLost,
+    loginRefused,
+    missingObject,
+    lockConflict,
+    updateConflict,
+    deadlock,
+    lockTimeout,
+    uniqueViolation,
+    foreignKeyViolation,
+    conversion,
+    notOpen,
+};
 
 class DatabaseError : public velka::Error {
 public:
@@ -41,7 +67,7 @@ public:
     static inline const QString layerClass = QStringLiteral("EDatabaseError");
 
     DatabaseError(QString className, QString message, QString sql = {}, long errorCode = 0, bool connectionLost = false,
-                  ErrorKind kind = ErrorKind::general)
+                  ErrorKind kind = ErrorKind::other)
         : velka::Error(std::move(className), std::move(message)),
           sql_(std::move(sql)),
           errorCode_(errorCode),
@@ -49,7 +75,9 @@ public:
           kind_(connectionLost ? ErrorKind::connectionLost : kind) {}
 
     // An error of the layer itself (class "EDatabaseError").
-    static DatabaseError layer(QString message) { return DatabaseError(layerClass, std::move(message)); }
+    static DatabaseError layer(QString message, ErrorKind kind = ErrorKind::other) {
+        return DatabaseError(layerClass, std::move(message), {}, 0, false, kind);
+    }
 
     const QString& sql() const { return sql_; }
     // The Firebird error code (isc_...), 0 for layer errors.

@@ -81,13 +81,13 @@ bool returnsRows(const QString& sql) {
 
 // ---- Impl helpers ---------------------------------------------------------------------------
 
-void Dataset::Impl::fail(const QString& message) const {
-    const DatabaseError error = DatabaseError::layer(message);
+void Dataset::Impl::fail(const QString& message, ErrorKind kind) const {
+    const DatabaseError error = DatabaseError::layer(message, kind);
     if (self.connection_) self.connection_->raise(error);
     throw error;
 }
 
-void Dataset::Impl::failClosed() const { fail(kClosed); }
+void Dataset::Impl::failClosed() const { fail(kClosed, ErrorKind::notOpen); }
 
 void Dataset::Impl::requireActive() const {
     if (self.state_ == DatasetState::inactive) failClosed();
@@ -357,7 +357,7 @@ Field* Dataset::findField(const QString& name) const {
 
 Field& Dataset::fieldByName(const QString& name) const {
     if (Field* field = findField(name)) return *field;
-    impl_->fail(QStringLiteral("Field '%1' not found").arg(name));
+    impl_->fail(QStringLiteral("Field '%1' not found").arg(name), ErrorKind::missingObject);
 }
 
 Field& Dataset::fieldByName(const char* name) const {
@@ -431,7 +431,8 @@ void Dataset::Impl::fetchRows() {
     for (size_t i = 0; i < count; ++i) {
         const Field& field = *d.stored[i];
         const int column = findColumn(columns, field.name());
-        if (column < 0) d.fail(QStringLiteral("%1: Field '%2' not found").arg(s.name_, field.name()));
+        if (column < 0)
+            d.fail(QStringLiteral("%1: Field '%2' not found").arg(s.name_, field.name()), ErrorKind::missingObject);
         const ColumnInfo& info = columns[size_t(column)];
         if (!compatible(field.dataType(), info.type))
             d.fail(QStringLiteral("%1: Type mismatch for field '%2', expecting: %3 actual: %4")

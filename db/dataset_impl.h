@@ -125,7 +125,7 @@ struct Dataset::Impl {
     bool opening = false;
 
     // The connection raises (and shows to its error event); an in-memory dataset throws.
-    [[noreturn]] void fail(const QString& message) const;
+    [[noreturn]] void fail(const QString& message, ErrorKind kind = ErrorKind::other) const;
     [[noreturn]] void failClosed() const;
     void requireActive() const;
 

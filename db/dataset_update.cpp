@@ -49,7 +49,8 @@ const UpdateStatements& Dataset::Impl::updateStatements() {
         tableColumns = self.connection_->tableColumns(table);
         tableColumnsOf = table;
     }
-    if (tableColumns.empty()) fail(QStringLiteral("%1: Table '%2' not found").arg(self.name_, table));
+    if (tableColumns.empty())
+        fail(QStringLiteral("%1: Table '%2' not found").arg(self.name_, table), ErrorKind::missingObject);
 
     auto built = std::make_unique<UpdateStatements>();
     built->table = table;

@@ -5,6 +5,7 @@
 #include <firebird/Interface.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace velka::db {
@@ -25,15 +26,33 @@ bool isConnectionLostCode(long code) {
 
 namespace {
 
-// The most telling kind among the codes of one status vector: a time-out or an update conflict
-// comes with "deadlock" as its first code, so they rank above it.
-ErrorKind conflictKind(const std::vector<long>& codes) {
-    auto has = [&](long code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
-    if (has(isc_lock_timeout)) return ErrorKind::lockTimeout;
-    if (has(isc_lock_conflict)) return ErrorKind::lockConflict;
-    if (has(isc_update_conflict)) return ErrorKind::updateConflict;
-    if (has(isc_deadlock)) return ErrorKind::deadlock;
-    return ErrorKind::general;
+// The most telling kind among the codes of one status vector. A time-out or an update conflict
+// comes with "deadlock" as its first code, so they rank above it; a violated key or a failed
+// conversion comes after a general code ("violation of ... constraint", "arithmetic exception").
+ErrorKind kindOf(const std::vector<long>& codes) {
+    auto has = [&](std::initializer_list<long> wanted) {
+        return std::any_of(codes.begin(), codes.end(),
+                           [&](long code) { return std::find(wanted.begin(), wanted.end(), code) != wanted.end(); });
+    };
+    if (std::any_of(codes.begin(), codes.end(), isConnectionLostCode)) return ErrorKind::connectionLost;
+    // The database cannot be opened or reached at all.
+    if (has({isc_io_error, isc_io_open_err, isc_network_error, isc_net_connect_err, isc_net_lookup_err, isc_unavailable,
+             isc_shutinprog, isc_bad_trans_handle}))
+        return ErrorKind::connectionLost;
+    if (has({isc_login, isc_login_error})) return ErrorKind::loginRefused;
+    if (has({isc_lock_timeout})) return ErrorKind::lockTimeout;
+    if (has({isc_lock_conflict})) return ErrorKind::lockConflict;
+    if (has({isc_update_conflict})) return ErrorKind::updateConflict;
+    if (has({isc_deadlock})) return ErrorKind::deadlock;
+    if (has({isc_dsql_relation_err, isc_dsql_field_err, isc_dsql_procedure_err, isc_dsql_function_err,
+             isc_dsql_column_pos_err, isc_relnotdef, isc_fldnotdef, isc_gennotdef, isc_dyn_gen_not_found,
+             isc_dyn_column_does_not_exist}))
+        return ErrorKind::missingObject;
+    if (has({isc_unique_key_violation, isc_no_dup})) return ErrorKind::uniqueViolation;
+    if (has({isc_foreign_key})) return ErrorKind::foreignKeyViolation;
+    if (has({isc_convert_error, isc_transliteration_failed, isc_string_truncation, isc_arith_except}))
+        return ErrorKind::conversion;
+    return ErrorKind::other;
 }
 
 }  // namespace
@@ -61,7 +80,7 @@ DatabaseError statusToError(Firebird::IUtil* util, const Firebird::IStatus* stat
     const QByteArray bytes(buffer.data());
     QString message = (codec ? codec->decode(bytes) : QString::fromUtf8(bytes)).trimmed();
     if (message.isEmpty()) message = QStringLiteral("Unknown Firebird error %1").arg(firstCode);
-    DatabaseError error(DatabaseError::serverClass, message, sql, firstCode, lost, conflictKind(codes));
+    DatabaseError error(DatabaseError::serverClass, message, sql, firstCode, lost, kindOf(codes));
     if (!transliteration) return error;
     // The server could not convert a text into a column's character set; the dataset layer
     // finds which field it was. The server's own words stay in the message.

@@ -146,7 +146,8 @@ Field& ReadQuery::fieldByName(const QString& name) {
     Field* field = impl_->byName.value(name.toUpper());
     const int index = field ? impl_->indexOf(field) : -1;
     if (!field || (impl_->active && impl_->column[std::size_t(index)] < 0))
-        connection_.raise(DatabaseError::layer(QStringLiteral("%1: Field '%2' not found").arg(name_, name)));
+        connection_.raise(DatabaseError::layer(QStringLiteral("%1: Field '%2' not found").arg(name_, name),
+                                               ErrorKind::missingObject));
     // BLOBs are read only now, when the column is asked for.
     const QVariant& value = field->ownValue_;
     if (value.isValid() && value.typeId() == qMetaTypeId<BlobRef>()) {

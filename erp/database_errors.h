@@ -1,21 +1,23 @@
-// How the data module reads a database error: the phrases of its message that mean the
-// database is lost, the account is wrong, the database needs an upgrade or a unique value was
-// repeated, checked in that order; and the texts of the dialogs that follow.
+// How the ERP side reads a database error, by its kind (db::ErrorKind): the database is lost
+// or out of reach, the account is refused, the database needs an upgrade, or a unique value was
+// repeated; and the texts of the dialogs that follow.
 #pragma once
 
+#include "db/database_error.h"
+
 #include <QString>
-#include <QStringList>
 
 namespace velka::erp {
 
 enum class DatabaseTrouble { lost, account, upgrade, unique, none };
 
-// The phrases that count as a lost or unreachable database, matched in this order.
-const QStringList& lostDatabasePhrases();
+// Whether a missing table, column or generator stops the program (the ERP's "u" switch, the
+// CLI's --upgrade-ok, turns it off).
+enum class UpgradeCheck { on, off };
 
-// The first class that `message` (any letter case) falls into. With `upgradeCheckOff` (first
-// command-line argument "u") "unknown" and "not found" do not count as an upgrade need.
-DatabaseTrouble classifyDatabaseError(const QString& message, bool upgradeCheckOff);
+// What `kind` means to the ERP side. A lock conflict counts as a database out of reach: at
+// start-up it means the rows the program needs are held by another program.
+DatabaseTrouble classifyDatabaseError(db::ErrorKind kind, UpgradeCheck upgradeCheck);
 
 namespace dialog_text {
 inline const QString lostConnection = QStringLiteral("Χάθηκε η σύνδεση με τη βάση δεδομένων!");

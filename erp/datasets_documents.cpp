@@ -144,7 +144,7 @@ void ErpDatasets::defineDocumentDatasets() {
     calculatedAll(grammes, DataType::text, {"Seiriakoi_", "kinhsh_"});
     calculatedAll(grammes, DataType::date, {"hmeromhnia", "enarjh_"});
     calculated(grammes, "kinhseis_", DataType::dateTime).onGetText = [this](const db::Field& f) {
-        return grammeskinhseis_GetText(f);
+        return lineMovementText(f);
     };
     calculatedAll(grammes, DataType::floating, {"embado_", "ogkos_"});
     calculatedAll(grammes, DataType::text, {"uesh_", "merida_", "kinhseis_used", "meridasx_", "stixossx_"});

@@ -6,43 +6,45 @@
 
 namespace velka::erp {
 
-Tdbs::Tdbs(StartupContext context)
+ErpSession::ErpSession(StartupContext context)
     : ErpDatasets(static_cast<SettingsAccess&>(*this)),
       context_(std::move(context)),
-      LogDisk(context_.logEnvironment),
-      store_(EDatabase, SettingsStore::Scope{&fileini, &cur, &tempcur, &user_aa, context_.userName,
-                                             context_.profileArgument(), context_.createDirForEveryone}),
+      diskLog(context_.logEnvironment),
+      store_(erpDatabase, SettingsStore::Scope{&settingsInFiles, &cur, &tempcur, &erpUserNumber, context_.userName,
+                                               context_.profile, context_.createDirForEveryone}),
       settings(store_.settings) {
     // The log as the data module configures it: one file a day per running copy, each line
     // timed and saved at once, no header. Start-up switches it on.
-    LogDisk.setFileNameFormat(TFileNameFormat::ffDateFormat);
-    LogDisk.setFileSavePath(TFileSavePath::spLogDirectory);
-    LogDisk.setLogWithTime(true);
-    LogDisk.setIgnoreHeader(true);
-    LogDisk.setContinuousWrite(true);
-    LogDisk.setActive(false);
+    diskLog.setFileNameFormat(LogFileNaming::daily);
+    diskLog.setFileSavePath(LogFolder::userDataFolder);
+    diskLog.setLogWithTime(true);
+    diskLog.setIgnoreHeader(true);
+    diskLog.setContinuousWrite(true);
+    diskLog.setActive(false);
 
-    EDatabase.onError = [this](db::Connection& sender, const db::DatabaseError& e) { EDatabaseError(sender, e); };
-    EDatabase.onConnectionLost = [this](db::Connection& sender) { return EDatabaseConnectionLost(sender); };
+    erpDatabase.onError = [this](db::Connection& sender, const db::DatabaseError& e) {
+        handleDatabaseError(sender, e);
+    };
+    erpDatabase.onConnectionLost = [this](db::Connection& sender) { return handleConnectionLost(sender); };
 
-    terminate_.setInterval(10);
-    QObject::connect(&terminate_, &QTimer::timeout, [this] { terminate_Timer(); });
+    closeTimer_.setInterval(10);
+    QObject::connect(&closeTimer_, &QTimer::timeout, [this] { closeOnceWindowShown(); });
     defineUserDatasets();
 }
 
-Tdbs::~Tdbs() {
-    terminate_.stop();
-    EDatabase.onError = nullptr;
-    EDatabase.onConnectionLost = nullptr;
-    EDatabase.setMonitor(nullptr);
+ErpSession::~ErpSession() {
+    closeTimer_.stop();
+    erpDatabase.onError = nullptr;
+    erpDatabase.onConnectionLost = nullptr;
+    erpDatabase.setMonitor(nullptr);
 }
 
-void Tdbs::DataModuleCreate() {
+void ErpSession::start() {
     setRegionalFormats();                           // 1
     fixFolders();                                   // 2
     readWorkstationKeys();                          // 3 to 16
     openConnection();                               // 17
-    if (!fileini) store_.loadRows();                // 18
+    if (!settingsInFiles) store_.loadRows();        // 18
     formatSettings().thousandSeparator = QChar(0);  // 19: no thousands separator
     readStorePreferences();                         // 20
     refreshIndexStatistics();                       // 21
@@ -56,43 +58,41 @@ void Tdbs::DataModuleCreate() {
     startupDone_ = true;
 }
 
-void Tdbs::DataModuleDestroy() {
-    run_keyboard(true, false);
+void ErpSession::shutDown() {
+    switchOnScreenKeyboard(Keyboard::off, KeyboardRule::whenAutoKeyboard);
     store_.flush();
-    if (LogDisk.Active()) context_.adjustInstanceCount(true);
-    EDatabase.close();
+    if (diskLog.isActive()) context_.adjustInstanceCount(InstanceCountStep::down);
+    erpDatabase.close();
 }
 
-QString Tdbs::newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
-                     grid_col action_) {
+QString ErpSession::newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
+                           grid_col action_) {
     return store_.newINI(filename_, root_, key_, value_, action_);
 }
 
-void Tdbs::run_keyboard(bool check_, bool on_) {
-    if (check_ && !preferences.auto_keyboard) return;
-    if (on_)
+void ErpSession::switchOnScreenKeyboard(Keyboard state, KeyboardRule rule) {
+    if (rule == KeyboardRule::whenAutoKeyboard && !preferences.auto_keyboard) return;
+    if (state == Keyboard::on)
         context_.shellOpenFile(context_.isWindows64() ? QStringLiteral("keyboard.exe") : QStringLiteral("osk.exe"));
     else
         context_.killProcessByName(QStringLiteral("osk.exe"));
 }
 
-void Tdbs::setTerminateEnabled(bool on) {
-    terminateEnabled_ = on;
+void ErpSession::setClosePending(bool on) {
+    closePending_ = on;
     // The timer ticks only under an event loop; without one (tests) the flag alone tells.
     if (!QCoreApplication::instance()) return;
     if (on)
-        terminate_.start();
+        closeTimer_.start();
     else
-        terminate_.stop();
+        closeTimer_.stop();
 }
 
-void Tdbs::terminate(ExitCode code) { terminateProcess(context_.terminate, code); }
-
-void Tdbs::setSqlMonitorActive(bool on) {
+void ErpSession::setSqlMonitorActive(bool on) {
     sqlMonitorActive = on;
-    if (on && !UniSQLMonitor1)
-        UniSQLMonitor1 = std::make_unique<db::TraceFileMonitor>(tempcur + QStringLiteral("sqlmonitor.log"));
-    EDatabase.setMonitor(on ? UniSQLMonitor1.get() : nullptr);
+    if (on && !sqlMonitor_)
+        sqlMonitor_ = std::make_unique<db::TraceFileMonitor>(tempcur + QStringLiteral("sqlmonitor.log"));
+    erpDatabase.setMonitor(on ? sqlMonitor_.get() : nullptr);
 }
 
 }  // namespace velka::erp

@@ -1,11 +1,12 @@
-// The ERP data module `Tdbs` (one instance, `dbs`): the ERP connection and datasets of
-// ErpDatasets plus the start-up of the ERP side, the settings store, the handling of database
-// errors, the preferences and the sign-in check.
+// The ERP session (one per program, created by sync::CoreSession): the ERP connection and the
+// datasets of ErpDatasets plus the start-up of the ERP side, the settings store, the handling
+// of database errors, the preferences and the sign-in check.
 //
-// Construction only wires events; DataModuleCreate does the start-up and raises what a step
-// raises (velka::Error and its kinds, db::DatabaseError), leaving what was set up so far. The
-// fatal cases end the process through StartupContext::terminate and nothing after them runs.
-// DataModuleDestroy writes the settings rows back and closes; its errors reach the caller.
+// Construction only wires events; start() does the start-up and raises what a step raises
+// (velka::Error and its kinds, db::DatabaseError), leaving what was set up so far. A condition
+// the program cannot go on after is shown to the user and raised as FatalError with its exit
+// code; the front end ends. shutDown() writes the settings rows back and closes; its errors
+// reach the caller.
 #pragma once
 
 #include "db/sql_monitor.h"
@@ -24,58 +25,61 @@
 
 namespace velka::erp {
 
-class Tdbs : public ErpDatasets, public SettingsAccess {
+class ErpSession : public ErpDatasets, public SettingsAccess {
     // First: the fields below and the store read them while they are built.
     StartupContext context_;
 
 public:
     // Requires: context.ui set and every function of the context set (StartupContext::system).
-    explicit Tdbs(StartupContext context);
-    ~Tdbs() override;
+    explicit ErpSession(StartupContext context);
+    ~ErpSession() override;
 
     // The start-up, steps 1 to 30, in order.
-    void DataModuleCreate();
+    void start();
     // Keyboard off, settings rows written back, running-copy count lowered, connection closed.
-    void DataModuleDestroy();
+    void shutDown();
 
     QString newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
                    grid_col action_) override;
-    void delete_settings_doubles() { store_.delete_settings_doubles(); }
+    void deleteDuplicateSettings() { store_.deleteDuplicateSettings(); }
 
-    // Starts (`on_`) or stops the on-screen keyboard; with `check_` only when "auto_keyboard" is on.
-    void run_keyboard(bool check_, bool on_);
+    // Starts or stops the on-screen keyboard; with KeyboardRule::whenAutoKeyboard only when the
+    // preference "auto_keyboard" is on.
+    enum class Keyboard { on, off };
+    enum class KeyboardRule { always, whenAutoKeyboard };
+    void switchOnScreenKeyboard(Keyboard state, KeyboardRule rule);
 
     // --- Database trouble ----------------------------------------------------------------
-    // Sees every error of EDatabase before it is raised: logs it and, for a lost database, a
+    // Sees every error of erpDatabase before it is raised: logs it and, for a lost database, a
     // wrong account or a missing table or generator, shows its dialog and ends the process.
     // Once the start-up is done a lost database no longer ends the process: the error is only
     // logged and raised, so the run that met it fails and the next run connects again.
-    void EDatabaseError(db::Connection& Sender, const db::DatabaseError& E);
+    void handleDatabaseError(db::Connection& Sender, const db::DatabaseError& E);
     // The attachment was lost during a statement: reconnect and repeat it.
-    db::RetryMode EDatabaseConnectionLost(db::Connection& Sender);
+    db::RetryMode handleConnectionLost(db::Connection& Sender);
     // Judges an error met while the start-up opens the users and rights.
-    void exception_check(const QString& classname_, const QString& message_);
-    // The tick of `terminate_`: once the main window is visible, an orderly close.
-    void terminate_Timer();
-    // The timer `terminate_` (interval 10 ms) is enabled: an orderly close is due.
-    bool terminateEnabled() const { return terminateEnabled_; }
+    void judgeUserTableError(const std::exception& error);
+    // The tick of `closeTimer_`: once the main window is visible, an orderly close.
+    void closeOnceWindowShown();
+    // The timer `closeTimer_` (interval 10 ms) is enabled: an orderly close is due.
+    bool closePending() const { return closePending_; }
 
     // --- Fields -------------------------------------------------------------------------
     QString cur;      // program folder, ends with "/"
     QString tempcur;  // cur + "personal/" + user name + "/"
-    bool fileini = false;
-    QString lang_id;
-    bool sync_use = false;
+    bool settingsInFiles = false;
+    QString languageId;
+    bool syncUse = false;
     QString base;   // fiscal-year label
     QString user_;  // remembered ERP user name (in log lines)
     QString pass_;
-    qint32 user_aa = 0;  // signed-in ERP user, -1 when none (0 until the sign-in step)
-    qint32 user_id = 0;
-    QString user_email;
-    QString user_password;
-    QString def_tax;
-    std::uint8_t dekadikan_m = 0, dekadikan_s = 0, dekadikan_f = 0, dekadikan_p = 0;
-    QString dekadika_m, dekadika_s, dekadika_f, dekadika_p;
+    qint32 erpUserNumber = 0;  // signed-in ERP user, -1 when none (0 until the sign-in step)
+    qint32 userCustomerId = 0;
+    QString userEmail;
+    QString userPassword;
+    QString vatPrefix;
+    std::uint8_t decimalPlacesM = 0, decimalPlacesS = 0, decimalPlacesF = 0, decimalPlacesP = 0;
+    QString decimalZerosM, decimalZerosS, decimalZerosF, decimalZerosP;
     Preferences preferences;
 
     // The theme's style sheet (cur + "images/" + theme + ".qss"); empty when there is none.
@@ -83,31 +87,30 @@ public:
     QString theme;
     QString styleSheet;
     bool styleActive = false;
-    // Texts kept for the report printouts ("print_" + lang_id + ".frc") and the searches.
+    // Texts kept for the report printouts ("print_" + languageId + ".frc") and the searches.
     QString reportResources;
     QStringList searchWordGroups;
 
-    // The connection settings the start-up chose (never the password: it stays in EDatabase).
-    QString dbPath;
+    // The SQL monitor's switch ([DB] "sqlmonitor").
     bool sqlMonitorActive = false;
     // Switches the SQL monitor: while on, every ERP statement is written to tempcur +
     // "sqlmonitor.log" (its own trace file, never the disk log).
     void setSqlMonitorActive(bool on);
 
-    TLogDisk LogDisk;
+    DiskLog diskLog;
 
 private:
     SettingsStore store_;
 
 public:
     db::Dataset& settings;
-    db::Dataset xrhstes{&EDatabase, QStringLiteral("xrhstes")};
-    db::Dataset dikaivmata{&EDatabase, QStringLiteral("dikaivmata")};
+    db::Dataset xrhstes{&erpDatabase, QStringLiteral("xrhstes")};
+    db::Dataset dikaivmata{&erpDatabase, QStringLiteral("dikaivmata")};
 
     const StartupContext& context() const { return context_; }
 
 private:
-    // Steps of DataModuleCreate (startup_connection.cpp, preferences.cpp, index_statistics.cpp,
+    // Steps of start (startup_connection.cpp, preferences.cpp, index_statistics.cpp,
     // signin.cpp).
     void setRegionalFormats();
     void fixFolders();
@@ -124,16 +127,15 @@ private:
     void completeColourScheme();
 
     void defineUserDatasets();
-    void setTerminateEnabled(bool on);
+    void setClosePending(bool on);
     QString workstationIni() const { return cur + QStringLiteral("settings.ini"); }
     QString personalIni() const { return tempcur + QStringLiteral("settings.ini"); }
     QString prvFile() const { return tempcur + context_.userName + QStringLiteral(".prv"); }
-    [[noreturn]] void terminate(ExitCode code);
 
-    QTimer terminate_;
-    bool terminateEnabled_ = false;
-    bool startupDone_ = false;  // DataModuleCreate has ended: database losses end runs, not the process
-    std::unique_ptr<db::TraceFileMonitor> UniSQLMonitor1;
+    QTimer closeTimer_;
+    bool closePending_ = false;
+    bool startupDone_ = false;  // start has ended: database losses end runs, not the process
+    std::unique_ptr<db::TraceFileMonitor> sqlMonitor_;
 };
 
 }  // namespace velka::erp

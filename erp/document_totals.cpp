@@ -1,4 +1,5 @@
 // Document totals over the lines `grammes` holds, and the display values of a document row.
+#include "erp/coded_values.h"
 #include "erp/current_row.h"
 #include "erp/erp_datasets.h"
 #include "util/text.h"
@@ -31,7 +32,7 @@ struct LineSums {
         const int monada = field(line, "Monada").asInteger();
         synolo += field(line, "synolomefpa_").asFloat();
         synolofpa += lineTotal;
-        if (monada < 1000)
+        if (isCountedUnit(monada))
             synoloposothtas += posothta;
         else
             loipes += lineTotal;
@@ -68,19 +69,19 @@ void startEditing(db::Dataset& ds) {
 
 }  // namespace
 
-bool ErpDatasets::calc_synolo(bool forced_update) {
-    if (forced_update) prv_grammhedit = true;
+bool ErpDatasets::computeDocumentTotals(TotalsUpdate update) {
+    if (update == TotalsUpdate::always) linesChangedSinceTotals = true;
 
     if (!grammes.isActive() || grammes.isEmpty()) {
         startEditing(pvlhseis);
         field(pvlhseis, "synolofpa_").setValue(0.0);
         field(pvlhseis, "synolo_").setValue(0.0);
         field(pvlhseis, "synoloposothtas_").setValue(0.0);
-        plhr = 0;
+        lastDocumentTotal = 0;
         return true;
     }
-    if (!prv_grammhedit) return false;
-    prv_grammhedit = false;
+    if (!linesChangedSinceTotals) return false;
+    linesChangedSinceTotals = false;
 
     LineSums sums;
     const int related_products = currentValue(eidhpar, "related_products").toInt();
@@ -96,7 +97,7 @@ bool ErpDatasets::calc_synolo(bool forced_update) {
         else if (rememberedRow >= 1 && rememberedRow <= grammes.recordCount())
             grammes.moveTo(rememberedRow);
     } catch (...) {
-        prv_grammhedit = false;  // a failed post of the pending line had marked the lines again
+        linesChangedSinceTotals = false;  // a failed post of the pending line had marked the lines again
         throw;
     }
 
@@ -105,7 +106,7 @@ bool ErpDatasets::calc_synolo(bool forced_update) {
     field(pvlhseis, "loipes_").setValue(sums.loipes);
     field(pvlhseis, "synolonpe_").setValue(sums.synolonpe);
     field(pvlhseis, "synolo_").setValue(sums.synolo);
-    plhr = sums.synolo;
+    lastDocumentTotal = sums.synolo;
     field(pvlhseis, "synoloposothtas_").setValue(sums.synoloposothtas);
     const double discount =
         sums.synolonpe == 0
@@ -124,7 +125,7 @@ bool ErpDatasets::calc_synolo(bool forced_update) {
     return true;
 }
 
-void ErpDatasets::pvlhseisCalcFields(db::Dataset& DataSet) {
+void ErpDatasets::computeDocumentFields(db::Dataset& DataSet) {
     const struct {
         const char* epvnymia;
         const char* onoma;
@@ -139,8 +140,8 @@ void ErpDatasets::pvlhseisCalcFields(db::Dataset& DataSet) {
     };
     for (const auto& party : parties) {
         db::Field& name = field(DataSet, party.epvnymia);
-        name.setValue(neaepvnymia(name.asString(), field(DataSet, party.onoma).asString(),
-                                  field(DataSet, party.epiueto).asString(), false));
+        name.setValue(displayName(name.asString(), field(DataSet, party.onoma).asString(),
+                                  field(DataSet, party.epiueto).asString(), NameForm::tradeName));
         const QString phone = field(DataSet, party.thlefvno).asString();
         const QString mobile = field(DataSet, party.kinhto).asString();
         QString phones;

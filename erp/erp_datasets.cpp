@@ -13,26 +13,26 @@ ErpDatasets::ErpDatasets(SettingsAccess& settings) : settings_(settings) {
 ErpDatasets::~ErpDatasets() = default;
 
 void ErpDatasets::wireRecordHooks() {
-    const auto newRecord = [this](db::Dataset& ds) { db_inc(ds); };
+    const auto newRecord = [this](db::Dataset& ds) { assignRecordNumber(ds); };
     for (db::Dataset* ds : {&pelates,     &doy,           &apouhkh, &apouhkh_pedia, &pvlhseis,   &grammes, &eidhpar,
                             &fpa,         &fpam,          &monades, &omades,        &kathgories, &sxeseis, &poleis,
                             &epaggelmata, &diakanonismos, &tropos,  &skopos,        &tameia,     &tameiam})
         ds->onNewRecord = newRecord;
 
-    const auto stamp = [this](db::Dataset& ds) { pelatesBeforePost(ds); };
+    const auto stamp = [this](db::Dataset& ds) { stampCustomerBeforePost(ds); };
     for (db::Dataset* ds :
          {&pelates, &doy, &apouhkh, &pvlhseis, &fpa, &monades, &omades, &kathgories, &sxeseis, &poleis, &epaggelmata})
         ds->beforePost = stamp;
-    grammes.beforePost = [this](db::Dataset& ds) { grammesBeforePost(ds); };
+    grammes.beforePost = [this](db::Dataset& ds) { completeLineBeforePost(ds); };
 
-    pelates.onCalcFields = [this](db::Dataset& ds) { pelatesCalcFields(ds); };
-    apouhkh.onCalcFields = [this](db::Dataset& ds) { apouhkhCalcFields(ds); };
-    eidhpar.onCalcFields = [this](db::Dataset& ds) { eidhparCalcFields(ds); };
-    tameia.onCalcFields = [this](db::Dataset& ds) { tameiaCalcFields(ds); };
-    grammes.onCalcFields = [this](db::Dataset& ds) { grammesCalcFields(ds); };
-    pvlhseis.onCalcFields = [this](db::Dataset& ds) { pvlhseisCalcFields(ds); };
+    pelates.onCalcFields = [this](db::Dataset& ds) { computeCustomerFields(ds); };
+    apouhkh.onCalcFields = [this](db::Dataset& ds) { computeItemFields(ds); };
+    eidhpar.onCalcFields = [this](db::Dataset& ds) { computeDocumentTypeFields(ds); };
+    tameia.onCalcFields = [this](db::Dataset& ds) { computeCashRegisterFields(ds); };
+    grammes.onCalcFields = [this](db::Dataset& ds) { computeLineValues(ds); };
+    pvlhseis.onCalcFields = [this](db::Dataset& ds) { computeDocumentFields(ds); };
 
-    const auto typed = [this](db::Field& f, const QString& text) { grammesPosothtaSetText(f, text); };
+    const auto typed = [this](db::Field& f, const QString& text) { setNumberText(f, text); };
     for (const char* name : {"Posothta", "Timh", "fpa_", "Ekptvsh"})
         grammes.fieldByName(QString::fromUtf8(name)).onSetText = typed;
     for (const char* name : {"Lianikh", "Timh_s", "Y", "P", "B", "Embado", "Ogkos", "Baros", "posostokerdoys",

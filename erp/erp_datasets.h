@@ -3,7 +3,7 @@
 // display fields of customers, items and documents, line completion and line values, and the
 // document totals.
 //
-// ErpDatasets owns the ERP connection `EDatabase` and every dataset; the data module derives
+// ErpDatasets owns the ERP connection `erpDatabase` and every dataset; the data module derives
 // from it and adds start-up, settings and sign-in. The constructor only defines field lists and
 // wires events: it opens nothing and sends nothing to the database. The hooks raise what their
 // datasets raise (db::DatabaseError for database and dataset-state errors, ConvertError for
@@ -12,6 +12,7 @@
 
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "erp/coded_values.h"
 #include "erp/settings_access.h"
 
 #include <QDateTime>
@@ -30,48 +31,48 @@ public:
     ErpDatasets& operator=(const ErpDatasets&) = delete;
 
     // Declared first: every dataset below works on it and must be destroyed before it.
-    db::Connection EDatabase;
+    db::Connection erpDatabase;
 
     // Customers and their lookup sources.
-    db::Dataset pelates{&EDatabase, QStringLiteral("pelates")};
-    db::Dataset doy{&EDatabase, QStringLiteral("doy")};
-    db::Dataset sxeseis{&EDatabase, QStringLiteral("sxeseis")};
-    db::Dataset poleis{&EDatabase, QStringLiteral("poleis")};
-    db::Dataset epaggelmata{&EDatabase, QStringLiteral("epaggelmata")};
+    db::Dataset pelates{&erpDatabase, QStringLiteral("pelates")};
+    db::Dataset doy{&erpDatabase, QStringLiteral("doy")};
+    db::Dataset sxeseis{&erpDatabase, QStringLiteral("sxeseis")};
+    db::Dataset poleis{&erpDatabase, QStringLiteral("poleis")};
+    db::Dataset epaggelmata{&erpDatabase, QStringLiteral("epaggelmata")};
 
     // Items, groups, categories, units, VAT rates.
-    db::Dataset apouhkh{&EDatabase, QStringLiteral("apouhkh")};
-    db::Dataset apouhkh_pedia{&EDatabase, QStringLiteral("apouhkh_pedia")};
-    db::Dataset omades{&EDatabase, QStringLiteral("omades")};
-    db::Dataset kathgories{&EDatabase, QStringLiteral("kathgories")};
-    db::Dataset monades{&EDatabase, QStringLiteral("monades")};
-    db::Dataset fpa{&EDatabase, QStringLiteral("fpa")};
-    db::Dataset fpam{&EDatabase, QStringLiteral("fpam")};
+    db::Dataset apouhkh{&erpDatabase, QStringLiteral("apouhkh")};
+    db::Dataset apouhkh_pedia{&erpDatabase, QStringLiteral("apouhkh_pedia")};
+    db::Dataset omades{&erpDatabase, QStringLiteral("omades")};
+    db::Dataset kathgories{&erpDatabase, QStringLiteral("kathgories")};
+    db::Dataset monades{&erpDatabase, QStringLiteral("monades")};
+    db::Dataset fpa{&erpDatabase, QStringLiteral("fpa")};
+    db::Dataset fpam{&erpDatabase, QStringLiteral("fpam")};
 
     // Documents, lines, document types and their lookup sources.
-    db::Dataset pvlhseis{&EDatabase, QStringLiteral("pvlhseis")};
-    db::Dataset grammes{&EDatabase, QStringLiteral("grammes")};
-    db::Dataset eidhpar{&EDatabase, QStringLiteral("eidhpar")};
-    db::Dataset diakanonismos{&EDatabase, QStringLiteral("diakanonismos")};
-    db::Dataset tropos{&EDatabase, QStringLiteral("tropos")};
-    db::Dataset skopos{&EDatabase, QStringLiteral("skopos")};
-    db::Dataset tameia{&EDatabase, QStringLiteral("tameia")};
-    db::Dataset tameiam{&EDatabase, QStringLiteral("tameiam")};
+    db::Dataset pvlhseis{&erpDatabase, QStringLiteral("pvlhseis")};
+    db::Dataset grammes{&erpDatabase, QStringLiteral("grammes")};
+    db::Dataset eidhpar{&erpDatabase, QStringLiteral("eidhpar")};
+    db::Dataset diakanonismos{&erpDatabase, QStringLiteral("diakanonismos")};
+    db::Dataset tropos{&erpDatabase, QStringLiteral("tropos")};
+    db::Dataset skopos{&erpDatabase, QStringLiteral("skopos")};
+    db::Dataset tameia{&erpDatabase, QStringLiteral("tameia")};
+    db::Dataset tameiam{&erpDatabase, QStringLiteral("tameiam")};
 
     // Answer texts of coded values, in memory only (loaded by the start-up).
     db::Dataset naioxi{nullptr, QStringLiteral("naioxi")};
 
-    // General-purpose queries without a statement of their own; telosQ serves db_inc only.
-    db::Dataset genquery{&EDatabase, QStringLiteral("genquery")};
-    db::Dataset genquery2{&EDatabase, QStringLiteral("genquery2")};
-    db::Dataset telosQ{&EDatabase, QStringLiteral("telosQ")};
+    // General-purpose queries without a statement of their own; telosQ serves assignRecordNumber only.
+    db::Dataset genquery{&erpDatabase, QStringLiteral("genquery")};
+    db::Dataset genquery2{&erpDatabase, QStringLiteral("genquery2")};
+    db::Dataset telosQ{&erpDatabase, QStringLiteral("telosQ")};
 
     // A line was posted since the document totals were last computed.
-    bool prv_grammhedit = false;
+    bool linesChangedSinceTotals = false;
     // The last line position handed out to a free-text line; grows by 10 for the whole run.
-    int old_order_num = 0;
-    // The last document total with VAT that calc_synolo computed, or 0.
-    double plhr = 0;
+    int lastFreeLinePosition = 0;
+    // The last document total with VAT that computeDocumentTotals computed, or 0.
+    double lastDocumentTotal = 0;
 
     // The clock of the before-post stamp; tests pin it.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
@@ -83,38 +84,42 @@ public:
     // --- Record hooks ---------------------------------------------------------------------
     // New row: `Aa` := the next value of the generator "gen_<dataset name>_id". Raises
     // DatabaseError when the generator is missing or the database refuses.
-    void db_inc(db::Dataset& DataSet);
+    void assignRecordNumber(db::Dataset& DataSet);
     // Before post: `modified` := now.
-    void pelatesBeforePost(db::Dataset& DataSet);
-    void pelatesCalcFields(db::Dataset& DataSet);
-    void apouhkhCalcFields(db::Dataset& DataSet);
-    void eidhparCalcFields(db::Dataset& DataSet);
-    void tameiaCalcFields(db::Dataset& DataSet);
+    void stampCustomerBeforePost(db::Dataset& DataSet);
+    void computeCustomerFields(db::Dataset& DataSet);
+    void computeItemFields(db::Dataset& DataSet);
+    void computeDocumentTypeFields(db::Dataset& DataSet);
+    void computeCashRegisterFields(db::Dataset& DataSet);
     // Display name: trade name, or first name + " " + surname (surname alone without a first
-    // name); with `all_` the trade name followed by " - " and the person name.
-    static QString neaepvnymia(const QString& epv, const QString& ono, const QString& epi, bool all_);
+    // name); with NameForm::tradeAndPersonName the trade name followed by " - " and the person name.
+    enum class NameForm { tradeName, tradeAndPersonName };
+    static QString displayName(const QString& tradeName, const QString& firstName, const QString& surname,
+                               NameForm form);
 
     // --- Line values ----------------------------------------------------------------------
     // Before post of `grammes`: completes a line that has no document link. Raises
     // DatabaseError when `fpa` is closed and a rate is missing, and whatever the settings
     // store raises; the line then stays in edit or insert state.
-    void grammesBeforePost(db::Dataset& DataSet);
-    // The VAT rate that applies to `arxiko` for a customer of VAT status `foros_`. Moves the
+    void completeLineBeforePost(db::Dataset& DataSet);
+    // The VAT rate that applies to `rate` for a customer of VAT status `status`. Moves the
     // current row of `fpa`. Requires: `fpa` open.
-    double fpa_pelath(double arxiko, int foros_);
-    void grammesCalcFields(db::Dataset& DataSet);
+    double customerVatRate(double rate, VatStatus status);
+    void computeLineValues(db::Dataset& DataSet);
     // Text entry of quantity and price fields: CleanTextToFloat; raises ConvertError and
     // leaves the field unchanged when the taken text is no number.
-    void grammesPosothtaSetText(db::Field& Sender, const QString& Text);
-    QString grammeskinhseis_GetText(const db::Field& Sender) const;
+    void setNumberText(db::Field& Sender, const QString& Text);
+    QString lineMovementText(const db::Field& Sender) const;
 
     // --- Document totals ------------------------------------------------------------------
     // Writes the totals of the lines `grammes` holds into the current `pvlhseis` row (left in
     // edit or insert state, not posted). Returns false when nothing was due. Requires: the
     // document current in `pvlhseis`, its type current in `eidhpar`, only its lines in
     // `grammes`. Database errors while visiting the lines leave the document row unchanged.
-    bool calc_synolo(bool forced_update);
-    void pvlhseisCalcFields(db::Dataset& DataSet);
+    // TotalsUpdate::whenLinesChanged computes only when a line was posted since the last time.
+    enum class TotalsUpdate { whenLinesChanged, always };
+    bool computeDocumentTotals(TotalsUpdate update);
+    void computeDocumentFields(db::Dataset& DataSet);
 
 protected:
     SettingsAccess& settings_;

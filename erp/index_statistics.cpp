@@ -36,7 +36,7 @@ const QString kRefreshBlock = QStringLiteral(
 
 }  // namespace
 
-void Tdbs::refreshIndexStatistics() {
+void ErpSession::refreshIndexStatistics() {
     // Today's stamp (at midnight): the first start records the day, and the refresh waits
     // for a start on a later day.
     const QDateTime now = context_.now();
@@ -47,11 +47,11 @@ void Tdbs::refreshIndexStatistics() {
         IniReadWrite(P, QStringLiteral("General"), key, QString::number(fatStamp(today)), grid_col::restore));
     if (stored >= qint64(fatStamp(today))) return;
 
-    EDatabase.execute(kRefreshBlock);
+    erpDatabase.execute(kRefreshBlock);
     IniReadWrite(P, QStringLiteral("General"), key, QString::number(fatStamp(today.addSecs(168 * 3600))),
                  grid_col::save);
-    LogDisk.Log(user_ + QStringLiteral("|Recalculate indices statistics|") +
-                formatDateTime(QStringLiteral("m/d"), now) + QStringLiteral("|1784"));
+    diskLog.write(user_ + QStringLiteral("|Recalculate indices statistics|") +
+                  formatDateTime(QStringLiteral("m/d"), now) + QStringLiteral("|1784"));
 }
 
 }  // namespace velka::erp

@@ -40,11 +40,11 @@ void loadRowset(db::Dataset& table, const QString& path) {
 
 }  // namespace
 
-void Tdbs::loadLanguageFiles() {
+void ErpSession::loadLanguageFiles() {
     const QString folder = cur + QStringLiteral("language/");
-    const QString lookups = folder + QStringLiteral("lookupvalues_") + lang_id + QStringLiteral(".xml");
+    const QString lookups = folder + QStringLiteral("lookupvalues_") + languageId + QStringLiteral(".xml");
     if (QFileInfo(lookups).isFile()) loadRowset(naioxi, lookups);
-    const QString print = folder + QStringLiteral("print_") + lang_id + QStringLiteral(".frc");
+    const QString print = folder + QStringLiteral("print_") + languageId + QStringLiteral(".frc");
     if (QFileInfo(print).isFile()) reportResources = QString::fromUtf8(readWhole(print));
 }
 

@@ -14,8 +14,8 @@ bool isBlank(const db::Field& f) { return IsBlank(f.asString()); }
 
 }  // namespace
 
-void ErpDatasets::grammesBeforePost(db::Dataset& DataSet) {
-    prv_grammhedit = true;
+void ErpDatasets::completeLineBeforePost(db::Dataset& DataSet) {
+    linesChangedSinceTotals = true;
 
     db::Field& aapar = field(DataSet, "Aapar");
     if (!isBlank(aapar) && aapar.asInteger() >= 0)
@@ -32,10 +32,10 @@ void ErpDatasets::grammesBeforePost(db::Dataset& DataSet) {
             fpa.locate(QStringLiteral("Aa"), sel);
         // The VAT status comes from the customer row in view, or, for document types with
         // recipients, from the document's own customer.
-        const int foros = currentValue(eidhpar, "Paradosh").toInt() <= 0 ? currentValue(pelates, "foros").toInt()
-                                                                         : currentValue(pvlhseis, "_foros").toInt();
+        const int status = currentValue(eidhpar, "Paradosh").toInt() <= 0 ? currentValue(pelates, "foros").toInt()
+                                                                          : currentValue(pvlhseis, "_foros").toInt();
         const double rate = currentValue(fpa, "Fpa").toDouble();
-        field(DataSet, "fpa_").setValue(fpa_pelath(rate, foros));
+        field(DataSet, "fpa_").setValue(customerVatRate(rate, vatStatusOf(status)));
     }
 
     if (isBlank(field(DataSet, "monada_"))) {
@@ -48,27 +48,31 @@ void ErpDatasets::grammesBeforePost(db::Dataset& DataSet) {
     }
 
     if (isBlank(field(DataSet, "order")) && isBlank(field(DataSet, "Eidos"))) {
-        old_order_num += 10;
-        field(DataSet, "order").setValue(old_order_num);
+        lastFreeLinePosition += 10;
+        field(DataSet, "order").setValue(lastFreeLinePosition);
     }
     if (isBlank(field(DataSet, "Posothta"))) field(DataSet, "Posothta").setValue(1.0);
     if (isBlank(field(DataSet, "Ekptvsh"))) field(DataSet, "Ekptvsh").setValue(0.0);
     if (isBlank(field(DataSet, "Timh"))) field(DataSet, "Timh").setValue(0.0);
 }
 
-double ErpDatasets::fpa_pelath(double arxiko, int foros_) {
+double ErpDatasets::customerVatRate(double rate, VatStatus status) {
     const QString rateField = QStringLiteral("Fpa");
-    if (foros_ == 2) {
+    switch (status) {
+    case VatStatus::zeroRate:
         if (fpa.locate(rateField, 0.0) && field(fpa, "Meivmeno").asInteger() >= 0)
             return std::nearbyint(field(fpa, "Fpa").asFloat());
-    } else if (foros_ == 1) {
-        if (fpa.locate(rateField, arxiko) && field(fpa, "Meivmeno").asInteger() >= 0)
+        break;
+    case VatStatus::secondaryRate:
+        if (fpa.locate(rateField, rate) && field(fpa, "Meivmeno").asInteger() >= 0)
             return field(fpa, "meivmeno_").asFloat();
+        break;
+    case VatStatus::standardRate: break;
     }
-    return arxiko;
+    return rate;
 }
 
-void ErpDatasets::grammesCalcFields(db::Dataset& DataSet) {
+void ErpDatasets::computeLineValues(db::Dataset& DataSet) {
     const long double posothta = field(DataSet, "Posothta").asFloat();
     // Physical values per line are not kept in this system: these products come out 0.
     const struct {
@@ -81,8 +85,8 @@ void ErpDatasets::grammesCalcFields(db::Dataset& DataSet) {
     const int position = DataSet.recNo();
     field(DataSet, "aa_").setValue(position >= 1 ? QString::number(position) : QStringLiteral("ΝΓ"));
 
-    const int emf_timvn = currentValue(eidhpar, "Emf_timvn").toInt();
-    if (emf_timvn == 0) return;  // this document type shows no line values
+    const PriceDisplay display = priceDisplayOf(currentValue(eidhpar, "Emf_timvn").toInt());
+    if (display == PriceDisplay::noLineValues) return;
 
     const long double timh = field(DataSet, "Timh").asFloat();
     const long double rate = field(DataSet, "fpa_").asFloat();
@@ -100,7 +104,7 @@ void ErpDatasets::grammesCalcFields(db::Dataset& DataSet) {
     synolomefpa.setValue(static_cast<double>(synolo.asFloat() + (rate * (posothta * discounted)) / 100));
     ajiafpa.setValue(static_cast<double>(static_cast<long double>(synolomefpa.asFloat()) - synolo.asFloat()));
 
-    if (emf_timvn == 3) {  // only the VAT amount
+    if (display == PriceDisplay::onlyVatAmount) {
         mefpa.setValue(0.0);
         monadameekptvsh.setValue(0.0);
         synolo.setValue(0.0);
@@ -108,10 +112,8 @@ void ErpDatasets::grammesCalcFields(db::Dataset& DataSet) {
     }
 }
 
-void ErpDatasets::grammesPosothtaSetText(db::Field& Sender, const QString& Text) {
-    Sender.setValue(CleanTextToFloat(Text));
-}
+void ErpDatasets::setNumberText(db::Field& Sender, const QString& Text) { Sender.setValue(CleanTextToFloat(Text)); }
 
-QString ErpDatasets::grammeskinhseis_GetText(const db::Field& Sender) const { return Sender.asString(); }
+QString ErpDatasets::lineMovementText(const db::Field& Sender) const { return Sender.asString(); }
 
 }  // namespace velka::erp

@@ -66,7 +66,7 @@ constexpr std::int32_t kSystemHighlight = 0x00D77800;
 
 }  // namespace
 
-void Tdbs::readStorePreferences() {
+void ErpSession::readStorePreferences() {
     const QString W = workstationIni();
     const QString P = personalIni();
     auto read = [this](const QString& file, const QString& section, const QString& key, const QString& def) {
@@ -78,16 +78,16 @@ void Tdbs::readStorePreferences() {
     fs.currencySymbol = read(W, kGeneral, QStringLiteral("currencysymbol"), fs.currencySymbol);
     const QString separator = read(W, kGeneral, QStringLiteral("currencyseparator"), QString(fs.decimalSeparator));
     if (!separator.isEmpty()) fs.decimalSeparator = separator.at(0);
-    def_tax = read(W, kGeneral, QStringLiteral("vat_prefix"), QStringLiteral("EL"));
+    vatPrefix = read(W, kGeneral, QStringLiteral("vat_prefix"), QStringLiteral("EL"));
     const QString zeros = QStringLiteral("0000000000");
-    dekadikan_m = decimalPlaces(read(W, kGeneral, QStringLiteral("Dekadika_m"), QStringLiteral("2")));
-    dekadika_m = zeros.left(dekadikan_m);
-    dekadikan_s = decimalPlaces(read(W, kGeneral, QStringLiteral("Dekadika_s"), QStringLiteral("2")));
-    dekadika_s = zeros.left(dekadikan_s);
-    dekadikan_f = decimalPlaces(read(W, kGeneral, QStringLiteral("Dekadika_f"), QStringLiteral("0")));
-    dekadika_f = zeros.left(dekadikan_f);
-    dekadikan_p = decimalPlaces(read(W, kGeneral, QStringLiteral("Dekadika_p"), QStringLiteral("0")));
-    dekadika_p = zeros.left(dekadikan_p);
+    decimalPlacesM = decimalPlaces(read(W, kGeneral, QStringLiteral("Dekadika_m"), QStringLiteral("2")));
+    decimalZerosM = zeros.left(decimalPlacesM);
+    decimalPlacesS = decimalPlaces(read(W, kGeneral, QStringLiteral("Dekadika_s"), QStringLiteral("2")));
+    decimalZerosS = zeros.left(decimalPlacesS);
+    decimalPlacesF = decimalPlaces(read(W, kGeneral, QStringLiteral("Dekadika_f"), QStringLiteral("0")));
+    decimalZerosF = zeros.left(decimalPlacesF);
+    decimalPlacesP = decimalPlaces(read(W, kGeneral, QStringLiteral("Dekadika_p"), QStringLiteral("0")));
+    decimalZerosP = zeros.left(decimalPlacesP);
     Preferences& p = preferences;
     p.dropdownheight = strToInt(read(W, kGeneral, QStringLiteral("dropdownheight"), QStringLiteral("100")));
     p.dropdownlines = strToInt(read(W, kGeneral, QStringLiteral("dropdownlines"), QStringLiteral("10")));
@@ -141,7 +141,7 @@ void Tdbs::readStorePreferences() {
     p.printFont.size = strToInt(read(P, kGeneral, QStringLiteral("ektypvsh_fontsize"), QStringLiteral("9")));
 }
 
-void Tdbs::readColours() {
+void ErpSession::readColours() {
     Preferences& p = preferences;
     if (styleActive) {
         // The window takes the colours from the style sheet; the stored ones stay as they are.
@@ -159,7 +159,7 @@ void Tdbs::readColours() {
     }
 }
 
-void Tdbs::readRemainingPreferences() {
+void ErpSession::readRemainingPreferences() {
     const QString W = workstationIni();
     const QString P = personalIni();
     auto read = [this](const QString& file, const QString& section, const QString& key, const QString& def) {
@@ -194,7 +194,7 @@ void Tdbs::readRemainingPreferences() {
             strToInt(read(P, colours, QStringLiteral("kbd_color_%1").arg(i), QString::fromLatin1(keyboardDefaults[i])));
 }
 
-void Tdbs::completeColourScheme() {
+void ErpSession::completeColourScheme() {
     Preferences& p = preferences;
     if (IsBlank(theme)) {
         for (int i = 0; i < 4; ++i) p.kbd_colors[i] = kKeyboardColours[i];

@@ -6,7 +6,7 @@
 
 namespace velka::erp {
 
-void ErpDatasets::db_inc(db::Dataset& DataSet) {
+void ErpDatasets::assignRecordNumber(db::Dataset& DataSet) {
     // The name is the dataset object's own (a fixed identifier of ours), so the statement
     // text is the same for every row of one dataset and is prepared once.
     const QString sql = QStringLiteral("select gen_id(\"gen_") + DataSet.name() +
@@ -17,22 +17,23 @@ void ErpDatasets::db_inc(db::Dataset& DataSet) {
     field(DataSet, "Aa").setValue(next);
 }
 
-void ErpDatasets::pelatesBeforePost(db::Dataset& DataSet) { field(DataSet, "modified").setValue(clock()); }
+void ErpDatasets::stampCustomerBeforePost(db::Dataset& DataSet) { field(DataSet, "modified").setValue(clock()); }
 
-QString ErpDatasets::neaepvnymia(const QString& epv, const QString& ono, const QString& epi, bool all_) {
-    const QString person = IsBlank(ono) ? epi : ono + QLatin1Char(' ') + epi;
-    if (IsBlank(epv)) return person;
-    if (all_) return epv + QStringLiteral(" - ") + person;
-    return epv;
+QString ErpDatasets::displayName(const QString& tradeName, const QString& firstName, const QString& surname,
+                                 NameForm form) {
+    const QString person = IsBlank(firstName) ? surname : firstName + QLatin1Char(' ') + surname;
+    if (IsBlank(tradeName)) return person;
+    if (form == NameForm::tradeAndPersonName) return tradeName + QStringLiteral(" - ") + person;
+    return tradeName;
 }
 
-void ErpDatasets::pelatesCalcFields(db::Dataset& DataSet) {
+void ErpDatasets::computeCustomerFields(db::Dataset& DataSet) {
     field(DataSet, "epvnymia_nea")
-        .setValue(neaepvnymia(field(DataSet, "Epvnymia").asString(), field(DataSet, "Onoma").asString(),
-                              field(DataSet, "Epiueto").asString(), false));
+        .setValue(displayName(field(DataSet, "Epvnymia").asString(), field(DataSet, "Onoma").asString(),
+                              field(DataSet, "Epiueto").asString(), NameForm::tradeName));
 }
 
-void ErpDatasets::apouhkhCalcFields(db::Dataset& DataSet) {
+void ErpDatasets::computeItemFields(db::Dataset& DataSet) {
     db::Field& lianikhField = field(DataSet, "Lianikh");
     const long double fpaT = field(DataSet, "fpaT").asFloat();
     const long double lianikh = lianikhField.asFloat();
@@ -50,12 +51,12 @@ void ErpDatasets::apouhkhCalcFields(db::Dataset& DataSet) {
     }
 }
 
-void ErpDatasets::eidhparCalcFields(db::Dataset&) {
+void ErpDatasets::computeDocumentTypeFields(db::Dataset&) {
     // `parastatiko_tameio` and `lhjeis_` serve the ERP's own screens; the connector leaves
     // them empty.
 }
 
-void ErpDatasets::tameiaCalcFields(db::Dataset& DataSet) {
+void ErpDatasets::computeCashRegisterFields(db::Dataset& DataSet) {
     field(DataSet, "set_")
         .setValue(field(DataSet, "Aa").asString() + QLatin1Char('|') + field(DataSet, "sxetiko").asString());
 }

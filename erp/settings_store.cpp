@@ -59,8 +59,8 @@ SettingsStore::SettingsStore(db::Connection& connection, Scope scope)
 
 QString SettingsStore::newINI(const QString& filename_, const QString& root_, const QString& key_,
                               const QString& value_, grid_col action_) {
-    return *scope_.fileini ? fileNewINI(filename_, root_, key_, value_, action_)
-                           : rowNewINI(filename_, root_, key_, value_, action_);
+    return *scope_.settingsInFiles ? fileNewINI(filename_, root_, key_, value_, action_)
+                                   : rowNewINI(filename_, root_, key_, value_, action_);
 }
 
 QString SettingsStore::iniFileFor(const QString& filename_) {
@@ -145,7 +145,7 @@ QString SettingsStore::rowNewINI(const QString& filename_, const QString& root_,
         settingspc->setValue(name);
         settingsroot->setValue(root);
         settingskey->setValue(key);
-        if (*scope_.user_aa >= 0) settingsuser->setValue(*scope_.user_aa);
+        if (*scope_.erpUserNumber >= 0) settingsuser->setValue(*scope_.erpUserNumber);
         settings.post();
         changeOf(settings.recNo()).kind = RowChange::Kind::appended;
     }
@@ -173,14 +173,14 @@ void SettingsStore::loadRows() {
 }
 
 void SettingsStore::flush() {
-    if (*scope_.fileini || !settings.isActive()) return;
+    if (*scope_.settingsInFiles || !settings.isActive()) return;
     if (!changed_) return;
     try {
         writeChanges(false);
     } catch (const std::exception&) {
         // Duplicate rows (two workstations appending the same key) are folded once; the
         // changes then go to the one row of each key.
-        delete_settings_doubles();
+        deleteDuplicateSettings();
         writeChanges(true);
     }
     // The table holds the changes now. The dataset keeps its rows as they are (its own cached
@@ -258,7 +258,7 @@ void SettingsStore::updateLoadedRow(int recNo, std::vector<QByteArray>& claimed)
                         {settingsinitext->asString(), dbKey});
 }
 
-void SettingsStore::delete_settings_doubles() {
+void SettingsStore::deleteDuplicateSettings() {
     struct Group {
         QVariant pc, root, key, initext, user;
     };

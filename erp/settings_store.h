@@ -4,7 +4,7 @@
 // written back once at shutdown.
 //
 // The store reads the data module's fields through `Scope` on every call, so a change of
-// `fileini` switches every following call. It owns the dataset `settings`; the connection is
+// `settingsInFiles` switches every following call. It owns the dataset `settings`; the connection is
 // the data module's. Errors of the INI files (velka::FileError) and of the database
 // (db::DatabaseError) reach the caller unchanged.
 //
@@ -29,12 +29,12 @@ class SettingsStore {
 public:
     // Views of the data module's fields; they must outlive the store.
     struct Scope {
-        const bool* fileini;     // true: file back end
-        const QString* cur;      // program folder, ends with "/"
-        const QString* tempcur;  // per-user folder, ends with "/"
-        const qint32* user_aa;   // signed-in ERP user, -1 when none
-        QString userName;        // login name of the process's user
-        QString profile;         // argument 7 of the command line; blank: no profile
+        const bool* settingsInFiles;  // true: file back end
+        const QString* cur;           // program folder, ends with "/"
+        const QString* tempcur;       // per-user folder, ends with "/"
+        const qint32* erpUserNumber;  // signed-in ERP user, -1 when none
+        QString userName;             // login name of the process's user
+        QString profile;              // argument 7 of the command line; blank: no profile
         std::function<bool(const QString&)> createDirForEveryone;
     };
 
@@ -52,7 +52,7 @@ public:
     // Writes the rows changed during the run back to the table in one transaction: appended
     // rows are inserted, each edited row updates the one table row that still holds the values
     // it was loaded with. When that fails (for instance another workstation changed or removed
-    // that row), folds duplicate rows with delete_settings_doubles and writes once more, each
+    // that row), folds duplicate rows with deleteDuplicateSettings and writes once more, each
     // change then landing on the one row of its file, section and key. Does nothing with the
     // file back end or when the rows were never loaded. Errors of the second attempt propagate.
     void flush();
@@ -60,7 +60,7 @@ public:
     // Rewrites "settings" so that each file name, section and key has exactly one row: the
     // value and user of the last of its groups, groups ordered by their row count descending.
     // Runs in one transaction: a failure leaves the table as it was.
-    void delete_settings_doubles();
+    void deleteDuplicateSettings();
 
     // The file the file back end uses for `filename_`, and the row file name of the database
     // back end (exposed for tests and for the screens that show them).

@@ -1,12 +1,14 @@
 // Start-up steps 22, 25 and 26: the ERP users and rights, and the check of the ERP user
 // remembered for this login.
 #include "erp/dbs.h"
+#include "util/errors.h"
+#include "util/fatal_error.h"
 #include "util/ini_file.h"
 #include "util/scramble_text.h"
 
 namespace velka::erp {
 
-void Tdbs::defineUserDatasets() {
+void ErpSession::defineUserDatasets() {
     using db::DataType;
     // The users with the customer record each one is linked to.
     xrhstes.setSql(
@@ -28,20 +30,20 @@ void Tdbs::defineUserDatasets() {
     dikaivmata.addField(QStringLiteral("Titlos"), DataType::text, 1000, QStringLiteral("Τίτλος"));
 }
 
-void Tdbs::openUsersAndRights() {
+void ErpSession::openUsersAndRights() {
     for (db::Dataset* dataset : {&xrhstes, &dikaivmata}) {
         try {
             dataset->open();
-        } catch (const velka::Error& e) {
-            exception_check(e.className(), e.message());
+        } catch (const FatalError&) {
+            throw;
         } catch (const std::exception& e) {
-            exception_check(QStringLiteral("Exception"), QString::fromLocal8Bit(e.what()));
+            judgeUserTableError(e);
         }
     }
 }
 
-void Tdbs::signIn() {
-    user_aa = -1;
+void ErpSession::signIn() {
+    erpUserNumber = -1;
     const bool anyUser = xrhstes.isActive() && xrhstes.recordCount() > 0;
     if (anyUser) {
         const QString prv = prvFile();
@@ -55,11 +57,11 @@ void Tdbs::signIn() {
 
         // User names hold at most 10 characters: a longer remembered name never matches.
         if (!xrhstes.locate(QStringLiteral("Onoma"), user_.left(10))) {
-            setTerminateEnabled(true);
+            setClosePending(true);
         } else {
             if (xrhstes.fieldByName(QStringLiteral("Onoma")).asString() != user_ ||
                 xrhstes.fieldByName(QStringLiteral("Kvdikos")).asString() != pass_)
-                setTerminateEnabled(true);
+                setClosePending(true);
             // The user's rights record: the one with that number, else the first whose number
             // begins with it.
             if (dikaivmata.isActive()) {
@@ -69,14 +71,14 @@ void Tdbs::signIn() {
                         if (dikaivmata.fieldByName(QStringLiteral("Aa")).asString().startsWith(rights)) break;
                 }
             }
-            user_email = xrhstes.fieldByName(QStringLiteral("Email")).asString();
-            user_id = xrhstes.fieldByName(QStringLiteral("Pelaths")).asInteger();
-            user_aa = xrhstes.fieldByName(QStringLiteral("Aa")).asInteger();
-            user_password = xrhstes.fieldByName(QStringLiteral("Kvdikos")).asString();
+            userEmail = xrhstes.fieldByName(QStringLiteral("Email")).asString();
+            userCustomerId = xrhstes.fieldByName(QStringLiteral("Pelaths")).asInteger();
+            erpUserNumber = xrhstes.fieldByName(QStringLiteral("Aa")).asInteger();
+            userPassword = xrhstes.fieldByName(QStringLiteral("Kvdikos")).asString();
         }
     }
     const QString onoma = anyUser ? xrhstes.fieldByName(QStringLiteral("Onoma")).asString() : QString();
-    LogDisk.Log(onoma + QStringLiteral("||") + QStringLiteral("Είσοδος") + QStringLiteral("|2307"));
+    diskLog.write(onoma + QStringLiteral("||") + QStringLiteral("Είσοδος") + QStringLiteral("|2307"));
 }
 
 }  // namespace velka::erp

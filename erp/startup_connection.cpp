@@ -4,6 +4,7 @@
 #include "erp/database_errors.h"
 #include "erp/dbs.h"
 #include "util/errors.h"
+#include "util/fatal_error.h"
 #include "util/format_settings.h"
 #include "util/ini_file.h"
 #include "util/text.h"
@@ -51,7 +52,7 @@ void applyDatabasePath(db::ConnectionParams& params, const QString& path) {
 
 }  // namespace
 
-void Tdbs::setRegionalFormats() {
+void ErpSession::setRegionalFormats() {
     FormatSettings& fs = formatSettings();
     const qsizetype at = fs.shortDateFormat.indexOf(QLatin1String("yyyy"));
     if (at >= 0) fs.shortDateFormat.replace(at, 4, QStringLiteral("yy"));
@@ -59,7 +60,7 @@ void Tdbs::setRegionalFormats() {
     fs.longTimeFormat = QStringLiteral("HH:mm:ss");
 }
 
-void Tdbs::fixFolders() {
+void ErpSession::fixFolders() {
     cur = context_.programFolder;
     if (!cur.endsWith(QLatin1Char('/'))) cur += QLatin1Char('/');
     tempcur = cur + QStringLiteral("personal/") + context_.userName + QLatin1Char('/');
@@ -71,20 +72,21 @@ void Tdbs::fixFolders() {
     }
 }
 
-void Tdbs::readWorkstationKeys() {
+void ErpSession::readWorkstationKeys() {
     const QString W = workstationIni();
 
-    fileini = strToBool(restore(W, QStringLiteral("General"), QStringLiteral("fileini"), QStringLiteral("1")));  // 3
+    settingsInFiles =
+        strToBool(restore(W, QStringLiteral("General"), QStringLiteral("fileini"), QStringLiteral("1")));  // 3
 
     const bool logs =
         strToBool(restore(W, QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1")));  // 4
-    LogDisk.setActive(logs);
+    diskLog.setActive(logs);
     if (logs) {
-        LogDisk.setInstance(context_.adjustInstanceCount(false));
-        LogDisk.Loaded();
+        diskLog.setInstance(context_.adjustInstanceCount(InstanceCountStep::up));
+        diskLog.load();
     }
 
-    lang_id = restore(W, QStringLiteral("General"), QStringLiteral("language"), QStringLiteral("el")).left(2);  // 5
+    languageId = restore(W, QStringLiteral("General"), QStringLiteral("language"), QStringLiteral("el")).left(2);  // 5
 
     // 6: account and place of the database.
     QString user = restore(W, QStringLiteral("DB"), QStringLiteral("username"), QStringLiteral("SYSDBA"));
@@ -96,10 +98,10 @@ void Tdbs::readWorkstationKeys() {
 
     // 7: the company selection of this user (or of the profile).
     QString selection;
-    const QString profile = context_.profileArgument();
+    const QString profile = context_.profile;
     if (IsBlank(profile)) {
         selection = restore(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
-        sync_use = strToBool(restore(W, QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("0")));
+        syncUse = strToBool(restore(W, QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("0")));
     } else {
         selection = restore(tempcur + context_.userName + QLatin1Char('_') + profile + QStringLiteral(".prv"),
                             QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
@@ -139,12 +141,11 @@ void Tdbs::readWorkstationKeys() {
     setSqlMonitorActive(strToBool(restore(W, QStringLiteral("DB"), QStringLiteral("sqlmonitor"), QStringLiteral("0"))));
 
     // 12, 13: the connection.
-    db::ConnectionParams& params = EDatabase.params();
+    db::ConnectionParams& params = erpDatabase.params();
     params.user = user;
     params.password = password;
     params.port = port;
     applyDatabasePath(params, path);
-    dbPath = path;
     const QString library = restore(W, QStringLiteral("DB"), QStringLiteral("library"), QString());
     params.clientLibrary = library;
     params.charset = restore(W, QStringLiteral("DB"), QStringLiteral("charset"), QStringLiteral("ISO8859_1"));
@@ -158,21 +159,22 @@ void Tdbs::readWorkstationKeys() {
     context_.ui->splashText(path);                                            // 16
 }
 
-void Tdbs::checkClientLibrary(const QString& library) {
+void ErpSession::checkClientLibrary(const QString& library) {
     const bool server = context_.firebirdServerRunning();
     const bool reachable = (server && IsBlank(library)) || (server && QFileInfo(library).isFile()) ||
                            context_.embeddedEngineInstalled(library);
     if (reachable) return;
-    const QString page = cur + QStringLiteral("language/db_error_") + lang_id + QStringLiteral(".htm");
+    const QString page = cur + QStringLiteral("language/db_error_") + languageId + QStringLiteral(".htm");
     if (QFileInfo(page).isFile()) context_.shellOpenFile(page);
     qWarning("velka: no Firebird server runs and the client library has no embedded engine; the program ends.");
-    terminate(ExitCode::noClientLibrary);
+    throw FatalError(ExitCode::noClientLibrary,
+                     QStringLiteral("No Firebird server runs and the client library has no embedded engine."));
 }
 
-void Tdbs::openConnection() {
-    // A lost attachment reconnects and repeats the statement (EDatabaseConnectionLost); errors of
+void ErpSession::openConnection() {
+    // A lost attachment reconnects and repeats the statement (handleConnectionLost); errors of
     // the opening itself go through EDatabaseError and then end the start-up.
-    EDatabase.open();
+    erpDatabase.open();
 }
 
 }  // namespace velka::erp

@@ -61,23 +61,22 @@ bool hasEmbeddedEngine(const QString& library) {
     return false;
 }
 
-StartupContext StartupContext::system(Ui& ui, QStringList arguments, const QString& home) {
+StartupContext StartupContext::system(const StartupOptions& options) {
     StartupContext c;
     const DataFolder dataFolder = chooseDataFolder(
-        home, [](const char* name) { return qEnvironmentVariable(name); }, QCoreApplication::applicationDirPath());
+        options.dataFolder, [](const char* name) { return qEnvironmentVariable(name); },
+        QCoreApplication::applicationDirPath());
     prepareDataFolder(dataFolder);
     c.programFolder = dataFolder.path;
     c.userName = CurrentUserName();
-    c.arguments = std::move(arguments);
-    c.now = [] { return QDateTime::currentDateTime(); };
-    c.ui = &ui;
-    c.terminate = systemTerminator();
-    c.mainWindowVisible = [] { return true; };
+    c.profile = options.profile;
+    c.upgradeCheck = options.upgradeCheck;
+    c.now = options.clock ? options.clock : [] { return QDateTime::currentDateTime(); };
+    c.ui = options.ui;
+    c.mainWindowVisible = options.mainWindowVisible ? options.mainWindowVisible : [] { return true; };
     c.firebirdServerRunning = [] { return FirebirdServiceRunning(); };
     c.embeddedEngineInstalled = [](const QString& library) { return hasEmbeddedEngine(library); };
-    c.adjustInstanceCount = [](bool decrement) {
-        return AdjustInstanceCount(decrement ? InstanceCountStep::down : InstanceCountStep::up);
-    };
+    c.adjustInstanceCount = [](InstanceCountStep step) { return AdjustInstanceCount(step); };
     c.createDirForEveryone = [](const QString& folder) { return CreateDirForEveryone(folder); };
     c.createUserFolder = [](const QString& folder) { return CreatePrivateDir(folder); };
     c.shellOpenFile = [](const QString& file) { ShellOpenFile(file); };

@@ -1,33 +1,44 @@
-// What the ERP data module takes from the world it starts in: the program folder, the user, the
-// command line, the clock, the user interface, the way the process ends, and the system probes.
-// system() answers from the running process; tests replace single members to pin them. Every
-// member must be set (system() sets them all); `ui` is not owned and outlives the data module.
+// What the ERP side takes from the world it starts in: the data folder, the user, the start-up
+// choices of the front end, the clock, the user interface and the system probes. system()
+// answers from the running process; tests replace single members to pin them. Every member
+// must be set (system() sets them all); `ui` is not owned and outlives the session.
 #pragma once
 
-#include "erp/process_exit.h"
+#include "erp/database_errors.h"
 #include "log/log_environment.h"
+#include "util/instance_count.h"
 #include "util/ui.h"
 
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 namespace velka::erp {
 
+// What a front end says about the start, in types: both programs build one and create the core
+// from it (sync/core_session.h).
+struct StartupOptions {
+    Ui* ui = nullptr;    // not owned; outlives the session
+    QString dataFolder;  // empty: the rule of chooseDataFolder (util/system.h)
+    QString profile;     // the settings profile; empty: none
+    UpgradeCheck upgradeCheck = UpgradeCheck::on;
+    std::function<QDateTime()> clock;         // empty: the system clock
+    std::function<bool()> mainWindowVisible;  // empty: always (no window); the orderly close waits for it
+};
+
 struct StartupContext {
     QString programFolder;  // `cur`, the data folder: ends with "/"
     QString userName;       // login name of the process's user
-    QStringList arguments;  // command-line arguments after the program name
+    QString profile;        // the settings profile; empty: none
+    UpgradeCheck upgradeCheck = UpgradeCheck::on;
     std::function<QDateTime()> now;
     Ui* ui = nullptr;
-    ProcessTerminator terminate;
     std::function<bool()> mainWindowVisible;  // the orderly close waits for it
 
     // System probes and actions (Windows services in the original, their Linux stand-ins here).
     std::function<bool()> firebirdServerRunning;
     std::function<bool(const QString& library)> embeddedEngineInstalled;
-    std::function<int(bool decrement)> adjustInstanceCount;
+    std::function<int(InstanceCountStep step)> adjustInstanceCount;
     std::function<bool(const QString& folder)> createDirForEveryone;
     // Creates the per-user folder `tempcur` (one level) for that user only.
     std::function<bool(const QString& folder)> createUserFolder;
@@ -37,14 +48,11 @@ struct StartupContext {
     std::function<int()> windowsVersionCode;
     LogEnvironment logEnvironment;
 
-    // Argument 1 ("u" lets an outdated database pass) and argument 7 (the settings profile).
-    QString firstArgument() const { return arguments.value(0); }
-    QString profileArgument() const { return arguments.value(6); }
-
     // The running process. `cur` is the data folder by the rule of chooseDataFolder (util/system.h):
-    // `home` (--home), $VELKA_HOME, a service's state folder, the program's folder when it is a
-    // portable ERP folder, else the user's data folder, which is made when it is missing.
-    static StartupContext system(Ui& ui, QStringList arguments, const QString& home = {});
+    // options.dataFolder (--home), $VELKA_HOME, a service's state folder, the program's folder
+    // when it is a portable ERP folder, else the user's data folder, made when it is missing.
+    // Requires: options.ui set.
+    static StartupContext system(const StartupOptions& options);
 };
 
 // True when `library` (empty: the system client "libfbclient.so.2") can open a database file

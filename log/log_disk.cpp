@@ -28,138 +28,138 @@ QString timeStamp(const QTime& time) {
 
 }  // namespace
 
-TLogDisk::TLogDisk(LogEnvironment environment) : env_(std::move(environment)) {}
+DiskLog::DiskLog(LogEnvironment environment) : env_(std::move(environment)) {}
 
-TLogDisk::~TLogDisk() {
+DiskLog::~DiskLog() {
     if (closed_) return;
     try {
-        Close();
+        close();
     } catch (const std::exception& e) {
         // A destructor must not raise; the owner calls Close to see this error itself.
         qWarning("velka: closing the disk log failed: %s", e.what());
     }
 }
 
-void TLogDisk::setFileNameFormat(TFileNameFormat value) {
-    FFileNameFormat = value;
-    if (value == TFileNameFormat::ffAppNameFormat) FMaxLogFiles = 0;
+void DiskLog::setFileNameFormat(LogFileNaming value) {
+    fileNameFormat_ = value;
+    if (value == LogFileNaming::programName) maxLogFiles_ = 0;
 }
 
-void TLogDisk::setFileSavePath(TFileSavePath value) {
-    FFileSavePath = value;
-    if (value == TFileSavePath::spAppDirectory) FMaxLogFiles = 0;
+void DiskLog::setFileSavePath(LogFolder value) {
+    fileSavePath_ = value;
+    if (value == LogFolder::programFolder) maxLogFiles_ = 0;
 }
 
-QString TLogDisk::currentFileName() const {
+QString DiskLog::currentFileName() const {
     const QString program = env_.programFilePath();
     const QString title = env_.applicationTitle();
-    return logFolder(FFileSavePath, appDataFolder(env_), title, folderOf(program)) +
-           logFileName(FFileNameFormat, env_.now(), Finstance, fileNameOf(program), title);
+    return logFolder(fileSavePath_, appDataFolder(env_), title, folderOf(program)) +
+           logFileName(fileNameFormat_, env_.now(), instance_, fileNameOf(program), title);
 }
 
-void TLogDisk::Loaded() {
+void DiskLog::load() {
     const QDate today = env_.now().date();
     const QString fileName = currentFileName();
 
-    if (isDailyFormat(FFileNameFormat) && QFileInfo(fileName).isFile()) {
+    if (isDailyFormat(fileNameFormat_) && QFileInfo(fileName).isFile()) {
         // The day's earlier entries, possibly from other runs, come first. The name is taken only
         // once they are read: a later save must never write into a day's file it could not read.
         LogFileText text = readLogFile(fileName);
-        FLogFileName = fileName;
-        FTSLog = std::move(text.lines);
-        savedLines_ = FTSLog.size();
+        fileName_ = fileName;
+        lines_ = std::move(text.lines);
+        savedLines_ = lines_.size();
         replaceOnSave_ = false;
         fileDate_ = today;
         encoding_ = text.encoding;
         return;
     }
-    FLogFileName = fileName;
+    fileName_ = fileName;
     fileDate_ = today;
     // The list is kept: lines logged so far go into the file under its new name. A daily file
     // that another process creates meanwhile is appended to; a per-start file is written anew.
     savedLines_ = 0;
-    replaceOnSave_ = !isDailyFormat(FFileNameFormat);
-    WriteHeader();
-    SaveFile();
+    replaceOnSave_ = !isDailyFormat(fileNameFormat_);
+    writeHeader();
+    saveFile();
 }
 
-void TLogDisk::Log(const QString& AStr) { AddLine(AStr); }
+void DiskLog::write(const QString& text) { addLine(text); }
 
-void TLogDisk::SaveToDisk() { SaveFile(); }
+void DiskLog::save() { saveFile(); }
 
-void TLogDisk::Close() {
+void DiskLog::close() {
     if (!footerWritten_) {
-        WriteFooter();
+        writeFooter();
         footerWritten_ = true;
     }
-    SaveFile();
+    saveFile();
     closed_ = true;
     deleteOldLogFiles();
 }
 
-void TLogDisk::deleteOldLogFiles() {
+void DiskLog::deleteOldLogFiles() {
     // Without a file name there is no log folder; pruning would list the file system root.
-    if (FMaxLogFiles > 0 && !FLogFileName.isEmpty()) deleteOldestLogFiles(folderOf(FLogFileName), FMaxLogFiles);
+    if (maxLogFiles_ > 0 && !fileName_.isEmpty()) deleteOldestLogFiles(folderOf(fileName_), maxLogFiles_);
 }
 
-void TLogDisk::AddLine(const QString& AStr) {
-    if (!FActive) return;
-    const QString text = cleanEntry(AStr);
-    if (FOnAddStringEvent) FOnAddStringEvent(text);
+void DiskLog::addLine(const QString& entry) {
+    if (!active_) return;
+    const QString text = cleanEntry(entry);
+    if (onLineAdded_) onLineAdded_(text);
     const QDateTime now = env_.now();
-    const bool newDay = isDailyFormat(FFileNameFormat) && !FLogFileName.isEmpty() && now.date() != fileDate_;
+    const bool newDay = isDailyFormat(fileNameFormat_) && !fileName_.isEmpty() && now.date() != fileDate_;
     if (newDay) startNextDay();
-    FTSLog.append(FLogWithTime ? timeStamp(now.time()) + text : text);
-    if (FContinuousWrite) SaveFile();
+    lines_.append(logWithTime_ ? timeStamp(now.time()) + text : text);
+    if (continuousWrite_) saveFile();
     // Only once the new day's file is on disk, so that it counts among the files kept.
-    if (newDay && FContinuousWrite) deleteOldLogFiles();
+    if (newDay && continuousWrite_) deleteOldLogFiles();
 }
 
-void TLogDisk::startNextDay() {
+void DiskLog::startNextDay() {
     // A program that runs for months keeps one day's lines in memory, each in its day's file.
     // Lines the old day's file cannot take go into the new day's file rather than nowhere; the
     // new file's save reports the failure if it persists.
     QStringList pending;
     try {
-        SaveFile();
+        saveFile();
     } catch (const FileError&) {
-        pending = FTSLog.mid(savedLines_);
+        pending = lines_.mid(savedLines_);
     }
-    FLogFileName = currentFileName();
+    fileName_ = currentFileName();
     fileDate_ = env_.now().date();
-    FTSLog = std::move(pending);
+    lines_ = std::move(pending);
     savedLines_ = 0;
     replaceOnSave_ = false;
-    WriteHeader();
+    writeHeader();
 }
 
-void TLogDisk::SaveFile() {
-    if (!FActive || FLogFileName.isEmpty()) return;
-    createLogFolder(folderOf(FLogFileName));
-    FLogPath = folderOf(FLogFileName);
+void DiskLog::saveFile() {
+    if (!active_ || fileName_.isEmpty()) return;
+    createLogFolder(folderOf(fileName_));
+    folder_ = folderOf(fileName_);
     if (replaceOnSave_) {
-        replaceLogFile(FLogFileName, FTSLog, encoding_);
+        replaceLogFile(fileName_, lines_, encoding_);
         replaceOnSave_ = false;
     } else {
-        appendLogLines(FLogFileName, FTSLog, savedLines_, encoding_);
+        appendLogLines(fileName_, lines_, savedLines_, encoding_);
     }
-    savedLines_ = FTSLog.size();
-    if (FOnSaveEvent) FOnSaveEvent(*this);
+    savedLines_ = lines_.size();
+    if (onSaved_) onSaved_(*this);
 }
 
-void TLogDisk::WriteHeader() {
-    if (FIgnoreHeader) return;
+void DiskLog::writeHeader() {
+    if (ignoreHeader_) return;
     const QString program = env_.programFilePath();
-    FTSLog.append(QStringLiteral("Application:") + fileNameOf(program));
-    FTSLog.append(QStringLiteral("Path:") + folderOf(program));
-    FTSLog.append(QStringLiteral("UserName:") + env_.userName());
-    FTSLog.append(QStringLiteral("ComputerName:") + env_.computerName());
-    FTSLog.append(kDashLine);
+    lines_.append(QStringLiteral("Application:") + fileNameOf(program));
+    lines_.append(QStringLiteral("Path:") + folderOf(program));
+    lines_.append(QStringLiteral("UserName:") + env_.userName());
+    lines_.append(QStringLiteral("ComputerName:") + env_.computerName());
+    lines_.append(kDashLine);
 }
 
-void TLogDisk::WriteFooter() {
-    if (FIgnoreHeader) return;
-    FTSLog.append(kDashLine);
+void DiskLog::writeFooter() {
+    if (ignoreHeader_) return;
+    lines_.append(kDashLine);
 }
 
 }  // namespace velka

@@ -25,9 +25,9 @@ QString wordAt(const QString& text, int n) {
 
 }  // namespace
 
-bool isDailyFormat(TFileNameFormat format) {
-    return format == TFileNameFormat::ffDateFormat || format == TFileNameFormat::ffAppNameDateFormat ||
-           format == TFileNameFormat::ffAppTitleFormat;
+bool isDailyFormat(LogFileNaming format) {
+    return format == LogFileNaming::daily || format == LogFileNaming::dailyProgramName ||
+           format == LogFileNaming::dailyTitle;
 }
 
 QString replaceExtension(const QString& name, const QString& ending) {
@@ -45,17 +45,16 @@ QString folderOf(const QString& path) { return path.left(path.lastIndexOf(kSepar
 
 QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(kSeparator) + 1); }
 
-QString logFileName(TFileNameFormat format, const QDateTime& now, int instance, const QString& programFileName,
+QString logFileName(LogFileNaming format, const QDateTime& now, int instance, const QString& programFileName,
                     const QString& applicationTitle) {
     const QString ending = (instance > 0 ? QString::number(instance) : QString()) + QStringLiteral(".log");
     const QString date = datePart(now.date());
     switch (format) {
-    case TFileNameFormat::ffDateTimeFormat: return dateTimePart(now) + ending;
-    case TFileNameFormat::ffAppNameFormat: return replaceExtension(programFileName, ending);
-    case TFileNameFormat::ffDateFormat: return date + ending;
-    case TFileNameFormat::ffAppNameDateFormat:
-        return date + QLatin1Char('_') + replaceExtension(programFileName, ending);
-    case TFileNameFormat::ffAppTitleFormat: {
+    case LogFileNaming::perStartDateTime: return dateTimePart(now) + ending;
+    case LogFileNaming::programName: return replaceExtension(programFileName, ending);
+    case LogFileNaming::daily: return date + ending;
+    case LogFileNaming::dailyProgramName: return date + QLatin1Char('_') + replaceExtension(programFileName, ending);
+    case LogFileNaming::dailyTitle: {
         QString name = date + QLatin1Char('_') + replaceExtension(applicationTitle + QLatin1Char('_'), ending);
         name.replace(kSeparator, QLatin1Char('_'));
         name.remove(QStringLiteral("OKTI"));
@@ -67,9 +66,9 @@ QString logFileName(TFileNameFormat format, const QDateTime& now, int instance, 
     return date + ending;
 }
 
-QString logFolder(TFileSavePath savePath, const QString& appData, const QString& applicationTitle,
+QString logFolder(LogFolder savePath, const QString& appData, const QString& applicationTitle,
                   const QString& programFolder) {
-    if (savePath == TFileSavePath::spAppDirectory) return withTrailingSeparator(programFolder);
+    if (savePath == LogFolder::programFolder) return withTrailingSeparator(programFolder);
 
     QString title = applicationTitle;
     title.replace(kSeparator, QLatin1Char('_'));

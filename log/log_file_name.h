@@ -9,22 +9,22 @@
 namespace velka {
 
 // Naming scheme of the log file.
-enum class TFileNameFormat : std::uint8_t {
-    ffDateTimeFormat = 0,     // 2024_01_15_13_05_09<instance>.log, a new file per start
-    ffAppNameFormat = 1,      // <program><instance>.log
-    ffDateFormat = 2,         // 2024_01_15<instance>.log, one file per day
-    ffAppNameDateFormat = 3,  // 2024_01_15_<program><instance>.log
-    ffAppTitleFormat = 4,     // 2024_01_15_<title>_<instance>.log
+enum class LogFileNaming : std::uint8_t {
+    perStartDateTime = 0,  // 2024_01_15_13_05_09<instance>.log, a new file per start
+    programName = 1,       // <program><instance>.log
+    daily = 2,             // 2024_01_15<instance>.log, one file per day
+    dailyProgramName = 3,  // 2024_01_15_<program><instance>.log
+    dailyTitle = 4,        // 2024_01_15_<title>_<instance>.log
 };
 
 // Folder scheme of the log file.
-enum class TFileSavePath : std::uint8_t {
-    spLogDirectory = 0,  // per-user application data folder, by application title
-    spAppDirectory = 1,  // folder of the program file
+enum class LogFolder : std::uint8_t {
+    userDataFolder = 0,  // per-user application data folder, by application title
+    programFolder = 1,   // folder of the program file
 };
 
 // True for the schemes that keep one file per day and continue it on the next start.
-bool isDailyFormat(TFileNameFormat format);
+bool isDailyFormat(LogFileNaming format);
 
 // `name` with its extension replaced by `ending`: the extension is what follows the last "."
 // when no "/" or ":" comes after it; a name without one simply gets `ending` appended.
@@ -40,12 +40,12 @@ QString folderOf(const QString& path);
 QString fileNameOf(const QString& path);
 
 // The log file's name (without folder). `instance` is added only when greater than 0.
-QString logFileName(TFileNameFormat format, const QDateTime& now, int instance, const QString& programFileName,
+QString logFileName(LogFileNaming format, const QDateTime& now, int instance, const QString& programFileName,
                     const QString& applicationTitle);
 
 // The log file's folder. `appData` is the per-user application data folder, `programFolder`
 // the folder of the program file.
-QString logFolder(TFileSavePath savePath, const QString& appData, const QString& applicationTitle,
+QString logFolder(LogFolder savePath, const QString& appData, const QString& applicationTitle,
                   const QString& programFolder);
 
 }  // namespace velka

@@ -6,15 +6,15 @@ namespace velka::pos {
 
 using namespace Qt::Literals::StringLiterals;
 
-PosQueries::PosQueries(db::Connection& secDatabase)
-    : customers(secDatabase, u"customers"_s, customersColumns()),
-      orders(secDatabase, u"orders"_s, ordersColumns()),
-      orderslines(secDatabase, u"orderslines"_s, orderdetailsColumns()),
-      products(secDatabase, u"products"_s, kindsColumns()),
-      categoryproducts(secDatabase, u"categoryproducts"_s, categoriesColumns()),
-      addons(secDatabase, u"addons"_s, ingredientsColumns()),
-      addons2(secDatabase, u"addons2"_s, includedprefixesColumns()),
-      comquery(secDatabase, u"comquery"_s) {
+PosQueries::PosQueries(db::Connection& posDatabase)
+    : customers(posDatabase, u"customers"_s, customersColumns()),
+      orders(posDatabase, u"orders"_s, ordersColumns()),
+      orderslines(posDatabase, u"orderslines"_s, orderdetailsColumns()),
+      products(posDatabase, u"products"_s, kindsColumns()),
+      categoryproducts(posDatabase, u"categoryproducts"_s, categoriesColumns()),
+      addons(posDatabase, u"addons"_s, ingredientsColumns()),
+      addons2(posDatabase, u"addons2"_s, includedprefixesColumns()),
+      comquery(posDatabase, u"comquery"_s) {
     // The main loops size their progress bars with the row count. The per-row queries (details,
     // phones, regions, included rows, categories) only ask whether a row came back, which the
     // end test answers without a second statement per row.

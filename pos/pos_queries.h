@@ -9,7 +9,7 @@
 namespace velka::pos {
 
 struct PosQueries {
-    explicit PosQueries(db::Connection& secDatabase);
+    explicit PosQueries(db::Connection& posDatabase);
 
     db::ReadQuery customers;
     db::ReadQuery orders;

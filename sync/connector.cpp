@@ -5,6 +5,7 @@
 #include "sync/import_context.h"
 #include "sync/sync_state.h"
 #include "util/errors.h"
+#include "util/fatal_error.h"
 #include "util/ini_file.h"
 #include "util/scoped_flag.h"
 #include "util/text.h"
@@ -66,11 +67,11 @@ void dropPendingEdits(erp::ErpDatasets& erp) {
 }  // namespace
 
 Connector::Connector(ConnectorEnvironment env)
-    : secDatabase(), queries(secDatabase), env_(std::move(env)), recorder_(env_.cur, env_.ui, env_.log, env_.now) {
+    : posDatabase(), queries(posDatabase), env_(std::move(env)), recorder_(env_.cur, env_.ui, env_.log, env_.now) {
     // The POS is only read, so a statement met by a lost attachment may run again once the
     // connection is made again; a loss while rows are fetched still ends the run.
-    secDatabase.onConnectionLost = [](db::Connection&) { return db::RetryMode::reconnectExecute; };
-    secDatabase.onError = [this](db::Connection&, const db::DatabaseError& e) { lastPosError_ = e.message(); };
+    posDatabase.onConnectionLost = [](db::Connection&) { return db::RetryMode::reconnectExecute; };
+    posDatabase.onError = [this](db::Connection&, const db::DatabaseError& e) { lastPosError_ = e.message(); };
 }
 
 Connector::~Connector() = default;
@@ -78,18 +79,18 @@ Connector::~Connector() = default;
 void Connector::loadErpDefaults() {
     erp::SettingsAccess& store = env_.store;
     const QString personal = env_.tempcur + u"settings.ini"_s;
-    tax_obl = wholeNumber(store.newINI(personal, u"Pelates"_s, u"tax_obl"_s, u"1"_s, grid_col::restore),
-                          u"[Pelates] \"tax_obl\" in "_s + personal);
-    vat_obl = wholeNumber(store.newINI(personal, u"Pelates"_s, u"vat_obl"_s, u"0"_s, grid_col::restore),
-                          u"[Pelates] \"vat_obl\" in "_s + personal);
-    defaultomada = store.newINI(u"#"_s, u"main"_s, u"omades_sel"_s, {}, grid_col::restore);
+    taxObligation = wholeNumber(store.newINI(personal, u"Pelates"_s, u"tax_obl"_s, u"1"_s, grid_col::restore),
+                                u"[Pelates] \"tax_obl\" in "_s + personal);
+    vatObligation = wholeNumber(store.newINI(personal, u"Pelates"_s, u"vat_obl"_s, u"0"_s, grid_col::restore),
+                                u"[Pelates] \"vat_obl\" in "_s + personal);
+    defaultItemGroup = store.newINI(u"#"_s, u"main"_s, u"omades_sel"_s, {}, grid_col::restore);
 
     db::Dataset& fpa = env_.erp.fpa;
     if (!fpa.isActive()) fpa.open();
     const QString selected = store.newINI(u"#"_s, u"main"_s, u"fpa_sel"_s, {}, grid_col::restore);
     bool isNumber = false;
     const int aa = selected.trimmed().toInt(&isNumber);
-    defaultfpa = isNumber && fpa.locate(u"Aa"_s, aa) ? fpa.fieldByName(u"Fpa"_s).asString() : u"0"_s;
+    defaultVatRate = isNumber && fpa.locate(u"Aa"_s, aa) ? fpa.fieldByName(u"Fpa"_s).asString() : u"0"_s;
 }
 
 void Connector::switchSqlMonitor() {
@@ -100,8 +101,8 @@ void Connector::switchSqlMonitor() {
 }
 
 void Connector::connectPos() {
-    db::ConnectionParams& p = secDatabase.params();
-    if (!secDatabase.isConnected()) {
+    db::ConnectionParams& p = posDatabase.params();
+    if (!posDatabase.isConnected()) {
         p.port = settings.dbport;
         p.server = settings.dbserver;
         p.user = settings.dbusername;
@@ -111,7 +112,7 @@ void Connector::connectPos() {
         p.charset = u"UTF8"_s;
     }
     if (IsBlank(settings.dbdatabase)) return;
-    if (!secDatabase.isConnected()) secDatabase.open();
+    if (!posDatabase.isConnected()) posDatabase.open();
     if (!env_.erp.eidhpar.isActive()) env_.erp.eidhpar.open();
     if (!env_.erp.apouhkh_pedia.isActive()) env_.erp.apouhkh_pedia.open();
 }
@@ -152,7 +153,7 @@ void Connector::recordFailedRun(history::RunKind kind, history::RunTrigger trigg
 }
 
 void Connector::reconnect() {
-    db::Connection& erpDatabase = env_.erp.EDatabase;
+    db::Connection& erpDatabase = env_.erp.erpDatabase;
     if (!erpDatabase.isConnected()) {
         try {
             erpDatabase.open();
@@ -167,7 +168,7 @@ void Connector::reconnect() {
     if (IsBlank(settings.dbdatabase))
         throw Error(u"The POS database is not connected: set \"dbdatabase\" (and the server) in "_s +
                     ConnectorSettings::fileIn(env_.cur) + u"."_s);
-    if (!secDatabase.isConnected()) {
+    if (!posDatabase.isConnected()) {
         try {
             connectPos();
         } catch (const db::DatabaseError& e) {
@@ -175,7 +176,7 @@ void Connector::reconnect() {
                 LostDatabase::pos,
                 u"The POS database %1 cannot be reached: %2. Check that its server runs, or \"dbserver\", "
                 "\"dbport\" and \"dbdatabase\" in %3; the next run connects again by itself."_s.arg(
-                    secDatabase.params().connectString(), clause(e.message()), ConnectorSettings::fileIn(env_.cur)));
+                    posDatabase.params().connectString(), clause(e.message()), ConnectorSettings::fileIn(env_.cur)));
         }
     }
 }
@@ -187,12 +188,12 @@ ImportContext Connector::importContext(HeldRows& held, ErpColumnSizes& sizes) {
                          SyncState(env_.cur),
                          env_.ui,
                          env_.now,
-                         tax_obl,
-                         vat_obl,
-                         defaultomada,
+                         taxObligation,
+                         vatObligation,
+                         defaultItemGroup,
                          held,
                          sizes,
-                         secDatabase,
+                         posDatabase,
                          settings.syncWindowMinutes,
                          currentRow_};
 }
@@ -201,12 +202,12 @@ bool Connector::isPosError(const db::DatabaseError& error) const {
     return !lastPosError_.isEmpty() && error.message() == lastPosError_;
 }
 
-QString Connector::describe(const velka::Error& error) const {
+QString Connector::describe(const std::exception& error) const {
     const auto* databaseError = dynamic_cast<const db::DatabaseError*>(&error);
-    if (!databaseError) return error.message();
+    if (!databaseError) return errorMessage(error);
     const bool pos = isPosError(*databaseError);
-    QString text = pos ? u"POS database %1: "_s.arg(secDatabase.params().connectString())
-                       : u"ERP database %1: "_s.arg(env_.erp.EDatabase.params().connectString());
+    QString text = pos ? u"POS database %1: "_s.arg(posDatabase.params().connectString())
+                       : u"ERP database %1: "_s.arg(env_.erp.erpDatabase.params().connectString());
     text += clause(databaseError->message());
     if (!currentRow_.isEmpty()) text += u" (while importing %1)"_s.arg(currentRow_);
     if (databaseError->connectionLost())
@@ -230,6 +231,9 @@ RunSummary Connector::runGuarded(const QString& name, Body body) {
     try {
         body(summary);
         summary.ok = true;
+    } catch (const FatalError& e) {
+        summary.error = e.message();
+        summary.fatal = e.code();
     } catch (const RunCancelled& e) {
         summary.cancelled = true;
         summary.error = e.message();
@@ -239,10 +243,8 @@ RunSummary Connector::runGuarded(const QString& name, Body body) {
     } catch (const UnreachableDatabase& e) {
         summary.error = e.message();
         summary.lostDatabase = e.database();
-    } catch (const velka::Error& e) {
-        summary.error = describe(e);
     } catch (const std::exception& e) {
-        summary.error = QString::fromUtf8(e.what());
+        summary.error = describe(e);
     }
     if (!summary.ok) {
         dropPendingEdits(env_.erp);
@@ -283,11 +285,11 @@ RunSummary Connector::runDocuments() {
                     .arg(ConnectorSettings::fileIn(env_.cur)));
 
         HeldRows held(env_.cur);
-        ErpColumnSizes sizes(erp.EDatabase);
+        ErpColumnSizes sizes(erp.erpDatabase);
         ImportContext ctx = importContext(held, sizes);
         summary.imports.resize(2);
         importCustomers(ctx, summary.imports[0]);
-        db::ReadQuery itemQuery(erp.EDatabase, u"genquery"_s);
+        db::ReadQuery itemQuery(erp.erpDatabase, u"genquery"_s);
         importOrders(ctx, itemQuery, summary.imports[1]);
     });
 }
@@ -297,11 +299,11 @@ RunSummary Connector::runProducts() {
         wholeNumber(settings.products_munit, u"\"Product measur.unit\" (products_munit in velka.ini)"_s);
         wholeNumber(settings.addons_munit, u"\"Addon measur.unit\" (addons_munit in velka.ini)"_s);
         wholeNumber(settings.ingredients_subcat, u"\"Ingredients subcat.\" (ingredients_subcat in velka.ini)"_s);
-        if (!IsBlank(defaultomada)) wholeNumber(defaultomada, u"[main] \"omades_sel\" of the ERP settings"_s);
+        if (!IsBlank(defaultItemGroup)) wholeNumber(defaultItemGroup, u"[main] \"omades_sel\" of the ERP settings"_s);
         reconnect();
 
         HeldRows held(env_.cur);
-        ErpColumnSizes sizes(env_.erp.EDatabase);
+        ErpColumnSizes sizes(env_.erp.erpDatabase);
         ImportContext ctx = importContext(held, sizes);
         importProducts(ctx, summary.imports);
     });

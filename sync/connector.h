@@ -49,20 +49,20 @@ public:
     ~Connector();
 
     ConnectorSettings settings;
-    db::Connection secDatabase;
+    db::Connection posDatabase;
     pos::PosQueries queries;
 
     // ERP defaults of the activation (read by the imports).
-    int tax_obl = 1;
-    int vat_obl = 0;
-    QString defaultomada;
-    QString defaultfpa;
+    int taxObligation = 1;
+    int vatObligation = 0;
+    QString defaultItemGroup;
+    QString defaultVatRate;
 
     // The steps of an activation, in the order the window calls them. Each raises on failure
     // and the activation ends there; the next activation tries again.
     void loadErpDefaults();   // "tax_obl", "vat_obl", "omades_sel", "fpa_sel" (opens fpa)
     void switchSqlMonitor();  // [DB] "sqlmonitor" of the workstation settings
-    // Applies the connection keys of `settings` to secDatabase; when "dbdatabase" is not blank
+    // Applies the connection keys of `settings` to posDatabase; when "dbdatabase" is not blank
     // connects (when not connected) and opens the ERP datasets eidhpar and apouhkh_pedia.
     void connectPos();
     // Everything above plus reading velka.ini, for callers without a window (the CLI).
@@ -98,7 +98,7 @@ private:
     template <typename Body>
     RunSummary runGuarded(const QString& name, Body body);
     // The error of a failed run in words that name the database, the row and the fix.
-    QString describe(const velka::Error& error) const;
+    QString describe(const std::exception& error) const;
     // What the imports of one run share.
     ImportContext importContext(HeldRows& held, ErpColumnSizes& sizes);
     // True when the error came from the POS connection (its last error).

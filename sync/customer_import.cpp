@@ -4,7 +4,6 @@
 #include "sync/write_transactions.h"
 
 #include "pos/pos_statements.h"
-#include "util/greek_text.h"
 #include "util/text.h"
 
 #include <QSet>
@@ -14,8 +13,6 @@ namespace velka::sync {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString normalized(const QString& text) { return NormalizeGreekUpper(trimControl(text)); }
 
 // Phones beginning with "6" are mobiles; the rest are fixed lines. Both lists comma-joined; a
 // list longer than its ERP column keeps the phones that fit whole, and the run notes it.
@@ -98,13 +95,13 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
     const QString name = c.fieldByName(u"NAME"_s).asString();
     const QChar blank = u' ';
     pelates.fieldByName(u"Onoma"_s)
-        .setValue(normalized(WordAt(name, 2, blank) + WordAt(name, 3, blank) + WordAt(name, 4, blank) +
-                             WordAt(name, 5, blank)));
-    pelates.fieldByName(u"Epiueto"_s).setValue(normalized(WordAt(name, 1, blank)));
-    pelates.fieldByName(u"Epvnymia"_s).setValue(normalized(c.fieldByName(u"BELL"_s).asString()));
+        .setValue(normalizedText(WordAt(name, 2, blank) + WordAt(name, 3, blank) + WordAt(name, 4, blank) +
+                                 WordAt(name, 5, blank)));
+    pelates.fieldByName(u"Epiueto"_s).setValue(normalizedText(WordAt(name, 1, blank)));
+    pelates.fieldByName(u"Epvnymia"_s).setValue(normalizedText(c.fieldByName(u"BELL"_s).asString()));
     pelates.fieldByName(u"Dieyuynsh"_s)
         .setValue(
-            normalized(c.fieldByName(u"ADDRESS"_s).asString() + u' ' + c.fieldByName(u"ADDRESSNUM"_s).asString()));
+            normalizedText(c.fieldByName(u"ADDRESS"_s).asString() + u' ' + c.fieldByName(u"ADDRESSNUM"_s).asString()));
     pelates.fieldByName(u"Tu"_s).setValue(c.fieldByName(u"FLOOR"_s).value());
     pelates.fieldByName(u"Afm"_s).setValue(c.fieldByName(u"AFM"_s).value());
     pelates.fieldByName(u"Tk"_s).setValue(c.fieldByName(u"POSTCODE"_s).value());
@@ -114,18 +111,18 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
     pelates.fieldByName(u"active"_s).setValue(1);
     pelates.fieldByName(u"Eidosp"_s).setAsString(ctx.settings.customers_id);
     if (IsBlank(pelates.fieldByName(u"Ypoloipo"_s).asString())) pelates.fieldByName(u"Ypoloipo"_s).setValue(0.0);
-    pelates.fieldByName(u"foros"_s).setValue(ctx.vat_obl);
-    pelates.fieldByName(u"taxob"_s).setValue(ctx.tax_obl);
+    pelates.fieldByName(u"foros"_s).setValue(ctx.vatObligation);
+    pelates.fieldByName(u"taxob"_s).setValue(ctx.taxObligation);
     pelates.fieldByName(u"no_loyalties"_s).setValue(0);
     pelates.fieldByName(u"modified"_s).setValue(now);
     pelates.fieldByName(u"latitude"_s).setValue(c.fieldByName(u"LAT"_s).asFloat());
     pelates.fieldByName(u"longitude"_s).setValue(c.fieldByName(u"LNG"_s).asFloat());
 
-    pelates.fieldByName(u"Perioxh"_s).setValue(normalized(regionName(ctx, c.fieldByName(u"REGION"_s).value())));
+    pelates.fieldByName(u"Perioxh"_s).setValue(normalizedText(regionName(ctx, c.fieldByName(u"REGION"_s).value())));
 
     // Checked before anything is written: a held customer adds no tax office either.
     RowProblems problems;
-    const QString taxOffice = normalized(c.fieldByName(u"DOY"_s).asString());
+    const QString taxOffice = normalizedText(c.fieldByName(u"DOY"_s).asString());
     checkFits(problems, ctx.sizes, u"doy"_s, u"Titlos"_s, u"DOY (\"doy\".\"Titlos\")"_s, taxOffice);
     checkEditedRow(problems, pelates, u"pelates"_s, ctx.sizes, customerPosFields());
     if (!problems.empty()) {
@@ -180,7 +177,7 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
     // After an undo the rows being edited are dropped and the tax offices read again.
     db::Dataset& doy = ctx.erp.doy;
     db::Dataset& pelates = ctx.erp.pelates;
-    RowBatch batch(ctx.erp.EDatabase, {u"doy"_s}, [&] {
+    RowBatch batch(ctx.erp.erpDatabase, {u"doy"_s}, [&] {
         for (db::Dataset* dataset : {&pelates, &doy})
             if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
                 dataset->cancel();

@@ -1,5 +1,7 @@
 #include "sync/import_context.h"
 
+#include "util/greek_text.h"
+
 namespace velka::sync {
 
 using namespace Qt::Literals::StringLiterals;
@@ -17,6 +19,8 @@ QString trimControl(const QString& text) {
     while (end > begin && text.at(end - 1).unicode() <= 0x20) --end;
     return text.mid(begin, end - begin);
 }
+
+QString normalizedText(const QString& text) { return NormalizeGreekUpper(trimControl(text)); }
 
 std::optional<ErpItem> findItem(db::ReadQuery& itemQuery, const QString& code) {
     itemQuery.execute(u"select * from \"apouhkh\" where \"Kvdikos\"=?"_s, {code});

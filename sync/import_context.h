@@ -25,9 +25,9 @@ struct ImportContext {
     Ui& ui;
     std::function<QDateTime()> now;
     // The ERP defaults of the activation.
-    int tax_obl;
-    int vat_obl;
-    QString defaultomada;
+    int taxObligation;
+    int vatObligation;
+    QString defaultItemGroup;
     // Rows held by earlier runs (retried by this one) and the ERP column sizes the checks use.
     HeldRows& held;
     ErpColumnSizes& sizes;
@@ -45,6 +45,14 @@ void advanceProgress(Ui& ui, int& position);
 
 // Trim as the POS texts need it: every character up to U+0020 goes from both ends.
 QString trimControl(const QString& text);
+
+// A POS text as the ERP stores it: trimmed (trimControl) and in Greek capitals without accents.
+QString normalizedText(const QString& text);
+
+// A price or cost without VAT from one that includes `vatPercent` per cent.
+inline double priceWithoutVat(double priceWithVat, double vatPercent) {
+    return priceWithVat * 100 / (vatPercent + 100);
+}
 
 // Item query by code on the ERP connection (the item's Aa, Monada, fpaT, Kvdikos, Perigrafh).
 struct ErpItem {

@@ -138,7 +138,7 @@ QJsonObject InstallationReport::toJson() const {
 }
 
 void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report) {
-    db::Connection& connection = erp.EDatabase;
+    db::Connection& connection = erp.erpDatabase;
     for (db::Dataset* dataset : importDatasets(erp)) {
         const QString table = dataset->name();
         const std::vector<db::ColumnInfo> columns = connection.tableColumns(table);

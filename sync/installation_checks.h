@@ -47,7 +47,7 @@ QString levelName(CheckLevel level);
 
 // The ERP tables and stored columns the imports write through (with compatible types), the
 // generators their inserts draw from, and the indexes on the columns they search by (with the
-// CREATE INDEX statement of each one missing). Requires: `erp.EDatabase` open.
+// CREATE INDEX statement of each one missing). Requires: `erp.erpDatabase` open.
 void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report);
 
 // The character sets of the ERP connection and database: a set that cannot hold Greek is a

@@ -7,7 +7,6 @@
 #include "sync/write_transactions.h"
 
 #include "pos/pos_statements.h"
-#include "util/greek_text.h"
 #include "util/text.h"
 
 #include <QSet>
@@ -17,8 +16,6 @@ namespace velka::sync {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString normalized(const QString& text) { return NormalizeGreekUpper(trimControl(text)); }
 
 struct OrderRun {
     ImportContext& ctx;
@@ -38,7 +35,7 @@ struct OrderRun {
         grammes.fieldByName(u"PerigrafhEidoys"_s).setValue(description);
         grammes.fieldByName(u"Posothta"_s).setValue(quantity);
         const double rate = grammes.fieldByName(u"fpa_"_s).asFloat();
-        grammes.fieldByName(u"Timh"_s).setValue(priceWithVat * 100 / (rate + 100));
+        grammes.fieldByName(u"Timh"_s).setValue(priceWithoutVat(priceWithVat, rate));
         grammes.fieldByName(u"Ekptvsh"_s).setValue(0.0);
         grammes.fieldByName(u"order"_s).setValue(position);
         position += 10;
@@ -65,11 +62,11 @@ struct OrderRun {
     void importOrderAtomically(const OrderPlan& plan) {
         const ImportSummary before = summary;
         runOrderTransaction(
-            ctx.erp.EDatabase, u"Order %1 (ERP document \"^%1\")"_s.arg(plan.id),
+            ctx.erp.erpDatabase, u"Order %1 (ERP document \"^%1\")"_s.arg(plan.id),
             [&] {
                 summary = before;
-                ctx.erp.EDatabase.queryValue(u"select \"Aa\" from \"eidhpar\" where \"Aa\" = ? with lock"_s,
-                                             {documentType});
+                ctx.erp.erpDatabase.queryValue(u"select \"Aa\" from \"eidhpar\" where \"Aa\" = ? with lock"_s,
+                                               {documentType});
                 if (documentHoldsOrder(ctx, documentType, plan))
                     ++summary.unchanged;
                 else
@@ -124,7 +121,7 @@ struct OrderRun {
             pvlhseis.fieldByName(u"Kvdikospelath"_s).setValue(pelates.fieldByName(u"Aa"_s).value());
             pvlhseis.fieldByName(u"Hmeromhnia"_s).setValue(order.fieldByName(u"ORDERDATE"_s).value());
             pvlhseis.fieldByName(u"Parastatiko"_s).setAsString(ctx.settings.orders_doc);
-            pvlhseis.fieldByName(u"Sxolio"_s).setValue(normalized(order.fieldByName(u"COMMENTS"_s).asString()));
+            pvlhseis.fieldByName(u"Sxolio"_s).setValue(normalizedText(order.fieldByName(u"COMMENTS"_s).asString()));
 
             const bool keepsNumber = eidhpar.fieldByName(u"Eisagvgh"_s).asInteger() != 0 &&
                                      !IsBlank(pvlhseis.fieldByName(u"Ariumospar"_s).asString());
@@ -136,15 +133,15 @@ struct OrderRun {
             pvlhseis.post();
 
             const QVariant document = pvlhseis.fieldByName(u"Aa"_s).value();
-            erp.EDatabase.execute(u"update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+1 where \"Aa\"=?"_s,
-                                  {eidhpar.fieldByName(u"Aa"_s).value()});
-            erp.EDatabase.execute(u"delete from \"grammes\" where \"Aapar\"=?"_s, {document});
+            erp.erpDatabase.execute(u"update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+1 where \"Aa\"=?"_s,
+                                    {eidhpar.fieldByName(u"Aa"_s).value()});
+            erp.erpDatabase.execute(u"delete from \"grammes\" where \"Aapar\"=?"_s, {document});
             addLines(document, plan);
         } else {
             summary.note(u"order whose customer has no ERP customer: document written without customer and lines"_s);
         }
 
-        erp.calc_synolo(true);
+        erp.computeDocumentTotals(erp::ErpDatasets::TotalsUpdate::always);
         if (pvlhseis.state() != db::DatasetState::edit && pvlhseis.state() != db::DatasetState::insert) pvlhseis.edit();
         pvlhseis.fieldByName(u"Parastatiko"_s).setValue(eidhpar.fieldByName(u"Aa"_s).value());
         pvlhseis.post();

@@ -1,14 +1,11 @@
 #include "sync/order_plan.h"
 
 #include "pos/pos_statements.h"
-#include "util/greek_text.h"
 #include "util/text.h"
 
 namespace velka::sync {
 
 using namespace Qt::Literals::StringLiterals;
-
-QString normalizedOrderText(const QString& text) { return NormalizeGreekUpper(trimControl(text)); }
 
 namespace {
 
@@ -23,7 +20,7 @@ public:
         checkPresent(plan_.problems, u"CUSTOMER"_s, customer);
         checkPresent(plan_.problems, u"ORDERDATE"_s, plan_.orderDate);
         plan_.customerCode = ctx_.settings.customers_prefix + order.fieldByName(u"CUSTOMER"_s).asString();
-        plan_.comment = normalizedOrderText(order.fieldByName(u"COMMENTS"_s).asString());
+        plan_.comment = normalizedText(order.fieldByName(u"COMMENTS"_s).asString());
         checkFits(plan_.problems, ctx_.sizes, u"pvlhseis"_s, u"Sxolio"_s, u"COMMENTS (\"Sxolio\")"_s, plan_.comment);
         checkFits(plan_.problems, ctx_.sizes, u"pvlhseis"_s, u"Sxetika"_s, u"ID (\"Sxetika\")"_s, plan_.reference);
     }
@@ -63,7 +60,7 @@ private:
                 plan_.notes.push_back(u"included ingredient without an ERP item (run Sync products)"_s);
                 continue;
             }
-            const QString prefix = ValueIfSet(normalizedOrderText(details) + u' ', details);
+            const QString prefix = ValueIfSet(normalizedText(details) + u' ', details);
             add(row, *item, item->fpaT, prefix + item->perigrafh, included.fieldByName(u"QTY"_s).asFloat(),
                 included.fieldByName(u"PRICE"_s).asFloat());
         }

@@ -21,7 +21,7 @@ struct PlannedLine {
     int position = 0;  // "order": 10, 20, ...
 
     // "Timh": the price without VAT.
-    double netPrice() const { return priceWithVat * 100 / (vatPercent + 100); }
+    double netPrice() const { return priceWithoutVat(priceWithVat, vatPercent); }
 };
 
 struct OrderPlan {

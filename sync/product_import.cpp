@@ -4,7 +4,6 @@
 #include "sync/write_transactions.h"
 
 #include "pos/pos_statements.h"
-#include "util/greek_text.h"
 #include "util/text.h"
 
 #include <QHash>
@@ -16,8 +15,6 @@ namespace velka::sync {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString normalized(const QString& text) { return NormalizeGreekUpper(trimControl(text)); }
 
 enum class Pass { products, ingredients, includedPrefixes };
 
@@ -31,7 +28,7 @@ public:
     void runPass(Pass pass, db::ReadQuery& query, const QString& statement, ImportSummary& summary) {
         query.execute(statement);
         ctx_.ui.showWaitPanel(u"Please wait"_s, query.recordCount(), 0);
-        RowBatch batch(ctx_.erp.EDatabase, {u"omades"_s}, [this] { restoreAfterUndo(); });
+        RowBatch batch(ctx_.erp.erpDatabase, {u"omades"_s}, [this] { restoreAfterUndo(); });
         int position = 0;
         QSet<QString> seen;
         for (; !query.eof(); query.next()) {
@@ -68,7 +65,7 @@ private:
     void loadGroups() {
         groups_.clear();
         std::unique_ptr<db::Cursor> cursor =
-            ctx_.erp.EDatabase.openCursor(u"select \"Aa\", \"Omada\" from \"omades\" order by \"Aa\""_s);
+            ctx_.erp.erpDatabase.openCursor(u"select \"Aa\", \"Omada\" from \"omades\" order by \"Aa\""_s);
         while (cursor->fetch()) {
             const QString name = cursor->value(1).toString();
             if (!groups_.contains(name)) groups_.insert(name, cursor->value(0));
@@ -137,14 +134,14 @@ private:
         apouhkh.fieldByName(u"modified"_s).setValue(ctx_.now());
         apouhkh.fieldByName(u"internet"_s).setValue(1);
         apouhkh.fieldByName(u"scale"_s).setValue(1);
-        if (!IsBlank(ctx_.defaultomada)) apouhkh.fieldByName(u"Omada"_s).setAsString(ctx_.defaultomada);
+        if (!IsBlank(ctx_.defaultItemGroup)) apouhkh.fieldByName(u"Omada"_s).setAsString(ctx_.defaultItemGroup);
 
-        apouhkh.fieldByName(u"Perigrafh"_s).setValue(normalized(row.fieldByName(u"NAME"_s).asString()));
+        apouhkh.fieldByName(u"Perigrafh"_s).setValue(normalizedText(row.fieldByName(u"NAME"_s).asString()));
         const double rate = apouhkh.fieldByName(u"fpaT"_s).asFloat();
         const double price = pass == Pass::includedPrefixes ? 0.0 : row.fieldByName(u"PRICE"_s).asFloat();
         const double cost = pass == Pass::products ? row.fieldByName(u"COST"_s).asFloat() : 0.0;
-        apouhkh.fieldByName(u"Lianikh"_s).setValue(price * 100 / (rate + 100));
-        apouhkh.fieldByName(u"Timh_s"_s).setValue(cost * 100 / (rate + 100));
+        apouhkh.fieldByName(u"Lianikh"_s).setValue(priceWithoutVat(price, rate));
+        apouhkh.fieldByName(u"Timh_s"_s).setValue(priceWithoutVat(cost, rate));
 
         // Checked before anything is written: a held product adds no item group either.
         RowProblems problems;
@@ -155,7 +152,7 @@ private:
         if (pass == Pass::products) {
             db::ReadQuery& category = ctx_.pos.categoryproducts;
             category.execute(pos::statements::categoryById, {row.fieldByName(u"CATEGORY"_s).value()});
-            if (!category.eof()) groupName = normalized(category.fieldByName(u"NAME"_s).asString());
+            if (!category.eof()) groupName = normalizedText(category.fieldByName(u"NAME"_s).asString());
             checkFits(problems, ctx_.sizes, u"omades"_s, u"Omada"_s, u"CATEGORIES NAME (\"omades\".\"Omada\")"_s,
                       groupName);
         }

@@ -2,8 +2,11 @@
 // each skip), and how long it took. The CLI prints it; the window logs it.
 #pragma once
 
+#include "util/fatal_error.h"
+
 #include <QString>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace velka::sync {
@@ -45,6 +48,9 @@ struct RunSummary {
     QString error;                                   // what failed, when not ok
     LostDatabase lostDatabase = LostDatabase::none;  // the connection it lost or could not make again
     bool cancelled = false;  // stopped before its end because a stop was asked for (ok is false)
+    // Set when the core met a condition after which the program cannot go on (the user has been
+    // told): the front end ends with this code.
+    std::optional<ExitCode> fatal;
     qint64 durationMs = 0;
     std::vector<ImportSummary> imports;
 

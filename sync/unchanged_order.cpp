@@ -8,7 +8,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The document's totals as calc_synolo writes them.
+// The document's totals as computeDocumentTotals writes them.
 const QString kTotals[] = {u"synolofpa_"_s,      u"loipes_"_s,   u"synolonpe_"_s, u"synolo_"_s,   u"synoloposothtas_"_s,
                            u"synolikopososto"_s, u"ogkos_syn"_s, u"embado_syn"_s, u"baros_syn"_s, u"ajia_syn"_s};
 
@@ -78,7 +78,7 @@ bool sameTotals(ImportContext& ctx, int documentType, const QVariant& document) 
     bool same = true;
     try {
         erp.pvlhseis.edit();
-        erp.calc_synolo(true);
+        erp.computeDocumentTotals(erp::ErpDatasets::TotalsUpdate::always);
         for (size_t i = 0; i < std::size(kTotals) && same; ++i)
             same = sameNumber(stored[i], erp.pvlhseis.fieldByName(kTotals[i]).asFloat());
     } catch (...) {
@@ -93,7 +93,7 @@ bool sameTotals(ImportContext& ctx, int documentType, const QVariant& document) 
 }  // namespace
 
 bool documentHoldsOrder(ImportContext& ctx, int documentType, const OrderPlan& plan) {
-    db::Connection& erp = ctx.erp.EDatabase;
+    db::Connection& erp = ctx.erp.erpDatabase;
     QVariant document;
     return sameHeader(erp, documentType, plan, document) && sameLines(erp, document, plan) &&
            sameTotals(ctx, documentType, document);

@@ -17,7 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The totals the import computes from the lines (calc_synolo) and stores on the document.
+// The totals the import computes from the lines (computeDocumentTotals) and stores on the document.
 const QString kTotals[] = {u"synolofpa_"_s,      u"loipes_"_s,   u"synolonpe_"_s, u"synolo_"_s,   u"synoloposothtas_"_s,
                            u"synolikopososto"_s, u"ogkos_syn"_s, u"embado_syn"_s, u"baros_syn"_s, u"ajia_syn"_s};
 
@@ -58,22 +58,22 @@ public:
           env_(connector.environment()),
           erp_(env_.erp),
           held_(env_.cur),
-          sizes_(erp_.EDatabase),
+          sizes_(erp_.erpDatabase),
           ctx_{erp_,
                connector.queries,
                connector.settings,
                SyncState(env_.cur),
                env_.ui,
                env_.now,
-               connector.tax_obl,
-               connector.vat_obl,
-               connector.defaultomada,
+               connector.taxObligation,
+               connector.vatObligation,
+               connector.defaultItemGroup,
                held_,
                sizes_,
-               connector.secDatabase,
+               connector.posDatabase,
                connector.settings.syncWindowMinutes,
                currentRow_},
-          itemQuery_(erp_.EDatabase, u"genquery"_s),
+          itemQuery_(erp_.erpDatabase, u"genquery"_s),
           report_(report) {}
 
     void run() {
@@ -116,7 +116,7 @@ private:
     }
 
     double posGrossTotal(const QVariant& orderId) {
-        db::Connection& pos = connector_.secDatabase;
+        db::Connection& pos = connector_.posDatabase;
         const QVariant details =
             pos.queryValue(u"select sum(QTY * PRICE) from ORDERDETAILS where ORDERID = ?"_s, {orderId});
         const QVariant included = pos.queryValue(
@@ -127,7 +127,7 @@ private:
     }
 
     void order(DayReconciliation& day, const OrderPlan& plan) {
-        std::unique_ptr<db::Cursor> doc = erp_.EDatabase.openCursor(
+        std::unique_ptr<db::Cursor> doc = erp_.erpDatabase.openCursor(
             u"select \"Aa\", \"Kvdikospelath\", \"Hmeromhnia\", \"Sxolio\", \"synolo_\" from \"pvlhseis\" "
             "where \"Parastatiko\"=? and \"Sxetika\"=?"_s,
             {report_.documentType, plan.reference});
@@ -171,7 +171,7 @@ private:
     bool header(const OrderPlan& plan, const QVariant& customer, const QVariant& date, const QString& comment,
                 QStringList& differences) {
         std::unique_ptr<db::Cursor> found =
-            erp_.EDatabase.openCursor(u"select \"Aa\" from \"pelates\" where \"Kvdikos\" = ?"_s, {plan.customerCode});
+            erp_.erpDatabase.openCursor(u"select \"Aa\" from \"pelates\" where \"Kvdikos\" = ?"_s, {plan.customerCode});
         if (!found->fetch()) {
             // The import writes such a document without customer, date and lines: one
             // difference says it all.
@@ -190,7 +190,7 @@ private:
     }
 
     void lines(const OrderPlan& plan, const QVariant& document, QStringList& differences) {
-        std::unique_ptr<db::Cursor> lines = erp_.EDatabase.openCursor(
+        std::unique_ptr<db::Cursor> lines = erp_.erpDatabase.openCursor(
             u"select \"Eidos\", \"Posothta\", \"Timh\", \"fpa_\", \"order\", \"KvdikosEidoys\" from \"grammes\" "
             "where \"Aapar\"=? order by \"order\", \"Aa\""_s,
             {document});
@@ -230,7 +230,7 @@ private:
         for (const QString& name : kTotals) stored.push_back(erp_.pvlhseis.fieldByName(name).value());
         try {
             erp_.pvlhseis.edit();
-            erp_.calc_synolo(true);
+            erp_.computeDocumentTotals(erp::ErpDatasets::TotalsUpdate::always);
             for (size_t i = 0; i < std::size(kTotals); ++i) {
                 const double computed = erp_.pvlhseis.fieldByName(kTotals[i]).asFloat();
                 if (!sameNumber(stored[i], computed))
@@ -247,7 +247,7 @@ private:
     // Documents of the type dated in the range whose order is not among those read: extra when
     // the POS no longer has the order, different when the order is dated outside the range.
     void extraDocuments() {
-        std::unique_ptr<db::Cursor> docs = erp_.EDatabase.openCursor(
+        std::unique_ptr<db::Cursor> docs = erp_.erpDatabase.openCursor(
             u"select \"Sxetika\", \"Hmeromhnia\", \"synolo_\" from \"pvlhseis\" where \"Parastatiko\"=? and "
             "\"Hmeromhnia\" >= ? and \"Hmeromhnia\" < ? and \"Sxetika\" starting with '^' order by \"Hmeromhnia\""_s,
             {report_.documentType, startOf(report_.from), startOf(report_.to.addDays(1))});

@@ -43,4 +43,16 @@ public:
     explicit FileOpenError(QString message) : FileError(QStringLiteral("EFOpenError"), std::move(message)) {}
 };
 
+// The words of any exception for a message: an Error's own message, else what() (UTF-8).
+inline QString errorMessage(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const Error*>(&e)) return error->message();
+    return QString::fromUtf8(e.what());
+}
+
+// The class name an exception is logged under: an Error's own, else "Exception".
+inline QString errorClassName(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const Error*>(&e)) return error->className();
+    return QStringLiteral("Exception");
+}
+
 }  // namespace velka

@@ -26,7 +26,7 @@ TEST(DesktopProgram, AStopSignalClosesItInOrder) {
     small.orders = 10;
     small.products = 8;
     small.ingredients = 3;
-    ASSERT_EQ(cli::demo(dir.path(), ui, small), cli::CliExit::ok);
+    ASSERT_EQ(cli::demo(dir.path(), ui, small), exitStatus(ExitCode::success));
 
     // The last case leaves an error box of the activation open when the signal comes.
     for (const auto& [signal, port] :

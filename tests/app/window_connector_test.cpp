@@ -48,12 +48,12 @@ protected:
         formatSettings() = FormatSettings::greek();
         QDir().mkpath(tempcur);
         schema::createErpDatabase(embeddedParams(erpPath));
-        erp.EDatabase.params() = embeddedParams(erpPath);
-        erp.EDatabase.open();
+        erp.erpDatabase.params() = embeddedParams(erpPath);
+        erp.erpDatabase.open();
         window.setLink(&link);
         window.setUi(&ui);
     }
-    ~WindowConnectorTest() override { connector.secDatabase.close(); }
+    ~WindowConnectorTest() override { connector.posDatabase.close(); }
 
     void setKey(const QString& key, const QString& value) {
         IniReadWrite(cur + u"velka.ini"_s, u"General"_s, key, value, grid_col::save);
@@ -89,10 +89,10 @@ TEST_F(WindowConnectorTest, AFirstStartOnAnEmptyFolderWritesEveryKeyAndConnectsN
           "customers_prefix",   "products_prefix", "ingredients_prefix", "included_prefix", "dbport",
           "dbserver",           "dbusername",      "dbpassword",         "dbdatabase",      "dblibrary"})
         EXPECT_TRUE(ini.value(u"General"_s, QString::fromLatin1(key)).has_value()) << key;
-    EXPECT_FALSE(connector.secDatabase.isConnected());
+    EXPECT_FALSE(connector.posDatabase.isConnected());
     EXPECT_FALSE(erp.eidhpar.isActive());
     EXPECT_TRUE(erp.fpa.isActive());
-    EXPECT_EQ(connector.defaultfpa, u"0"_s);
+    EXPECT_EQ(connector.defaultVatRate, u"0"_s);
     EXPECT_FALSE(window.docsTimer->isActive());
 }
 
@@ -105,13 +105,13 @@ TEST_F(WindowConnectorTest, APortThatIsNoNumberStopsBeforeThePosConnectionUntilI
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].contains(u"dbport"_s)) << ui.messages[0].toStdString();
     EXPECT_EQ(window.settingEdit(u"orders_doc")->text(), u"41"_s);  // the steps before keep their effect
-    EXPECT_FALSE(connector.secDatabase.isConnected());
+    EXPECT_FALSE(connector.posDatabase.isConnected());
     EXPECT_FALSE(erp.eidhpar.isActive());
 
     setKey(u"dbport"_s, u"3050"_s);
     window.activate();
     EXPECT_EQ(ui.messages.size(), 1);
-    EXPECT_TRUE(connector.secDatabase.isConnected());
+    EXPECT_TRUE(connector.posDatabase.isConnected());
     EXPECT_TRUE(erp.eidhpar.isActive());
     EXPECT_TRUE(erp.apouhkh_pedia.isActive());
 }
@@ -126,7 +126,7 @@ TEST_F(WindowConnectorTest, AnUnreachablePosServerEndsTheActivationAndTheNextOne
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].startsWith(u"Connecting to the POS database failed:\r\r"_s))
         << ui.messages[0].toStdString();
-    EXPECT_FALSE(connector.secDatabase.isConnected());
+    EXPECT_FALSE(connector.posDatabase.isConnected());
     EXPECT_FALSE(erp.eidhpar.isActive());
 
     window.activate();
@@ -134,7 +134,7 @@ TEST_F(WindowConnectorTest, AnUnreachablePosServerEndsTheActivationAndTheNextOne
 }
 
 TEST_F(WindowConnectorTest, AnErpErrorEndsTheActivationBeforeTheWindowKeys) {
-    erp.EDatabase.close();
+    erp.erpDatabase.close();
     window.activate();
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].startsWith(u"Reading the ERP defaults failed:\r\r"_s)) << ui.messages[0].toStdString();
@@ -142,7 +142,7 @@ TEST_F(WindowConnectorTest, AnErpErrorEndsTheActivationBeforeTheWindowKeys) {
     // The customer defaults read before the failing step stay written.
     EXPECT_EQ(LoadIniFile(tempcur + u"settings.ini"_s).value(u"Pelates"_s, u"tax_obl"_s), u"1"_s);
 
-    erp.EDatabase.open();
+    erp.erpDatabase.open();
     window.activate();
     EXPECT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(QFile::exists(cur + u"velka.ini"_s));
@@ -237,7 +237,7 @@ protected:
 
 TEST_F(WindowCancelTest, CancelEndsTheRunAfterTheCurrentOrderAndWritesNoStamp) {
     cancelWindow.show();
-    ASSERT_TRUE(waitUntil([&] { return cancelConnector.secDatabase.isConnected(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cancelConnector.posDatabase.isConnected(); }, 10000));
     QStringList stepsSeen;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
@@ -260,7 +260,7 @@ TEST_F(WindowCancelTest, CancelEndsTheRunAfterTheCurrentOrderAndWritesNoStamp) {
               u"1/1/201"_s);
     EXPECT_FALSE(cancelWindow.waitPanel->isVisible());
     EXPECT_TRUE(cancelWindow.syncDocsButton->isEnabled());
-    cancelConnector.secDatabase.close();
+    cancelConnector.posDatabase.close();
 }
 
 }  // namespace

@@ -100,8 +100,8 @@ int main(int argc, char* argv[]) {
 
     PersonalIniStore store{tempcur};
     erp::ErpDatasets erp{store};
-    erp.EDatabase.params() = test::embeddedParams(erpPath);
-    erp.EDatabase.open();
+    erp.erpDatabase.params() = test::embeddedParams(erpPath);
+    erp.erpDatabase.open();
     app::QtUi ui;
     sync::Connector connector{sync::ConnectorEnvironment{cur, tempcur, erp, store, ui, {}}};
     app::ConnectorLinkTo link{connector};
@@ -141,7 +141,7 @@ int main(int argc, char* argv[]) {
 
     // A timed run that fails: the POS database has gone.
     setKey(u"dbdatabase"_s, cur + u"moved-away.fdb"_s);
-    connector.secDatabase.close();
+    connector.posDatabase.close();
     connector.settings.dbdatabase = cur + u"moved-away.fdb"_s;
     window.docsTimerTick();
     window.refreshStatus();
@@ -173,6 +173,6 @@ int main(int argc, char* argv[]) {
     }
 
     window.orderlyClose();
-    connector.secDatabase.close();
+    connector.posDatabase.close();
     return ok ? 0 : 1;
 }

@@ -22,7 +22,7 @@ public:
         data.ingredients = 6;
         std::FILE* sink = std::tmpfile();
         cli::TerminalUi ui{sink};
-        EXPECT_EQ(cli::demo(dir.path(), ui, data), cli::CliExit::ok);
+        EXPECT_EQ(cli::demo(dir.path(), ui, data), exitStatus(ExitCode::success));
         std::fclose(sink);
     }
     QString path() const { return dir.path(); }

@@ -37,30 +37,30 @@ protected:
 };
 
 TEST_F(CliTest, DemoCreatesBothDatabasesSyncsThemAndCanRunAgain) {
-    ASSERT_EQ(demo(), cli::CliExit::ok);
+    ASSERT_EQ(demo(), exitStatus(ExitCode::success));
     EXPECT_TRUE(QFile::exists(dir.file(u"erp.fdb"_s)));
     EXPECT_TRUE(QFile::exists(dir.file(u"pos.fdb"_s)));
     EXPECT_NE(syncValue("lastupdate_doc"), u"<none>"_s);
     EXPECT_NE(syncValue("lastupdate"), u"<none>"_s);
 
-    EXPECT_EQ(demo(), cli::CliExit::ok);
-    EXPECT_EQ(cli::syncProducts(options(), ui), cli::CliExit::ok);
+    EXPECT_EQ(demo(), exitStatus(ExitCode::success));
+    EXPECT_EQ(cli::syncProducts(options(), ui), exitStatus(ExitCode::success));
 }
 
 TEST_F(CliTest, ResetSyncWithYesForgetsTheStampsAndBadSettingsFailTheRun) {
-    ASSERT_EQ(demo(), cli::CliExit::ok);
-    EXPECT_EQ(cli::resetSync(options(), ui, true), cli::CliExit::ok);
+    ASSERT_EQ(demo(), exitStatus(ExitCode::success));
+    EXPECT_EQ(cli::resetSync(options(), ui, true), exitStatus(ExitCode::success));
     EXPECT_FALSE(QFile::exists(dir.file(u"velka_sync.ini"_s)));
 
     IniReadWrite(dir.file(u"velka.ini"_s), u"General"_s, u"orders_doc"_s, u"x"_s, grid_col::save);
-    EXPECT_EQ(cli::syncDocs(options(), ui), cli::CliExit::failed);
+    EXPECT_EQ(cli::syncDocs(options(), ui), exitStatus(ExitCode::failed));
     EXPECT_EQ(syncValue("lastupdate_cust"), u"<none>"_s);
 }
 
 TEST_F(CliTest, MissingPosDatabaseIsAClearFailure) {
-    ASSERT_EQ(demo(), cli::CliExit::ok);
+    ASSERT_EQ(demo(), exitStatus(ExitCode::success));
     IniReadWrite(dir.file(u"velka.ini"_s), u"General"_s, u"dbdatabase"_s, dir.file(u"gone.fdb"_s), grid_col::save);
-    EXPECT_EQ(cli::syncDocs(options(), ui), cli::CliExit::failed);
+    EXPECT_EQ(cli::syncDocs(options(), ui), exitStatus(ExitCode::failed));
 }
 
 }  // namespace

@@ -31,14 +31,14 @@ protected:
         database.reset();
     }
 
-    // Runs `body` on `second` and returns the kind of the error it raised (general: none).
+    // Runs `body` on `second` and returns the kind of the error it raised (other: none).
     static ErrorKind kindOf(const std::function<void()>& body) {
         try {
             body();
         } catch (const DatabaseError& e) {
             return e.kind();
         }
-        return ErrorKind::general;
+        return ErrorKind::other;
     }
 
     std::unique_ptr<test::ScratchDatabase> database;
@@ -70,7 +70,7 @@ TEST_F(TransactionConflictTest, AWaitForAHeldRowEndsAtTheLockTimeoutAsAConflict)
 // update conflict, while a lock taken by "select ... with lock" goes on with the committed row.
 TEST_F(TransactionConflictTest, AfterTheHolderCommitsAnUpdateConflictsAndALockReadsTheCommittedRow) {
     struct Outcome {
-        ErrorKind kind = ErrorKind::general;
+        ErrorKind kind = ErrorKind::other;
         int counter = 0;
     };
     for (const QString& statement : {bump, lockRow}) {
@@ -97,7 +97,7 @@ TEST_F(TransactionConflictTest, AfterTheHolderCommitsAnUpdateConflictsAndALockRe
         if (statement == bump) {
             EXPECT_EQ(outcome.kind, ErrorKind::updateConflict);
         } else {
-            EXPECT_EQ(outcome.kind, ErrorKind::general);
+            EXPECT_EQ(outcome.kind, ErrorKind::other);
             EXPECT_EQ(outcome.counter, committed);
         }
     }

@@ -1,6 +1,6 @@
-// The data module's answer to database errors: the phrase classes and their dialogs, "force"
-// 2, the judgement of errors met while opening the users, the orderly close, and the same
-// handlers on a real ERP database (missing table, repeated key, lost connection).
+// The ERP side's answer to database errors: the kinds and their dialogs, "force" 2, the
+// judgement of errors met while opening the users, the orderly close, and the same handlers on
+// a real ERP database (missing table, repeated key, lost connection).
 #include "tests/erp/startup_fixture.h"
 
 #include "erp/database_errors.h"
@@ -8,56 +8,55 @@
 namespace velka::test {
 namespace {
 
+using db::ErrorKind;
 using erp::DatabaseTrouble;
-using erp::ExitCode;
+using erp::UpgradeCheck;
 namespace text = erp::dialog_text;
 
 struct ClassCase {
-    const char* message;
-    bool upgradeCheckOff;
+    ErrorKind kind;
+    UpgradeCheck upgradeCheck;
     DatabaseTrouble trouble;
 };
 
 class ClassifyTest : public ::testing::TestWithParam<ClassCase> {};
 
-TEST_P(ClassifyTest, FirstMatchingClassWins) {
-    EXPECT_EQ(erp::classifyDatabaseError(QString::fromUtf8(GetParam().message), GetParam().upgradeCheckOff),
-              GetParam().trouble);
+TEST_P(ClassifyTest, EachKindHasItsTrouble) {
+    EXPECT_EQ(erp::classifyDatabaseError(GetParam().kind, GetParam().upgradeCheck), GetParam().trouble);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Messages, ClassifyTest,
-    ::testing::Values(ClassCase{"Error while trying to open file", false, DatabaseTrouble::lost},
-                      ClassCase{"Unable to complete network request to host \"x\"", false, DatabaseTrouble::lost},
-                      ClassCase{"lock conflict on no wait transaction", false, DatabaseTrouble::lost},
-                      ClassCase{"Connection lost to the database: connection shutdown", false, DatabaseTrouble::lost},
-                      ClassCase{"unable to allocate; duplicate value", false, DatabaseTrouble::lost},
-                      ClassCase{"Your user name and password are not defined. Ask your database administrator", false,
-                                DatabaseTrouble::account},
-                      ClassCase{"Table unknown\nNOSUCH", false, DatabaseTrouble::upgrade},
-                      ClassCase{"Generator gen_x_id not found", false, DatabaseTrouble::upgrade},
-                      ClassCase{"Table unknown\nNOSUCH", true, DatabaseTrouble::none},
-                      ClassCase{"Table unknown; violation of PRIMARY or UNIQUE KEY", true, DatabaseTrouble::unique},
-                      ClassCase{"attempt to store duplicate value", false, DatabaseTrouble::unique},
-                      ClassCase{"arithmetic exception, numeric overflow", false, DatabaseTrouble::none}));
+    Kinds, ClassifyTest,
+    ::testing::Values(ClassCase{ErrorKind::connectionLost, UpgradeCheck::on, DatabaseTrouble::lost},
+                      ClassCase{ErrorKind::lockConflict, UpgradeCheck::on, DatabaseTrouble::lost},
+                      ClassCase{ErrorKind::loginRefused, UpgradeCheck::on, DatabaseTrouble::account},
+                      ClassCase{ErrorKind::missingObject, UpgradeCheck::on, DatabaseTrouble::upgrade},
+                      ClassCase{ErrorKind::missingObject, UpgradeCheck::off, DatabaseTrouble::none},
+                      ClassCase{ErrorKind::uniqueViolation, UpgradeCheck::off, DatabaseTrouble::unique},
+                      ClassCase{ErrorKind::uniqueViolation, UpgradeCheck::on, DatabaseTrouble::unique},
+                      ClassCase{ErrorKind::foreignKeyViolation, UpgradeCheck::on, DatabaseTrouble::none},
+                      ClassCase{ErrorKind::updateConflict, UpgradeCheck::on, DatabaseTrouble::none},
+                      ClassCase{ErrorKind::conversion, UpgradeCheck::on, DatabaseTrouble::none},
+                      ClassCase{ErrorKind::other, UpgradeCheck::on, DatabaseTrouble::none}));
 
 // --- The handlers, fed errors directly ------------------------------------------------------
 
 class HandlerTest : public StartupTest {
 protected:
-    erp::Tdbs& dbsWithLog() {
+    erp::ErpSession& dbsWithLog() {
         makeDbs();
         dbs->cur = cur();
         dbs->user_ = QStringLiteral("maria");
-        dbs->LogDisk.setActive(true);
-        dbs->LogDisk.Loaded();
+        dbs->diskLog.setActive(true);
+        dbs->diskLog.load();
         return *dbs;
     }
-    std::optional<ExitCode> raise(const QString& message) {
+    std::optional<ExitCode> raise(const QString& message, ErrorKind kind) {
         try {
-            dbs->EDatabaseError(dbs->EDatabase, db::DatabaseError(db::DatabaseError::serverClass, message));
-        } catch (const erp::ProcessTerminated& end) {
-            return end.code;
+            dbs->handleDatabaseError(dbs->erpDatabase,
+                                     db::DatabaseError(db::DatabaseError::serverClass, message, {}, 0, false, kind));
+        } catch (const FatalError& end) {
+            return end.code();
         }
         return std::nullopt;
     }
@@ -66,7 +65,8 @@ protected:
 struct ErrorCase {
     const char* name;
     const char* message;
-    const char* firstArgument;
+    ErrorKind kind;
+    UpgradeCheck upgradeCheck;
     const char* force;
     std::optional<ExitCode> exit;
     const char* dialog;  // "lost", "account", "upgrade", "unique" or ""
@@ -77,12 +77,12 @@ class EDatabaseErrorTest : public HandlerTest, public ::testing::WithParamInterf
 
 TEST_P(EDatabaseErrorTest, LogsThenShowsItsDialogAndEndsOrLetsTheErrorGoOn) {
     const ErrorCase& c = GetParam();
-    arguments = QStringList{QString::fromLatin1(c.firstArgument)};
+    upgradeCheck = c.upgradeCheck;
     dbsWithLog();
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("force"), QString::fromLatin1(c.force));
     const QString message = QString::fromUtf8(c.message);
 
-    EXPECT_EQ(raise(message), c.exit);
+    EXPECT_EQ(raise(message, c.kind), c.exit);
 
     const QString closing =
         QStringLiteral("\r\rΜήνυμα συστήματος: ") + message + QStringLiteral("\r\rΗ εφαρμογή θα κλείσει.");
@@ -101,11 +101,11 @@ TEST_P(EDatabaseErrorTest, LogsThenShowsItsDialogAndEndsOrLetsTheErrorGoOn) {
         EXPECT_EQ(ui.icons.front(), Ui::Icon::information);
     }
 
-    ASSERT_EQ(dbs->LogDisk.LogLines().size(), 1);
-    EXPECT_TRUE(dbs->LogDisk.LogLines()[0].endsWith(QStringLiteral("|maria|EIBCError|") +
-                                                    QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
-                                                    QStringLiteral("|3171")))
-        << dbs->LogDisk.LogLines()[0].toStdString();
+    ASSERT_EQ(dbs->diskLog.lines().size(), 1);
+    EXPECT_TRUE(dbs->diskLog.lines()[0].endsWith(QStringLiteral("|maria|EIBCError|") +
+                                                 QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
+                                                 QStringLiteral("|3171")))
+        << dbs->diskLog.lines()[0].toStdString();
     EXPECT_EQ(keyOf(workstationIni(), "DB", "force"), QString::fromLatin1(c.forceAfter));
 }
 
@@ -113,26 +113,32 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EDatabaseErrorTest,
     ::testing::Values(
         ErrorCase{"CannotOpen",
-                  "I/O error during \"open\" operation for file \"/x.fdb\"\nError while trying to open file", "", "0",
-                  ExitCode::databaseLost, "lost", "0"},
-        ErrorCase{"CannotOpenForceTwo", "Error while trying to open file", "", "2", ExitCode::databaseLost, "", "1"},
-        ErrorCase{"ForceOneStaysOne", "connection lost", "", "1", ExitCode::databaseLost, "lost", "1"},
+                  "I/O error during \"open\" operation for file \"/x.fdb\"\nError while trying to open file",
+                  ErrorKind::connectionLost, UpgradeCheck::on, "0", ExitCode::databaseLost, "lost", "0"},
+        ErrorCase{"CannotOpenForceTwo", "Error while trying to open file", ErrorKind::connectionLost, UpgradeCheck::on,
+                  "2", ExitCode::databaseLost, "", "1"},
+        ErrorCase{"ForceOneStaysOne", "connection lost", ErrorKind::connectionLost, UpgradeCheck::on, "1",
+                  ExitCode::databaseLost, "lost", "1"},
         ErrorCase{
             "WrongPassword",
             "Your user name and password are not defined. Ask your database administrator to set up a Firebird login.",
-            "", "0", ExitCode::databaseAccount, "account", "0"},
-        ErrorCase{"MissingTable", "Dynamic SQL Error\nTable unknown\nNOSUCH", "", "0", ExitCode::databaseUpgrade,
-                  "upgrade", "0"},
-        ErrorCase{"MissingTableWithU", "Dynamic SQL Error\nTable unknown\nNOSUCH", "u", "0", std::nullopt, "", "0"},
-        ErrorCase{"UniqueViolation", "violation of PRIMARY or UNIQUE KEY constraint \"pk_x\"", "", "0", std::nullopt,
-                  "unique", "0"},
-        ErrorCase{"LostBeforeUnique", "unable to write; duplicate", "", "0", ExitCode::databaseLost, "lost", "0"},
-        ErrorCase{"OtherError", "arithmetic exception", "", "0", std::nullopt, "", "0"}),
+            ErrorKind::loginRefused, UpgradeCheck::on, "0", ExitCode::databaseAccount, "account", "0"},
+        ErrorCase{"MissingTable", "Dynamic SQL Error\nTable unknown\nNOSUCH", ErrorKind::missingObject,
+                  UpgradeCheck::on, "0", ExitCode::databaseUpgrade, "upgrade", "0"},
+        ErrorCase{"MissingTableWithU", "Dynamic SQL Error\nTable unknown\nNOSUCH", ErrorKind::missingObject,
+                  UpgradeCheck::off, "0", std::nullopt, "", "0"},
+        ErrorCase{"UniqueViolation", "violation of PRIMARY or UNIQUE KEY constraint \"pk_x\"",
+                  ErrorKind::uniqueViolation, UpgradeCheck::on, "0", std::nullopt, "unique", "0"},
+        ErrorCase{"LockConflictCountsAsLost", "lock conflict on no wait transaction", ErrorKind::lockConflict,
+                  UpgradeCheck::on, "0", ExitCode::databaseLost, "lost", "0"},
+        ErrorCase{"OtherError", "arithmetic exception", ErrorKind::conversion, UpgradeCheck::on, "0", std::nullopt, "",
+                  "0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CheckCase {
     const char* name;
     const char* message;
+    ErrorKind kind;
     std::optional<ExitCode> exit;
     const char* dialog;  // "upgrade", "lost" or "info"
 };
@@ -145,9 +151,9 @@ TEST_P(ExceptionCheckTest, EndsForAMissingFieldOrAFailureAndOtherwiseGoesOn) {
     const QString message = QString::fromLatin1(c.message);
     std::optional<ExitCode> exit;
     try {
-        dbs->exception_check(QStringLiteral("EDatabaseError"), message);
-    } catch (const erp::ProcessTerminated& end) {
-        exit = end.code;
+        dbs->judgeUserTableError(db::DatabaseError(db::DatabaseError::layerClass, message, {}, 0, false, c.kind));
+    } catch (const FatalError& end) {
+        exit = end.code();
     }
     EXPECT_EQ(exit, c.exit);
     const QString dialog = QString::fromLatin1(c.dialog);
@@ -157,34 +163,36 @@ TEST_P(ExceptionCheckTest, EndsForAMissingFieldOrAFailureAndOtherwiseGoesOn) {
                                        QStringLiteral("\r\rΗ εφαρμογή θα κλείσει.")
                                  : QStringLiteral("Μήνυμα συστήματος: ") + message;
     EXPECT_EQ(ui.messages, QStringList{expected});
-    ASSERT_EQ(dbs->LogDisk.LogLines().size(), 1);
-    EXPECT_TRUE(dbs->LogDisk.LogLines()[0].endsWith(QStringLiteral("|maria|EDatabaseError|") + message +
-                                                    QStringLiteral("|7151")));
+    ASSERT_EQ(dbs->diskLog.lines().size(), 1);
+    EXPECT_TRUE(
+        dbs->diskLog.lines()[0].endsWith(QStringLiteral("|maria|EDatabaseError|") + message + QStringLiteral("|7151")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExceptionCheckTest,
-    ::testing::Values(CheckCase{"MissingField", "Field 'Onoma' not found", ExitCode::databaseUpgrade, "upgrade"},
-                      CheckCase{"ClosedDataset", "Cannot perform this operation on a closed dataset",
+    ::testing::Values(CheckCase{"MissingField", "Field 'Onoma' not found", ErrorKind::missingObject,
                                 ExitCode::databaseUpgrade, "upgrade"},
-                      CheckCase{"Failure", "Connection failed", ExitCode::databaseLost, "lost"},
-                      CheckCase{"Other", "Table unknown XRHSTES", std::nullopt, "info"}),
+                      CheckCase{"ClosedDataset", "Cannot perform this operation on a closed dataset",
+                                ErrorKind::notOpen, ExitCode::databaseUpgrade, "upgrade"},
+                      CheckCase{"Failure", "Connection failed", ErrorKind::connectionLost, ExitCode::databaseLost,
+                                "lost"},
+                      CheckCase{"Other", "Table unknown XRHSTES", ErrorKind::other, std::nullopt, "info"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandlerTest, OrderlyCloseWaitsForTheMainWindow) {
     makeDbs();
     mainWindowVisible = false;
-    dbs->terminate_Timer();
+    dbs->closeOnceWindowShown();
     EXPECT_EQ(ui.closeRequests, 0);
     mainWindowVisible = true;
-    dbs->terminate_Timer();
+    dbs->closeOnceWindowShown();
     EXPECT_EQ(ui.closeRequests, 1);
-    EXPECT_FALSE(dbs->terminateEnabled());
+    EXPECT_FALSE(dbs->closePending());
 }
 
 TEST_F(HandlerTest, ALostConnectionAsksToReconnectAndRepeat) {
     makeDbs();
-    EXPECT_EQ(dbs->EDatabaseConnectionLost(dbs->EDatabase), db::RetryMode::reconnectExecute);
+    EXPECT_EQ(dbs->handleConnectionLost(dbs->erpDatabase), db::RetryMode::reconnectExecute);
 }
 
 // --- On a real ERP database ------------------------------------------------------------------
@@ -196,15 +204,15 @@ protected:
         plainWorkstation();
         ASSERT_EQ(start(), std::nullopt);
         ui.messages.clear();
-        dbs->LogDisk.setActive(true);
-        dbs->LogDisk.Loaded();
+        dbs->diskLog.setActive(true);
+        dbs->diskLog.load();
     }
     // The exit code, or nullopt when the statement's error reached the caller instead.
     std::optional<ExitCode> run(const QString& sql, bool* raised = nullptr) {
         try {
-            dbs->EDatabase.execute(sql);
-        } catch (const erp::ProcessTerminated& end) {
-            return end.code;
+            dbs->erpDatabase.execute(sql);
+        } catch (const FatalError& end) {
+            return end.code();
         } catch (const db::DatabaseError&) {
             if (raised) *raised = true;
         }
@@ -228,7 +236,7 @@ TEST_F(ErpErrorTest, MissingTableDuringAnImportShowsTheUpgradeWarningAndEnds) {
 }
 
 TEST_F(ErpErrorTest, MissingGeneratorWithTheUpgradeCheckOffOnlyReachesTheImport) {
-    arguments = QStringList{QStringLiteral("u")};
+    upgradeCheck = UpgradeCheck::off;
     startOnErp();
     bool raised = false;
     EXPECT_EQ(
@@ -236,7 +244,7 @@ TEST_F(ErpErrorTest, MissingGeneratorWithTheUpgradeCheckOffOnlyReachesTheImport)
         std::nullopt);
     EXPECT_TRUE(raised);
     EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_EQ(dbs->LogDisk.LogLines().size(), 1);
+    EXPECT_EQ(dbs->diskLog.lines().size(), 1);
 }
 
 TEST_F(ErpErrorTest, RepeatedKeyShowsTheUniqueDialogAndTheErrorGoesOn) {
@@ -252,28 +260,28 @@ TEST_F(ErpErrorTest, RepeatedKeyShowsTheUniqueDialogAndTheErrorGoesOn) {
 TEST_F(ErpErrorTest, LostConnectionIsRecoveredWithoutDialogOrLogLine) {
     startOnErp();
     cutOtherAttachments();
-    EXPECT_EQ(dbs->EDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(), 1);
+    EXPECT_EQ(dbs->erpDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(), 1);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(dbs->LogDisk.LogLines().isEmpty());
+    EXPECT_TRUE(dbs->diskLog.lines().isEmpty());
 }
 
 TEST_F(ErpErrorTest, LossThatCannotBeRecoveredAfterTheStartFailsTheStatementAndTheProgramGoesOn) {
     startOnErp();
     cutOtherAttachments();
     // The database is out of reach for now: the reconnection fails.
-    const QString path = dbs->EDatabase.params().database;
-    dbs->EDatabase.params().database = cur() + QStringLiteral("dbs/gone.fdb");
+    const QString path = dbs->erpDatabase.params().database;
+    dbs->erpDatabase.params().database = cur() + QStringLiteral("dbs/gone.fdb");
     bool raised = false;
     EXPECT_EQ(run(QStringLiteral("update \"dikaivmata\" set \"Titlos\" = 'x' where 1 = 0"), &raised), std::nullopt);
     EXPECT_TRUE(raised);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(dbs->LogDisk.LogLines().size(), 1);
-    EXPECT_FALSE(dbs->EDatabase.isConnected());
+    EXPECT_EQ(dbs->diskLog.lines().size(), 1);
+    EXPECT_FALSE(dbs->erpDatabase.isConnected());
 
     // Back again: the next run opens the connection as before.
-    dbs->EDatabase.params().database = path;
-    dbs->EDatabase.open();
-    EXPECT_EQ(dbs->EDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(), 1);
+    dbs->erpDatabase.params().database = path;
+    dbs->erpDatabase.open();
+    EXPECT_EQ(dbs->erpDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(), 1);
 }
 
 TEST_F(ErpErrorTest, DatabaseThatCannotBeOpenedAtStartWithForceTwoEndsQuietly) {

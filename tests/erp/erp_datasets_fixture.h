@@ -71,22 +71,22 @@ protected:
         path_ = dir_.path() + QStringLiteral("/erp.fdb");
         copyFreshErpDatabase(flavour, path_);
         const db::ConnectionParams params = erpParams(flavour, path_);
-        erp.EDatabase.params() = params;
-        erp.EDatabase.open();
+        erp.erpDatabase.params() = params;
+        erp.erpDatabase.open();
         erp.clock = [this] { return now; };
     }
     ~ErpDatasetsTest() override {
-        erp.EDatabase.setMonitor(nullptr);
+        erp.erpDatabase.setMonitor(nullptr);
         for (db::Dataset* ds : {&erp.pvlhseis, &erp.grammes})
             if (ds->isActive() && ds->updatesPending()) ds->cancelUpdates();
     }
 
     // Statements of our own, beside the datasets.
     int sql(const char* text, const db::Params& params = {}) {
-        return erp.EDatabase.execute(QString::fromUtf8(text), params);
+        return erp.erpDatabase.execute(QString::fromUtf8(text), params);
     }
     QVariant queryValue(const char* text, const db::Params& params = {}) {
-        return erp.EDatabase.queryValue(QString::fromUtf8(text), params);
+        return erp.erpDatabase.queryValue(QString::fromUtf8(text), params);
     }
     int rowsIn(const char* table) {
         return queryValue((QByteArray("select count(*) from \"") + table + "\"").constData()).toInt();

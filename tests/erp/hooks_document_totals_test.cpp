@@ -4,6 +4,8 @@
 namespace velka::test {
 namespace {
 
+using TotalsUpdate = erp::ErpDatasets::TotalsUpdate;
+
 class DocumentTotals : public ErpDatasetsTest {
 protected:
     void SetUp() override {
@@ -36,11 +38,11 @@ TEST_F(DocumentTotals, TheWorkedExampleAddsUp) {
     openDocuments();
     postDocument();
     postExampleLines();
-    ASSERT_TRUE(erp.calc_synolo(true));
+    ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::always));
     EXPECT_EQ(erp.pvlhseis.state(), db::DatasetState::edit);  // written, not posted
     expectTotals({39.68, 32, 35, 100 - 3200.0 / 35, 4, 0});
-    EXPECT_TRUE(sameDouble(erp.plhr, 39.68));
-    EXPECT_FALSE(erp.prv_grammhedit);
+    EXPECT_TRUE(sameDouble(erp.lastDocumentTotal, 39.68));
+    EXPECT_FALSE(erp.linesChangedSinceTotals);
     for (const char* name : {"ogkos_syn", "embado_syn", "baros_syn", "ajia_syn", "pos1", "pos2", "sum1", "sum2"}) {
         EXPECT_FALSE(f(erp.pvlhseis, name).isNull()) << name;
         EXPECT_TRUE(sameDouble(num(erp.pvlhseis, name), 0)) << name;
@@ -55,7 +57,7 @@ TEST_F(DocumentTotals, LinesInExtraUnitsAreTotalledApart) {
     openDocuments();
     postDocument();
     postExampleLines(1000);
-    ASSERT_TRUE(erp.calc_synolo(true));
+    ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::always));
     expectTotals({39.68, 32, 35, 100 - 3200.0 / 35, 3, 5});
 }
 
@@ -74,7 +76,7 @@ TEST_F(DocumentTotals, ThePriceDisplayOfTheTypeShapesTheTotals) {
         postDocument();
         postLine({3, 10, 10, 24});
         postLine({1, 5, 0, 24, 1000});
-        ASSERT_TRUE(erp.calc_synolo(true));
+        ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::always));
         expectTotals(c.expected);
         erp.pvlhseis.post();
     }
@@ -108,7 +110,7 @@ TEST_F(DocumentTotals, EmptyLinesAndLeftOutCombinedKindsDoNotCount) {
         set(erp.grammes, "Posothta", 1.0);
         set(erp.grammes, "Timh", 1000.0);
         erp.grammes.post();
-        ASSERT_TRUE(erp.calc_synolo(true));
+        ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::always));
         EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolofpa_"), expected));
         erp.pvlhseis.post();
     }
@@ -118,12 +120,12 @@ TEST_F(DocumentTotals, ASecondCallWithoutALinePostDoesNothing) {
     openDocuments();
     postDocument();
     postExampleLines();
-    ASSERT_TRUE(erp.calc_synolo(false));
+    ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::whenLinesChanged));
     erp.pvlhseis.post();
-    EXPECT_FALSE(erp.calc_synolo(false));
+    EXPECT_FALSE(erp.computeDocumentTotals(TotalsUpdate::whenLinesChanged));
     EXPECT_EQ(erp.pvlhseis.state(), db::DatasetState::browse);
     postLine({1, 1, 0, 0});
-    EXPECT_TRUE(erp.calc_synolo(false));
+    EXPECT_TRUE(erp.computeDocumentTotals(TotalsUpdate::whenLinesChanged));
 }
 
 TEST_F(DocumentTotals, ADocumentWithoutLinesGetsZeroTotals) {
@@ -132,17 +134,17 @@ TEST_F(DocumentTotals, ADocumentWithoutLinesGetsZeroTotals) {
     erp.pvlhseis.edit();
     set(erp.pvlhseis, "synolonpe_", 9.0);
     erp.pvlhseis.post();
-    erp.plhr = 5;
-    erp.prv_grammhedit = false;
-    EXPECT_TRUE(erp.calc_synolo(false));
+    erp.lastDocumentTotal = 5;
+    erp.linesChangedSinceTotals = false;
+    EXPECT_TRUE(erp.computeDocumentTotals(TotalsUpdate::whenLinesChanged));
     EXPECT_EQ(erp.pvlhseis.state(), db::DatasetState::edit);
     for (const char* name : {"synolo_", "synolofpa_", "synoloposothtas_"}) {
         EXPECT_FALSE(f(erp.pvlhseis, name).isNull()) << name;
         EXPECT_TRUE(sameDouble(num(erp.pvlhseis, name), 0)) << name;
     }
     EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolonpe_"), 9));  // the other totals stay
-    EXPECT_TRUE(sameDouble(erp.plhr, 0));
-    EXPECT_FALSE(erp.prv_grammhedit);
+    EXPECT_TRUE(sameDouble(erp.lastDocumentTotal, 0));
+    EXPECT_FALSE(erp.linesChangedSinceTotals);
 }
 
 TEST_F(DocumentTotals, LinesOfAnEarlierDocumentStillHeldAreAddedIn) {
@@ -151,13 +153,13 @@ TEST_F(DocumentTotals, LinesOfAnEarlierDocumentStillHeldAreAddedIn) {
     postLine({3, 10, 10, 24});
     postDocument();
     postLine({1, 5, 0, 24});
-    ASSERT_TRUE(erp.calc_synolo(true));
+    ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::always));
     EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolo_"), 39.68));
     // Re-executed with only this document's lines, as the order import does.
     erp.pvlhseis.cancel();
     erp.grammes.execute(QStringLiteral("select * from \"grammes\" where \"Aapar\" = ?"),
                         {f(erp.pvlhseis, "Aa").value()});
-    ASSERT_TRUE(erp.calc_synolo(true));
+    ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::always));
     EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolo_"), 6.2));
 }
 
@@ -173,13 +175,13 @@ TEST_F(DocumentTotals, APendingNewLineIsPostedOrDroppedAndANewOneStarted) {
     set(erp.grammes, "Posothta", 1.0);
     set(erp.grammes, "Timh", 5.0);
     set(erp.grammes, "fpa_", 24.0);
-    ASSERT_TRUE(erp.calc_synolo(true));
+    ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::always));
     EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolo_"), 39.68));
     EXPECT_EQ(erp.grammes.state(), db::DatasetState::insert);
     EXPECT_EQ(rowsIn("grammes"), 2);
 
     // The fresh line is untouched: the next pass drops it.
-    ASSERT_TRUE(erp.calc_synolo(true));
+    ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::always));
     EXPECT_EQ(erp.grammes.recordCount(), 2);
     EXPECT_EQ(rowsIn("grammes"), 2);
 }
@@ -190,7 +192,7 @@ TEST_F(DocumentTotals, TheLinesReturnToTheRowTheyWereOn) {
     postExampleLines();
     postLine({2, 1, 0, 0});
     erp.grammes.moveTo(2);
-    ASSERT_TRUE(erp.calc_synolo(true));
+    ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::always));
     EXPECT_EQ(erp.grammes.recNo(), 2);
 }
 
@@ -203,8 +205,8 @@ TEST_F(DocumentTotals, AFailedPendingLineLeavesTheDocumentUnchanged) {
     erp.grammes.append();
     set(erp.grammes, "Aapar", f(erp.pvlhseis, "Aa").value());
     set(erp.grammes, "Posothta", 1.0);
-    EXPECT_THROW(erp.calc_synolo(true), db::DatabaseError);
-    EXPECT_FALSE(erp.prv_grammhedit);
+    EXPECT_THROW(erp.computeDocumentTotals(TotalsUpdate::always), db::DatabaseError);
+    EXPECT_FALSE(erp.linesChangedSinceTotals);
     EXPECT_TRUE(f(erp.pvlhseis, "synolo_").isNull());
     EXPECT_EQ(erp.grammes.state(), db::DatasetState::insert);
 }
@@ -214,9 +216,9 @@ TEST_F(DocumentTotals, TheTotalsPassSendsNothingToTheDatabase) {
     postDocument();
     postExampleLines();
     CountingMonitor monitor;
-    erp.EDatabase.setMonitor(&monitor);
-    ASSERT_TRUE(erp.calc_synolo(true));
-    erp.EDatabase.setMonitor(nullptr);
+    erp.erpDatabase.setMonitor(&monitor);
+    ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::always));
+    erp.erpDatabase.setMonitor(nullptr);
     EXPECT_TRUE(monitor.statements.isEmpty()) << monitor.statements.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -100,13 +100,13 @@ TEST_F(LineValues, ALineLinkedByTheCallerIsStoredAsFilled) {
     set(erp.grammes, "KvdikosEidoys", QStringLiteral("RP1"));
     set(erp.grammes, "Timh", 10.0);
     erp.grammes.post();
-    EXPECT_TRUE(erp.prv_grammhedit);
+    EXPECT_TRUE(erp.linesChangedSinceTotals);
     EXPECT_TRUE(settings.reads.isEmpty());
     EXPECT_TRUE(queryValue(R"(select "Posothta" from "grammes")").isNull());
     EXPECT_TRUE(queryValue(R"(select "fpa_" from "grammes")").isNull());
     EXPECT_TRUE(queryValue(R"(select "Monada" from "grammes")").isNull());
     EXPECT_TRUE(queryValue(R"(select "order" from "grammes")").isNull());
-    EXPECT_EQ(erp.old_order_num, 0);
+    EXPECT_EQ(erp.lastFreeLinePosition, 0);
 }
 
 TEST_F(LineValues, AnUnlinkedLineIsCompletedWithTheDocumentAndTheDefaults) {
@@ -128,7 +128,7 @@ TEST_F(LineValues, AnUnlinkedLineIsCompletedWithTheDocumentAndTheDefaults) {
         EXPECT_FALSE(f(erp.grammes, "Timh").isNull());
     }
     // Positions grow by 10 across documents and are never reset.
-    EXPECT_EQ(erp.old_order_num, 20);
+    EXPECT_EQ(erp.lastFreeLinePosition, 20);
     EXPECT_EQ(queryValue(R"(select min("order") from "grammes")").toInt(), 10);
     EXPECT_EQ(queryValue(R"(select max("order") from "grammes")").toInt(), 20);
 }
@@ -144,7 +144,7 @@ TEST_F(LineValues, AnItemLineOrAPositionedLineTakesNoPosition) {
     set(erp.grammes, "order", 7);
     erp.grammes.post();
     EXPECT_EQ(f(erp.grammes, "order").asInteger(), 7);
-    EXPECT_EQ(erp.old_order_num, 0);
+    EXPECT_EQ(erp.lastFreeLinePosition, 0);
 }
 
 TEST_F(LineValues, WithoutDefaultsTheFirstRateAndUnitAreTaken) {
@@ -281,7 +281,7 @@ TEST_F(LineValues, RecalculationsSendNothingToTheDatabase) {
     erp.apouhkh.open();
     erp.apouhkh.append();
     CountingMonitor monitor;
-    erp.EDatabase.setMonitor(&monitor);
+    erp.erpDatabase.setMonitor(&monitor);
     erp.grammes.first();
     erp.grammes.next();
     erp.grammes.edit();
@@ -290,7 +290,7 @@ TEST_F(LineValues, RecalculationsSendNothingToTheDatabase) {
     erp.grammes.cancel();
     set(erp.apouhkh, "Lianikh", 3.0);
     erp.pvlhseis.first();
-    erp.EDatabase.setMonitor(nullptr);
+    erp.erpDatabase.setMonitor(nullptr);
     EXPECT_TRUE(monitor.statements.isEmpty()) << monitor.statements.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -54,11 +54,11 @@ TEST_F(RecordHooks, AppendAndPostCostOneGeneratorRequestAndOneInsert) {
     erp.doy.append();  // the first row prepares what later rows reuse
     erp.doy.post();
     CountingMonitor monitor;
-    erp.EDatabase.setMonitor(&monitor);
+    erp.erpDatabase.setMonitor(&monitor);
     erp.doy.append();
     set(erp.doy, "Titlos", QStringLiteral("Β ΑΘΗΝΩΝ"));
     erp.doy.post();
-    erp.EDatabase.setMonitor(nullptr);
+    erp.erpDatabase.setMonitor(nullptr);
     ASSERT_EQ(monitor.statements.size(), 2) << monitor.statements.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(monitor.statements[0].contains(QLatin1String("gen_id(\"gen_doy_id\", 1)")));
     EXPECT_TRUE(monitor.statements[1].startsWith(QLatin1String("insert"), Qt::CaseInsensitive));
@@ -109,8 +109,9 @@ TEST(Neaepvnymia, TradeNameOrPersonName) {
         {"", "", "", false, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(erp::ErpDatasets::neaepvnymia(QString::fromUtf8(c.epv), QString::fromUtf8(c.ono),
-                                                QString::fromUtf8(c.epi), c.all),
+        EXPECT_EQ(erp::ErpDatasets::displayName(
+                      QString::fromUtf8(c.epv), QString::fromUtf8(c.ono), QString::fromUtf8(c.epi),
+                      c.all ? erp::ErpDatasets::NameForm::tradeAndPersonName : erp::ErpDatasets::NameForm::tradeName),
                   QString::fromUtf8(c.expected))
             << c.epv << "|" << c.ono << "|" << c.epi;
 }

@@ -28,15 +28,15 @@ protected:
 
     SettingsStore& makeStore(const QString& profile = {}, const QString& user = QStringLiteral("tester")) {
         store = std::make_unique<SettingsStore>(
-            connection, SettingsStore::Scope{&fileini, &cur, &tempcur, &user_aa, user, profile,
+            connection, SettingsStore::Scope{&settingsInFiles, &cur, &tempcur, &erpUserNumber, user, profile,
                                              [](const QString& folder) { return QDir().mkdir(folder); }});
         return *store;
     }
 
     ScratchDir home;
     QString cur, tempcur;
-    bool fileini = true;
-    qint32 user_aa = -1;
+    bool settingsInFiles = true;
+    qint32 erpUserNumber = -1;
     db::Connection connection;
     std::unique_ptr<SettingsStore> store;
 };
@@ -115,8 +115,8 @@ class SettingsRowsTest : public SettingsStoreTest, public ::testing::WithParamIn
 protected:
     void SetUp() override {
         SettingsStoreTest::SetUp();
-        fileini = false;
-        user_aa = 7;
+        settingsInFiles = false;
+        erpUserNumber = 7;
         const QString path = home.file(QStringLiteral("erp.fdb"));
         copyFreshErpDatabase(GetParam(), path);
         connection.params() = erpParams(GetParam(), path);
@@ -233,14 +233,14 @@ TEST_P(SettingsRowsTest, DeleteSettingsDoublesKeepsOneRowPerKeyWithTheLastGroups
     row("settings.ini", "general", "k", "rare");
     row("tester.", "general", "quote", "it's");
     row("tester.", "general", "quote", "it's");
-    makeStore().delete_settings_doubles();
+    makeStore().deleteDuplicateSettings();
     QStringList rows = tableRows();
     rows.sort();
     EXPECT_EQ(rows, (QStringList{"settings.ini|general|k|rare|null", "tester.|general|quote|it's|null"}));
 }
 
 TEST_P(SettingsRowsTest, FileBackEndFlushTouchesNoTable) {
-    fileini = true;
+    settingsInFiles = true;
     makeStore();
     store->flush();
     EXPECT_TRUE(tableRows().isEmpty());

@@ -8,8 +8,6 @@
 namespace velka::test {
 namespace {
 
-using erp::ExitCode;
-
 class StartupConnectionTest : public StartupTest {
 protected:
     using StartupTest::StartupTest;
@@ -34,28 +32,28 @@ TEST_F(StartupConnectionTest, FreshInstallationWritesEveryConnectionKeyWithItsDe
     EXPECT_EQ(keyOf(W, "DB", "library"), QString());
     EXPECT_EQ(keyOf(prvFile(), "Login", "xrhshetairia"), QString());
 
-    EXPECT_TRUE(dbs->EDatabase.isConnected());
-    EXPECT_EQ(dbs->EDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
-    EXPECT_EQ(dbs->EDatabase.params().user, QStringLiteral("SYSDBA"));
-    EXPECT_TRUE(dbs->fileini);
-    EXPECT_EQ(dbs->lang_id, QStringLiteral("el"));
+    EXPECT_TRUE(dbs->erpDatabase.isConnected());
+    EXPECT_EQ(dbs->erpDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
+    EXPECT_EQ(dbs->erpDatabase.params().user, QStringLiteral("SYSDBA"));
+    EXPECT_TRUE(dbs->settingsInFiles);
+    EXPECT_EQ(dbs->languageId, QStringLiteral("el"));
     EXPECT_EQ(dbs->base, QStringLiteral("2024"));
     EXPECT_EQ(dbs->tempcur, tempcur());
     EXPECT_EQ(ui.splash, cur() + QStringLiteral("dbs/main.fdb"));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
     // The log is on by default: this copy is number 1 and counts itself down at the end.
     EXPECT_EQ(instances, 1);
-    EXPECT_EQ(dbs->LogDisk.instance(), 1);
-    dbs->DataModuleDestroy();
+    EXPECT_EQ(dbs->diskLog.instance(), 1);
+    dbs->shutDown();
     EXPECT_EQ(instances, 0);
-    EXPECT_FALSE(dbs->EDatabase.isConnected());
+    EXPECT_FALSE(dbs->erpDatabase.isConnected());
 }
 
 TEST_F(StartupConnectionTest, DefaultCharacterSetIsLatinWithoutUnicode) {
     installErp();
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->EDatabase.params().charset, QStringLiteral("ISO8859_1"));
-    EXPECT_FALSE(dbs->EDatabase.params().useUnicode);
+    EXPECT_EQ(dbs->erpDatabase.params().charset, QStringLiteral("ISO8859_1"));
+    EXPECT_FALSE(dbs->erpDatabase.params().useUnicode);
 }
 
 // The default ISO8859_1 cannot read the Greek rows of an ERP database: the message the start-up
@@ -85,7 +83,7 @@ TEST_P(CharsetTest, OnlyTheExactNameUtf8TurnsUnicodeOn) {
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("charset"), QString::fromLatin1(GetParam().charset));
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("0"));
     start();
-    EXPECT_EQ(dbs->EDatabase.params().useUnicode, GetParam().useUnicode);
+    EXPECT_EQ(dbs->erpDatabase.params().useUnicode, GetParam().useUnicode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, CharsetTest,
@@ -111,7 +109,7 @@ TEST_F(StartupConnectionTest, YearSuffixOpensTheCompanyFileBesideTheMainOne) {
     plainWorkstation();
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QStringLiteral("2019|"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->EDatabase.params().database, cur() + QStringLiteral("dbs/main2019.fdb"));
+    EXPECT_EQ(dbs->erpDatabase.params().database, cur() + QStringLiteral("dbs/main2019.fdb"));
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -134,8 +132,8 @@ TEST_F(StartupConnectionTest, CompanyPathNamingNoFileWarnsAndOpensTheMainDatabas
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0], QStringLiteral("Η επιλεγμένη χρήση/εταιρία δεν υπάρχει.\rΘα ανοίξει η κεντρική βάση."));
     EXPECT_EQ(ui.icons[0], Ui::Icon::warning);
-    EXPECT_EQ(dbs->EDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
-    EXPECT_EQ(dbs->EDatabase.params().user, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(dbs->erpDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
+    EXPECT_EQ(dbs->erpDatabase.params().user, QStringLiteral("SYSDBA"));
 }
 
 TEST_F(StartupConnectionTest, ForceOneIgnoresTheCompanySelectionSilently) {
@@ -144,7 +142,7 @@ TEST_F(StartupConnectionTest, ForceOneIgnoresTheCompanySelectionSilently) {
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("1"));
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QStringLiteral("2019|"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->EDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
+    EXPECT_EQ(dbs->erpDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -154,8 +152,8 @@ TEST_F(StartupConnectionTest, CompanyPathWithItsOwnAccount) {
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"),
            QStringLiteral("|") + company + QStringLiteral("|SYSDBA|other"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->EDatabase.params().database, company);
-    EXPECT_EQ(dbs->EDatabase.params().password, QStringLiteral("other"));
+    EXPECT_EQ(dbs->erpDatabase.params().database, company);
+    EXPECT_EQ(dbs->erpDatabase.params().password, QStringLiteral("other"));
 }
 
 TEST_F(StartupConnectionTest, CompanyPathWithoutAnAccountKeepsTheWorkstationAccount) {
@@ -164,8 +162,8 @@ TEST_F(StartupConnectionTest, CompanyPathWithoutAnAccountKeepsTheWorkstationAcco
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"),
            QStringLiteral("|") + company + QStringLiteral("||ignored"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->EDatabase.params().user, QStringLiteral("SYSDBA"));
-    EXPECT_EQ(dbs->EDatabase.params().password, QStringLiteral("plumtreez"));
+    EXPECT_EQ(dbs->erpDatabase.params().user, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(dbs->erpDatabase.params().password, QStringLiteral("plumtreez"));
 }
 
 TEST_F(StartupConnectionTest, ServerPathSplitsIntoHostPortAndFile) {
@@ -175,23 +173,23 @@ TEST_F(StartupConnectionTest, ServerPathSplitsIntoHostPortAndFile) {
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"),
            QStringLiteral("|127.0.0.1/3999:/nowhere/erp.fdb"));
     EXPECT_EQ(start(), ExitCode::databaseLost);
-    EXPECT_EQ(dbs->EDatabase.params().server, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(dbs->EDatabase.params().port, 3999);
-    EXPECT_EQ(dbs->EDatabase.params().database, QStringLiteral("/nowhere/erp.fdb"));
+    EXPECT_EQ(dbs->erpDatabase.params().server, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dbs->erpDatabase.params().port, 3999);
+    EXPECT_EQ(dbs->erpDatabase.params().database, QStringLiteral("/nowhere/erp.fdb"));
 }
 
 TEST_F(StartupConnectionTest, ProfileReadsItsOwnSelectionAndLeavesSyncUseOff) {
     installErp();
     installErp(QStringLiteral("dbs/mainshop.fdb"));
     plainWorkstation();
-    arguments = QStringList{"", "", "", "", "", "", "shop2"};
+    profile = QStringLiteral("shop2");
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("1"));
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QStringLiteral("2019|"));
     setKey(tempcur() + QStringLiteral("tester_shop2.prv"), QStringLiteral("Login"), QStringLiteral("xrhshetairia"),
            QStringLiteral("shop|"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->EDatabase.params().database, cur() + QStringLiteral("dbs/mainshop.fdb"));
-    EXPECT_FALSE(dbs->sync_use);
+    EXPECT_EQ(dbs->erpDatabase.params().database, cur() + QStringLiteral("dbs/mainshop.fdb"));
+    EXPECT_FALSE(dbs->syncUse);
 }
 
 TEST_F(StartupConnectionTest, SyncUseIsReadWithoutAProfile) {
@@ -199,7 +197,7 @@ TEST_F(StartupConnectionTest, SyncUseIsReadWithoutAProfile) {
     plainWorkstation();
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("1"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_TRUE(dbs->sync_use);
+    EXPECT_TRUE(dbs->syncUse);
 }
 
 TEST_F(StartupConnectionTest, SqlMonitorWritesStatementsToItsOwnTraceFile) {
@@ -221,14 +219,14 @@ TEST_F(StartupConnectionTest, NonNumericPortEndsTheStartUpBeforeConnecting) {
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("port"), QStringLiteral("30x50"));
     makeDbs();
     try {
-        dbs->DataModuleCreate();
+        dbs->start();
         FAIL() << "the start-up went on";
     } catch (const ConvertError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("30x50"))) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("[DB] \"port\" in ") + workstationIni()))
             << e.message().toStdString();
     }
-    EXPECT_FALSE(dbs->EDatabase.isConnected());
+    EXPECT_FALSE(dbs->erpDatabase.isConnected());
 }
 
 TEST_F(StartupConnectionTest, MissingPersonalFolderEndsTheStartUpAtTheLoginFile) {
@@ -237,12 +235,12 @@ TEST_F(StartupConnectionTest, MissingPersonalFolderEndsTheStartUpAtTheLoginFile)
     QDir(cur() + QStringLiteral("personal")).removeRecursively();
     makeDbs();
     try {
-        dbs->DataModuleCreate();
+        dbs->start();
         FAIL() << "the start-up went on";
     } catch (const FileError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("tester.prv"))) << e.message().toStdString();
     }
-    EXPECT_FALSE(dbs->EDatabase.isConnected());
+    EXPECT_FALSE(dbs->erpDatabase.isConnected());
     // What was read so far stays written.
     EXPECT_EQ(keyOf(workstationIni(), "DB", "path"), cur() + QStringLiteral("dbs/main.fdb"));
 }
@@ -250,7 +248,7 @@ TEST_F(StartupConnectionTest, MissingPersonalFolderEndsTheStartUpAtTheLoginFile)
 TEST_F(StartupConnectionTest, NonBooleanFileiniEndsTheStartUp) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("fileini"), QStringLiteral("yes please"));
     makeDbs();
-    EXPECT_THROW(dbs->DataModuleCreate(), ConvertError);
+    EXPECT_THROW(dbs->start(), ConvertError);
 }
 
 // --- Client library ------------------------------------------------------------------------
@@ -285,11 +283,11 @@ TEST_P(ClientLibraryTest, StartsOnlyWithAServerOrAnEmbeddedEngine) {
     }
     // The library file is a stand-in: only the check is under test, so the embedded engine
     // of the system opens the database.
-    dbs = std::make_unique<erp::Tdbs>(context());
+    dbs = std::make_unique<erp::ErpSession>(context());
     try {
-        dbs->DataModuleCreate();
-    } catch (const erp::ProcessTerminated& end) {
-        EXPECT_NE(end.code, ExitCode::noClientLibrary);
+        dbs->start();
+    } catch (const FatalError& end) {
+        EXPECT_NE(end.code(), ExitCode::noClientLibrary);
     } catch (const std::exception&) {
         // The stand-in library cannot be loaded; the check itself passed.
     }
@@ -321,12 +319,14 @@ TEST(EmbeddedEngine, TheSystemClientHasTheEngineAndAMissingLibraryHasNone) {
 
 TEST_F(StartupConnectionTest, KeyboardFollowsTheAutoKeyboardPreference) {
     makeDbs();
-    dbs->run_keyboard(true, false);
+    using Keyboard = erp::ErpSession::Keyboard;
+    using Rule = erp::ErpSession::KeyboardRule;
+    dbs->switchOnScreenKeyboard(Keyboard::off, Rule::whenAutoKeyboard);
     EXPECT_TRUE(killed.isEmpty());
-    dbs->run_keyboard(false, true);
+    dbs->switchOnScreenKeyboard(Keyboard::on, Rule::always);
     EXPECT_EQ(shellOpened, QStringList{"osk.exe"});
     dbs->preferences.auto_keyboard = true;
-    dbs->run_keyboard(true, false);
+    dbs->switchOnScreenKeyboard(Keyboard::off, Rule::whenAutoKeyboard);
     EXPECT_EQ(killed, QStringList{"osk.exe"});
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "erp/dbs.h"
-#include "erp/process_exit.h"
 #include "erp/startup_context.h"
 #include "schema/schema.h"
 #include "tests/support/erp_flavour.h"
@@ -13,6 +12,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/template_database.h"
 #include "tests/support/test_database.h"
+#include "util/fatal_error.h"
 #include "util/format_settings.h"
 #include "util/ini_file.h"
 
@@ -88,17 +88,19 @@ protected:
         erp::StartupContext c;
         c.programFolder = cur();
         c.userName = QString::fromLatin1(kUser);
-        c.arguments = arguments;
+        c.profile = profile;
+        c.upgradeCheck = upgradeCheck;
         c.now = [this] { return clock; };
         c.ui = &ui;
-        c.terminate = [](erp::ExitCode code) { throw erp::ProcessTerminated{code}; };
         c.mainWindowVisible = [this] { return mainWindowVisible; };
         c.firebirdServerRunning = [this] { return serverRunning; };
         c.embeddedEngineInstalled = [this](const QString& library) {
             librariesChecked << library;
             return embeddedEngine;
         };
-        c.adjustInstanceCount = [this](bool decrement) { return decrement ? --instances : ++instances; };
+        c.adjustInstanceCount = [this](InstanceCountStep step) {
+            return step == InstanceCountStep::down ? --instances : ++instances;
+        };
         c.createDirForEveryone = [](const QString& folder) { return QDir().mkdir(folder); };
         c.createUserFolder = [](const QString& folder) { return QDir().mkdir(folder); };
         c.shellOpenFile = [this](const QString& file) { shellOpened << file; };
@@ -119,18 +121,18 @@ protected:
         return c;
     }
 
-    erp::Tdbs& makeDbs() {
-        dbs = std::make_unique<erp::Tdbs>(context());
+    erp::ErpSession& makeDbs() {
+        dbs = std::make_unique<erp::ErpSession>(context());
         return *dbs;
     }
 
-    // Runs the start-up; the exit code when it ended the process, nullopt when it returned.
-    std::optional<erp::ExitCode> start() {
+    // Runs the start-up; the exit code of the fatal condition it reported, nullopt when it returned.
+    std::optional<ExitCode> start() {
         if (!dbs) makeDbs();
         try {
-            dbs->DataModuleCreate();
-        } catch (const erp::ProcessTerminated& end) {
-            return end.code;
+            dbs->start();
+        } catch (const FatalError& end) {
+            return end.code();
         }
         return std::nullopt;
     }
@@ -149,13 +151,14 @@ protected:
     ScratchDir home;
     IconUi ui;
     QDateTime clock{QDate(2024, 1, 15), QTime(13, 5, 9)};
-    QStringList arguments;
+    QString profile;
+    erp::UpgradeCheck upgradeCheck = erp::UpgradeCheck::on;
     bool serverRunning = false;
     bool embeddedEngine = true;
     bool mainWindowVisible = true;
     int instances = 0;
     QStringList librariesChecked, shellOpened, killed;
-    std::unique_ptr<erp::Tdbs> dbs;
+    std::unique_ptr<erp::ErpSession> dbs;
 };
 
 }  // namespace velka::test

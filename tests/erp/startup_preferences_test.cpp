@@ -98,15 +98,15 @@ TEST_P(Preferences, DefaultsAreWrittenAndTheColourSchemeSaved) {
     EXPECT_EQ(keyOf(P, "general_colors", "color_0"), QString::number(0x00DFF2D0));
     EXPECT_EQ(keyOf(prvFile(), "Login", "username"), std::nullopt);  // no ERP users: no sign-in
 
-    EXPECT_EQ(dbs->def_tax, QStringLiteral("EL"));
-    EXPECT_EQ(dbs->dekadikan_m, 2);
-    EXPECT_EQ(dbs->dekadika_m, QStringLiteral("00"));
-    EXPECT_EQ(dbs->dekadika_f, QString());
+    EXPECT_EQ(dbs->vatPrefix, QStringLiteral("EL"));
+    EXPECT_EQ(dbs->decimalPlacesM, 2);
+    EXPECT_EQ(dbs->decimalZerosM, QStringLiteral("00"));
+    EXPECT_EQ(dbs->decimalZerosF, QString());
     EXPECT_EQ(dbs->preferences.autofill, true);
     EXPECT_EQ(dbs->preferences.colors[8], 0x0035FFFF);
     EXPECT_EQ(dbs->searchWordGroups, (QStringList{"ΠΕΛΑΤΗΣ", "ΕΙΔΟΣ"}));
-    EXPECT_EQ(dbs->user_aa, -1);
-    EXPECT_FALSE(dbs->terminateEnabled());
+    EXPECT_EQ(dbs->erpUserNumber, -1);
+    EXPECT_FALSE(dbs->closePending());
     EXPECT_TRUE(dbs->xrhstes.isActive());
     EXPECT_TRUE(dbs->dikaivmata.isActive());
     EXPECT_EQ(dbs->eidhpar.indexFieldNames(), QStringLiteral("Tameio"));
@@ -127,12 +127,12 @@ TEST_P(BadNumberTest, EndsTheStartUpWithAConversionError) {
            QStringLiteral("two"));
     makeDbs();
     try {
-        dbs->DataModuleCreate();
+        dbs->start();
         FAIL() << "the start-up went on";
     } catch (const ConvertError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("'two'"))) << e.message().toStdString();
     }
-    EXPECT_TRUE(dbs->EDatabase.isConnected());  // what was set up so far stays
+    EXPECT_TRUE(dbs->erpDatabase.isConnected());  // what was set up so far stays
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BadNumberTest,
@@ -144,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, BadNumberTest,
 TEST_P(Preferences, DecimalPlacesGiveTheirMasks) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Dekadika_p"), QStringLiteral("3"));
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->dekadikan_p, 3);
-    EXPECT_EQ(dbs->dekadika_p, QStringLiteral("000"));
+    EXPECT_EQ(dbs->decimalPlacesP, 3);
+    EXPECT_EQ(dbs->decimalZerosP, QStringLiteral("000"));
 }
 
 TEST_P(Preferences, DatabaseBackEndReadsRowsAndWritesTheColoursAtShutdown) {
@@ -158,12 +158,12 @@ TEST_P(Preferences, DatabaseBackEndReadsRowsAndWritesTheColoursAtShutdown) {
                        "('settings.ini', 'general', 'currencysymbol', 'EUR')"));
     formatSettings().decimalSeparator = QLatin1Char('.');
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_FALSE(dbs->fileini);
+    EXPECT_FALSE(dbs->settingsInFiles);
     EXPECT_EQ(formatSettings().decimalSeparator, QLatin1Char('.'));  // stored empty: unchanged
     EXPECT_EQ(formatSettings().currencySymbol, QStringLiteral("EUR"));
     // Restores wrote nothing into the workstation file.
     EXPECT_EQ(keyOf(workstationIni(), "General", "vat_prefix"), std::nullopt);
-    dbs->DataModuleDestroy();
+    dbs->shutDown();
 
     db::ConnectionParams p = embeddedParams(cur() + QStringLiteral("dbs/main.fdb"));
     db::Connection c(p);
@@ -181,19 +181,19 @@ TEST_P(Preferences, IndexStatisticsWaitForALaterDayAndThenAWeek) {
     ASSERT_EQ(start(), std::nullopt);
     EXPECT_EQ(keyOf(personalIni(), "General", "stats_lastday"),
               QString::number(erp::fatStamp(QDateTime(QDate(2024, 1, 15), QTime(0, 0)))));
-    dbs->DataModuleDestroy();
+    dbs->shutDown();
     dbs.reset();
     EXPECT_FALSE(logHas(QStringLiteral("|1784")));
 
     clock = clock.addSecs(3 * 3600);  // later the same day
     ASSERT_EQ(start(), std::nullopt);
-    dbs->DataModuleDestroy();
+    dbs->shutDown();
     dbs.reset();
     EXPECT_FALSE(logHas(QStringLiteral("|1784")));
 
     clock = QDateTime(QDate(2024, 1, 16), QTime(8, 0));
     ASSERT_EQ(start(), std::nullopt);
-    dbs->DataModuleDestroy();
+    dbs->shutDown();
     dbs.reset();
     EXPECT_TRUE(logHas(refreshed + QStringLiteral("1/16|1784")));
     EXPECT_EQ(keyOf(personalIni(), "General", "stats_lastday"),
@@ -201,7 +201,7 @@ TEST_P(Preferences, IndexStatisticsWaitForALaterDayAndThenAWeek) {
 
     clock = QDateTime(QDate(2024, 1, 22), QTime(8, 0));
     ASSERT_EQ(start(), std::nullopt);
-    dbs->DataModuleDestroy();
+    dbs->shutDown();
     dbs.reset();
     EXPECT_FALSE(logHas(refreshed + QStringLiteral("1/22|1784")));
 }
@@ -236,7 +236,7 @@ TEST_P(Preferences, LanguageFilesFillTheAnswerTextsAndTheReportTexts) {
 TEST_P(Preferences, MissingWordListEndsTheStartUpAfterTheUsersOpened) {
     QFile::remove(cur() + QStringLiteral("language/search.txt"));
     makeDbs();
-    EXPECT_THROW(dbs->DataModuleCreate(), FileOpenError);
+    EXPECT_THROW(dbs->start(), FileOpenError);
     EXPECT_TRUE(dbs->xrhstes.isActive());
     EXPECT_EQ(keyOf(personalIni(), "general_colors", "color_0"), std::nullopt);
 }
@@ -248,7 +248,7 @@ struct SignInCase {
     const char* rememberedUser;
     const char* rememberedPassword;
     bool closes;
-    int user_aa;
+    int erpUserNumber;
 };
 
 class SignInTest : public PreferencesTest, public ::testing::WithParamInterface<SignInCase> {};
@@ -269,13 +269,13 @@ TEST_P(SignInTest, RememberedUserMustMatchNameAndPassword) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1"));
 
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->terminateEnabled(), c.closes);
-    EXPECT_EQ(dbs->user_aa, c.user_aa);
+    EXPECT_EQ(dbs->closePending(), c.closes);
+    EXPECT_EQ(dbs->erpUserNumber, c.erpUserNumber);
     EXPECT_EQ(dbs->user_, QString::fromUtf8(c.rememberedUser));
-    if (c.user_aa == 5) {
-        EXPECT_EQ(dbs->user_id, 12);
-        EXPECT_EQ(dbs->user_email, QStringLiteral("maria@example.com"));
-        EXPECT_EQ(dbs->user_password, QStringLiteral("μυστικό"));
+    if (c.erpUserNumber == 5) {
+        EXPECT_EQ(dbs->userCustomerId, 12);
+        EXPECT_EQ(dbs->userEmail, QStringLiteral("maria@example.com"));
+        EXPECT_EQ(dbs->userPassword, QStringLiteral("μυστικό"));
         EXPECT_EQ(dbs->dikaivmata.fieldByName(QStringLiteral("Aa")).asInteger(), 1);
     }
     const QStringList lines = logLines();
@@ -294,8 +294,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignInTest,
 TEST_P(Preferences, EmptyUsersTableSignsNobodyInAndLogsTheEntry) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1"));
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->user_aa, -1);
-    EXPECT_FALSE(dbs->terminateEnabled());
+    EXPECT_EQ(dbs->erpUserNumber, -1);
+    EXPECT_FALSE(dbs->closePending());
     ASSERT_FALSE(logLines().isEmpty());
     EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("|||Είσοδος|2307"))) << logLines().last().toStdString();
 }

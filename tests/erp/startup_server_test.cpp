@@ -50,17 +50,17 @@ QString ServerStartupTest::path;
 TEST_F(ServerStartupTest, OpensTheErpDatabaseThroughTheServer) {
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("password"), serverPassword());
     ASSERT_EQ(start(), std::nullopt) << ui.messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(dbs->EDatabase.isConnected());
-    EXPECT_EQ(dbs->EDatabase.params().server, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(dbs->EDatabase.params().database, path);
+    EXPECT_TRUE(dbs->erpDatabase.isConnected());
+    EXPECT_EQ(dbs->erpDatabase.params().server, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dbs->erpDatabase.params().database, path);
     EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_EQ(dbs->user_aa, -1);
-    dbs->DataModuleDestroy();
+    EXPECT_EQ(dbs->erpUserNumber, -1);
+    dbs->shutDown();
 }
 
 TEST_F(ServerStartupTest, WrongPasswordShowsTheAccountDialogAndEnds) {
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("password"), QStringLiteral("not-the-password"));
-    EXPECT_EQ(start(), erp::ExitCode::databaseAccount);
+    EXPECT_EQ(start(), ExitCode::databaseAccount);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].startsWith(erp::dialog_text::account)) << ui.messages[0].toStdString();
     // The password is never shown.

@@ -32,12 +32,12 @@ protected:
     void connect(const ErpFlavour& flavour, const char* charset) {
         formatSettings() = FormatSettings::greek();
         copyFreshErpDatabase(flavour, path);
-        db::ConnectionParams& params = erp.EDatabase.params();
+        db::ConnectionParams& params = erp.erpDatabase.params();
         params = embeddedParams(path);
         params.charset = QString::fromLatin1(charset);
         params.useUnicode = params.charset == QLatin1String("UTF8");
         params.charsetSetting = QStringLiteral("[DB] \"charset\" in /erp/settings.ini");
-        erp.EDatabase.open();
+        erp.erpDatabase.open();
         erp.clock = [] { return QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9)); };
     }
 
@@ -92,7 +92,7 @@ TEST_P(TextCharsetTest, TextIsStoredUnchangedOrRefusedNamingTableFieldAndRow) {
             EXPECT_FALSE(message.toLower().contains(QLatin1String(phrase))) << message.toStdString();
     }
     erp.pelates.cancel();
-    EXPECT_EQ(erp.EDatabase.queryValue(QStringLiteral("select count(*) from \"pelates\"")).toInt(), 0);
+    EXPECT_EQ(erp.erpDatabase.queryValue(QStringLiteral("select count(*) from \"pelates\"")).toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,8 +127,8 @@ TEST_P(DefaultLatinTest, GreekTextsNameTheSettingToChange) {
         EXPECT_TRUE(e.message().contains(advice)) << e.message().toStdString();
     }
     try {
-        erp.EDatabase.execute(QStringLiteral("insert into \"doy\" (\"Aa\", \"Titlos\") values (?, ?)"),
-                              {90, QStringLiteral("Δ.Ο.Υ. Αθηνών")});
+        erp.erpDatabase.execute(QStringLiteral("insert into \"doy\" (\"Aa\", \"Titlos\") values (?, ?)"),
+                                {90, QStringLiteral("Δ.Ο.Υ. Αθηνών")});
         FAIL() << "a Greek text was sent in ISO8859_1";
     } catch (const db::DatabaseError& e) {
         ASSERT_TRUE(e.textFault());
@@ -136,7 +136,7 @@ TEST_P(DefaultLatinTest, GreekTextsNameTheSettingToChange) {
         EXPECT_EQ(e.textFault()->character, QStringLiteral("Δ"));
         EXPECT_TRUE(e.message().contains(advice)) << e.message().toStdString();
     }
-    EXPECT_EQ(erp.EDatabase.queryValue(QStringLiteral("select count(*) from \"doy\"")).toInt(), 0);
+    EXPECT_EQ(erp.erpDatabase.queryValue(QStringLiteral("select count(*) from \"doy\"")).toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Erp, DefaultLatinTest, ::testing::Values(kFull, kWin1253), erpFlavourName);

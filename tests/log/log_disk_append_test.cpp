@@ -48,21 +48,21 @@ mode_t modeOf(const QString& path) {
 TEST_F(LogDiskAppend, EntriesOfAnotherProcessOnTheSameDayStayInTheFile) {
     auto log = newDailyLog();
     switchOn(*log, 1);
-    log->Log(QStringLiteral("first copy, before"));
+    log->write(QStringLiteral("first copy, before"));
 
     const pid_t other = inChild([&] {
         now = now.addSecs(1);
         auto second = newDailyLog();
         switchOn(*second, 1);
-        second->Log(QStringLiteral("second copy"));
-        second->Close();
+        second->write(QStringLiteral("second copy"));
+        second->close();
     });
     ASSERT_EQ(exitStatusOf(other), 0);
 
     now = now.addSecs(2);
-    log->Log(QStringLiteral("first copy, after"));
-    EXPECT_EQ(fileLines(log->LogFileName()), QStringList({"13:05:09:042|first copy, before", "13:05:10:042|second copy",
-                                                          "13:05:11:042|first copy, after"}));
+    log->write(QStringLiteral("first copy, after"));
+    EXPECT_EQ(fileLines(log->fileName()), QStringList({"13:05:09:042|first copy, before", "13:05:10:042|second copy",
+                                                       "13:05:11:042|first copy, after"}));
 }
 
 TEST_F(LogDiskAppend, AProcessKilledBetweenEntriesLosesNone) {
@@ -74,7 +74,7 @@ TEST_F(LogDiskAppend, AProcessKilledBetweenEntriesLosesNone) {
         auto log = newDailyLog();
         switchOn(*log, 0);
         for (int n = 1;; ++n) {
-            log->Log(QStringLiteral("entry %1").arg(n));
+            log->write(QStringLiteral("entry %1").arg(n));
             if (write(acknowledged[1], "+", 1) != 1) _exit(1);
         }
     });
@@ -103,15 +103,15 @@ TEST_F(LogDiskAppend, ANewDayGoesIntoItsOwnFileAndPrunesTheOldest) {
     auto log = newDailyLog();
     log->setMaxLogFiles(3);
     switchOn(*log, 0);
-    log->Log(QStringLiteral("late"));
-    const QString firstDay = log->LogFileName();
+    log->write(QStringLiteral("late"));
+    const QString firstDay = log->fileName();
 
     now = QDateTime(QDate(2024, 1, 16), QTime(0, 0, 1));
-    log->Log(QStringLiteral("early"));
-    EXPECT_EQ(log->LogFileName(), logFolder() + QStringLiteral("2024_01_16.log"));
+    log->write(QStringLiteral("early"));
+    EXPECT_EQ(log->fileName(), logFolder() + QStringLiteral("2024_01_16.log"));
     EXPECT_EQ(fileLines(firstDay), QStringList({"13:05:09:042|late"}));
-    EXPECT_EQ(fileLines(log->LogFileName()), QStringList({"00:00:01:000|early"}));
-    EXPECT_EQ(log->LogLines(), QStringList({"00:00:01:000|early"}));
+    EXPECT_EQ(fileLines(log->fileName()), QStringList({"00:00:01:000|early"}));
+    EXPECT_EQ(log->lines(), QStringList({"00:00:01:000|early"}));
     EXPECT_EQ(QDir(logFolder()).entryList(QDir::Files, QDir::Name),
               QStringList({"2024_01_14.log", "2024_01_15.log", "2024_01_16.log"}));
 }
@@ -120,19 +120,19 @@ TEST_F(LogDiskAppend, FilesAndFoldersAreTheOwnersOnly) {
     const mode_t saved = umask(022);
     auto log = newDailyLog();
     switchOn(*log, 0);
-    log->Log(QStringLiteral("private"));
+    log->write(QStringLiteral("private"));
     umask(saved);
 
-    EXPECT_EQ(modeOf(log->LogFileName()), 0600u);
+    EXPECT_EQ(modeOf(log->fileName()), 0600u);
     // Every folder the log made, from the application data folder down.
     for (QString folder = logFolder(); folder.size() >= appData.size(); folder = QFileInfo(folder).path())
         EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
 
     // A log of this user that others could read (an older version made them so) is closed to them.
-    QFile::setPermissions(log->LogFileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    log->Log(QStringLiteral("again"));
-    EXPECT_EQ(modeOf(log->LogFileName()), 0600u);
+    QFile::setPermissions(log->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                               QFileDevice::ReadOther);
+    log->write(QStringLiteral("again"));
+    EXPECT_EQ(modeOf(log->fileName()), 0600u);
 }
 
 TEST_F(LogDiskAppend, ALinkPlantedAsTheLogFileIsRefusedAndItsTargetUntouched) {
@@ -145,7 +145,7 @@ TEST_F(LogDiskAppend, ALinkPlantedAsTheLogFileIsRefusedAndItsTargetUntouched) {
     auto log = newDailyLog();
     log->setActive(true);
     try {
-        log->Log(QStringLiteral("maria|EDatabaseError|lost|3171"));
+        log->write(QStringLiteral("maria|EDatabaseError|lost|3171"));
         ADD_FAILURE() << "the link was followed";
     } catch (const FileError& e) {
         EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();

@@ -32,30 +32,30 @@ TEST_F(LogDiskErrors, FolderThatCannotBeCreatedRaisesAndKeepsTheEntries) {
     auto log = newDailyLog();
     log->setActive(true);
 
-    const std::string message = fileErrorOf([&] { log->Log(QStringLiteral("first")); });
+    const std::string message = fileErrorOf([&] { log->write(QStringLiteral("first")); });
     EXPECT_NE(message.find(logFolder().toStdString()), std::string::npos) << message;
     EXPECT_NE(message.find("Not a directory"), std::string::npos) << message;
-    EXPECT_EQ(log->LogLines(), QStringList({"13:05:09:042|first"}));
-    EXPECT_TRUE(log->LogPath().isEmpty());
+    EXPECT_EQ(log->lines(), QStringList({"13:05:09:042|first"}));
+    EXPECT_TRUE(log->folder().isEmpty());
 
     QFile::remove(appData);
-    log->Log(QStringLiteral("second"));
-    EXPECT_EQ(readFileBytes(log->LogFileName()), "13:05:09:042|first\r\n13:05:09:042|second\r\n");
+    log->write(QStringLiteral("second"));
+    EXPECT_EQ(readFileBytes(log->fileName()), "13:05:09:042|first\r\n13:05:09:042|second\r\n");
 }
 
 TEST_F(LogDiskErrors, FileThatCannotBeReplacedRaisesAndIsWrittenAtTheNextSave) {
     auto log = newDailyLog();
-    const QString path = log->LogFileName();
+    const QString path = log->fileName();
     QDir().mkpath(path + "/busy");  // the file's place is taken and cannot be replaced
 
     const std::string message = fileErrorOf([&] { switchOn(*log, 0); });  // the first save, at Loaded
     EXPECT_NE(message.find(path.toStdString()), std::string::npos) << message;
     EXPECT_NE(message.find("directory"), std::string::npos) << message;
-    EXPECT_FALSE(fileErrorOf([&] { log->Log(QStringLiteral("kept")); }).empty());
-    EXPECT_EQ(log->LogLines(), QStringList({"13:05:09:042|kept"}));
+    EXPECT_FALSE(fileErrorOf([&] { log->write(QStringLiteral("kept")); }).empty());
+    EXPECT_EQ(log->lines(), QStringList({"13:05:09:042|kept"}));
 
     QDir(path).removeRecursively();
-    log->SaveToDisk();
+    log->save();
     EXPECT_EQ(readFileBytes(path), "13:05:09:042|kept\r\n");
 }
 
@@ -86,17 +86,17 @@ private:
 
 TEST_F(LogDiskErrors, ReadOnlyFileIsLeftAsItWas) {
     auto log = newDailyLog();
-    const QString path = log->LogFileName();
+    const QString path = log->fileName();
     QDir().mkpath(logFolder());
     writeFileBytes(path, "09:00:00:000|earlier\r\n");
     const ReadOnlyFile readOnly(path);
     if (readOnly.writable()) GTEST_SKIP() << "no way to make a file read-only for this user here";
 
     switchOn(*log, 0);
-    const std::string message = fileErrorOf([&] { log->Log(QStringLiteral("refused")); });
+    const std::string message = fileErrorOf([&] { log->write(QStringLiteral("refused")); });
     EXPECT_NE(message.find(path.toStdString()), std::string::npos) << message;
     EXPECT_EQ(readFileBytes(path), "09:00:00:000|earlier\r\n");
-    EXPECT_EQ(log->LogLines(), QStringList({"09:00:00:000|earlier", "13:05:09:042|refused"}));
+    EXPECT_EQ(log->lines(), QStringList({"09:00:00:000|earlier", "13:05:09:042|refused"}));
 }
 
 TEST_F(LogDiskErrors, DailyFileThatCannotBeReadRaisesAndIsNeverOverwritten) {
@@ -105,9 +105,9 @@ TEST_F(LogDiskErrors, DailyFileThatCannotBeReadRaisesAndIsNeverOverwritten) {
     const QString path = logFolder() + QStringLiteral("2024_01_15.log");
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), path));
     auto log = newLog();
-    log->setFileNameFormat(TFileNameFormat::ffDateFormat);
+    log->setFileNameFormat(LogFileNaming::daily);
     try {
-        log->Loaded();
+        log->load();
         ADD_FAILURE() << "no FileOpenError raised";
     } catch (const FileOpenError& e) {
         EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos) << e.what();
@@ -115,8 +115,8 @@ TEST_F(LogDiskErrors, DailyFileThatCannotBeReadRaisesAndIsNeverOverwritten) {
     }
     // The unread file keeps its place: later entries go nowhere rather than over it.
     log->setActive(true);
-    log->Log(QStringLiteral("after the failure"));
-    EXPECT_TRUE(log->LogFileName().isEmpty());
+    log->write(QStringLiteral("after the failure"));
+    EXPECT_TRUE(log->fileName().isEmpty());
     EXPECT_EQ(QFileInfo(path).symLinkTarget(), QStringLiteral("/proc/self/mem"));
     QFile::remove(path);
 }
@@ -124,14 +124,14 @@ TEST_F(LogDiskErrors, DailyFileThatCannotBeReadRaisesAndIsNeverOverwritten) {
 TEST_F(LogDiskErrors, FailedCloseRaisesAndCanBeRepeatedWithOneFooter) {
     auto log = newLog();
     log->setActive(true);
-    log->Loaded();
-    const QString path = log->LogFileName();
+    log->load();
+    const QString path = log->fileName();
     QFile::remove(path);
     QDir().mkpath(path + "/busy");
 
-    EXPECT_FALSE(fileErrorOf([&] { log->Close(); }).empty());
+    EXPECT_FALSE(fileErrorOf([&] { log->close(); }).empty());
     QDir(path).removeRecursively();
-    log->Close();
+    log->close();
     const QByteArray bytes = readFileBytes(path);
     EXPECT_TRUE(bytes.endsWith("POS-01\r\n" + QString(65, '-').toUtf8() + "\r\n" + QString(65, '-').toUtf8() + "\r\n"))
         << "header dashes, then exactly one footer";
@@ -141,8 +141,8 @@ TEST_F(LogDiskErrors, DestructorSwallowsAFailedSave) {
     auto log = newDailyLog();
     switchOn(*log, 0);
     log->setMaxLogFiles(1);
-    QFile::remove(log->LogFileName());
-    QDir().mkpath(log->LogFileName() + "/busy");
+    QFile::remove(log->fileName());
+    QDir().mkpath(log->fileName() + "/busy");
     writeFileBytes(logFolder() + "2024_01_01.log", "old\r\n");
     log.reset();  // must neither raise nor prune after the failed save
     EXPECT_TRUE(QFile::exists(logFolder() + "2024_01_01.log"));

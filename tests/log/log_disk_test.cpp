@@ -5,7 +5,7 @@
 namespace velka::test {
 namespace {
 
-using LogDisk = LogDiskFixture;
+using diskLog = LogDiskFixture;
 
 QByteArray crlf(const QStringList& lines) {
     QByteArray bytes;
@@ -15,47 +15,47 @@ QByteArray crlf(const QStringList& lines) {
 
 const QString kDashes = QString(65, QLatin1Char('-'));
 
-TEST_F(LogDisk, StartsInactiveWithTimeStampsAndOneFilePerStart) {
-    TLogDisk log(environment());
-    EXPECT_EQ(log.FileNameFormat(), TFileNameFormat::ffDateTimeFormat);
-    EXPECT_EQ(log.FileSavePath(), TFileSavePath::spLogDirectory);
-    EXPECT_TRUE(log.LogWithTime());
-    EXPECT_FALSE(log.Active());
-    EXPECT_FALSE(log.ContinuousWrite());
-    EXPECT_FALSE(log.IgnoreHeader());
-    EXPECT_EQ(log.MaxLogFiles(), 0);
+TEST_F(diskLog, StartsInactiveWithTimeStampsAndOneFilePerStart) {
+    DiskLog log(environment());
+    EXPECT_EQ(log.fileNameFormat(), LogFileNaming::perStartDateTime);
+    EXPECT_EQ(log.fileSavePath(), LogFolder::userDataFolder);
+    EXPECT_TRUE(log.logWithTime());
+    EXPECT_FALSE(log.isActive());
+    EXPECT_FALSE(log.continuousWrite());
+    EXPECT_FALSE(log.ignoreHeader());
+    EXPECT_EQ(log.maxLogFiles(), 0);
     EXPECT_EQ(log.instance(), 0);
-    EXPECT_TRUE(log.LogFileName().isEmpty());
-    EXPECT_TRUE(log.LogLines().isEmpty());
+    EXPECT_TRUE(log.fileName().isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty());
 }
 
-TEST_F(LogDisk, InactiveLogKeepsNothingWritesNothingAndCallsNoHandler) {
+TEST_F(diskLog, InactiveLogKeepsNothingWritesNothingAndCallsNoHandler) {
     int calls = 0;
     auto log = newDailyLog();
-    log->setOnAddStringEvent([&](const QString&) { ++calls; });
-    log->Log(QStringLiteral("ignored"));
-    log->Close();
-    EXPECT_TRUE(log->LogLines().isEmpty());
+    log->setOnLineAdded([&](const QString&) { ++calls; });
+    log->write(QStringLiteral("ignored"));
+    log->close();
+    EXPECT_TRUE(log->lines().isEmpty());
     EXPECT_EQ(calls, 0);
-    EXPECT_FALSE(QFile::exists(log->LogFileName()));
+    EXPECT_FALSE(QFile::exists(log->fileName()));
     EXPECT_FALSE(QDir(appData).exists());
 }
 
-TEST_F(LogDisk, DailyFileOfTheFirstRunningCopyHoldsEachEntryAtOnce) {
+TEST_F(diskLog, DailyFileOfTheFirstRunningCopyHoldsEachEntryAtOnce) {
     auto log = newDailyLog();
     switchOn(*log, 1);
-    EXPECT_EQ(log->LogFileName(), logFolder() + QStringLiteral("2024_01_151.log"));
-    EXPECT_EQ(log->LogPath(), logFolder());
+    EXPECT_EQ(log->fileName(), logFolder() + QStringLiteral("2024_01_151.log"));
+    EXPECT_EQ(log->folder(), logFolder());
 
-    log->Log(QStringLiteral("|Exception|boom|3171"));
-    EXPECT_EQ(readFileBytes(log->LogFileName()), "13:05:09:042||Exception|boom|3171\r\n");
+    log->write(QStringLiteral("|Exception|boom|3171"));
+    EXPECT_EQ(readFileBytes(log->fileName()), "13:05:09:042||Exception|boom|3171\r\n");
     now = now.addMSecs(1000);
-    log->Log(QStringLiteral("maria|Σφάλμα|Η βάση δεν βρέθηκε|3171"));
-    EXPECT_EQ(readFileBytes(log->LogFileName()),
+    log->write(QStringLiteral("maria|Σφάλμα|Η βάση δεν βρέθηκε|3171"));
+    EXPECT_EQ(readFileBytes(log->fileName()),
               crlf({"13:05:09:042||Exception|boom|3171", "13:05:10:042|maria|Σφάλμα|Η βάση δεν βρέθηκε|3171"}));
 }
 
-TEST_F(LogDisk, EntriesAreCleanedToOneLine) {
+TEST_F(diskLog, EntriesAreCleanedToOneLine) {
     const std::pair<QString, QString> cases[] = {
         {"first\r\nsecond", "first  second"},
         {"a\nb\rc", "a b c"},
@@ -68,155 +68,155 @@ TEST_F(LogDisk, EntriesAreCleanedToOneLine) {
     for (const auto& [input, expected] : cases) {
         QStringList seen;  // outlives the log, whose destructor may still call its handlers
         auto log = newLog();
-        log->setOnAddStringEvent([&](const QString& text) { seen.append(text); });
+        log->setOnLineAdded([&](const QString& text) { seen.append(text); });
         log->setActive(true);
         log->setIgnoreHeader(true);
-        log->Log(input);
+        log->write(input);
         log->setLogWithTime(false);
-        log->Log(input);
-        EXPECT_EQ(log->LogLines(), QStringList({"13:05:09:042|" + expected, expected})) << input.toStdString();
+        log->write(input);
+        EXPECT_EQ(log->lines(), QStringList({"13:05:09:042|" + expected, expected})) << input.toStdString();
         EXPECT_EQ(seen, QStringList({expected, expected}));
     }
 }
 
-TEST_F(LogDisk, DailyFileIsReadBackSoTheDaysEntriesOfEarlierRunsSurvive) {
+TEST_F(diskLog, DailyFileIsReadBackSoTheDaysEntriesOfEarlierRunsSurvive) {
     {
         auto first = newDailyLog();
         switchOn(*first, 1);
-        first->Log(QStringLiteral("first run"));
+        first->write(QStringLiteral("first run"));
     }
     now = now.addSecs(3600);
     auto second = newDailyLog();
     switchOn(*second, 1);
-    second->Log(QStringLiteral("second run"));
-    EXPECT_EQ(readFileBytes(second->LogFileName()), crlf({"13:05:09:042|first run", "14:05:09:042|second run"}));
+    second->write(QStringLiteral("second run"));
+    EXPECT_EQ(readFileBytes(second->fileName()), crlf({"13:05:09:042|first run", "14:05:09:042|second run"}));
 }
 
-TEST_F(LogDisk, ReadBackAcceptsEveryLineBreak) {
+TEST_F(diskLog, ReadBackAcceptsEveryLineBreak) {
     QDir().mkpath(logFolder());
     writeFileBytes(logFolder() + "2024_01_15.log", "one\r\ntwo\nthree\rfour");
     auto log = newDailyLog();
-    EXPECT_EQ(log->LogLines(), QStringList({"one", "two", "three", "four"}));
+    EXPECT_EQ(log->lines(), QStringList({"one", "two", "three", "four"}));
 }
 
-TEST_F(LogDisk, SecondLoadedWithAnExistingDailyFileReadsItAndWritesNothing) {
+TEST_F(diskLog, SecondLoadedWithAnExistingDailyFileReadsItAndWritesNothing) {
     const QString path = logFolder() + QStringLiteral("2024_01_152.log");
     QDir().mkpath(logFolder());
     writeFileBytes(path, "10:00:00:000|earlier\n");
     int saves = 0;
     auto log = newDailyLog();
-    log->setOnSaveEvent([&](TLogDisk&) { ++saves; });
+    log->setOnSaved([&](DiskLog&) { ++saves; });
     switchOn(*log, 2);
-    EXPECT_EQ(log->LogLines(), QStringList({"10:00:00:000|earlier"}));
+    EXPECT_EQ(log->lines(), QStringList({"10:00:00:000|earlier"}));
     EXPECT_EQ(readFileBytes(path), "10:00:00:000|earlier\n");
     EXPECT_EQ(saves, 0);
 }
 
-TEST_F(LogDisk, SecondLoadedWithoutAFileSavesTheLinesInMemoryUnderTheNewName) {
+TEST_F(diskLog, SecondLoadedWithoutAFileSavesTheLinesInMemoryUnderTheNewName) {
     auto log = newDailyLog();
     switchOn(*log, 0);
-    log->Log(QStringLiteral("before the instance number"));
+    log->write(QStringLiteral("before the instance number"));
     switchOn(*log, 2);
-    EXPECT_EQ(log->LogFileName(), logFolder() + QStringLiteral("2024_01_152.log"));
-    EXPECT_EQ(readFileBytes(log->LogFileName()), crlf({"13:05:09:042|before the instance number"}));
+    EXPECT_EQ(log->fileName(), logFolder() + QStringLiteral("2024_01_152.log"));
+    EXPECT_EQ(readFileBytes(log->fileName()), crlf({"13:05:09:042|before the instance number"}));
 }
 
-TEST_F(LogDisk, NewFileStartsWithTheHeaderAndEndsWithTheFooter) {
+TEST_F(diskLog, NewFileStartsWithTheHeaderAndEndsWithTheFooter) {
     auto log = newLog();
     log->setActive(true);
-    log->Loaded();
-    EXPECT_EQ(log->LogFileName(), logFolder() + QStringLiteral("2024_01_15_13_05_09.log"));
-    log->Log(QStringLiteral("started"));
-    const QString path = log->LogFileName();
-    log->Close();
+    log->load();
+    EXPECT_EQ(log->fileName(), logFolder() + QStringLiteral("2024_01_15_13_05_09.log"));
+    log->write(QStringLiteral("started"));
+    const QString path = log->fileName();
+    log->close();
     EXPECT_EQ(readFileBytes(path),
               crlf({"Application:velkaconnector.exe", "Path:" + scratch.file("bin/"), "UserName:maria",
                     "ComputerName:POS-01", kDashes, "13:05:09:042|started", kDashes}));
 }
 
-TEST_F(LogDisk, WithoutContinuousWriteEntriesReachTheFileAtClose) {
+TEST_F(diskLog, WithoutContinuousWriteEntriesReachTheFileAtClose) {
     auto log = newLog();
     log->setIgnoreHeader(true);
     log->setActive(true);
-    log->Loaded();
-    log->Log(QStringLiteral("held"));
-    EXPECT_EQ(readFileBytes(log->LogFileName()), "");
-    log->Close();
-    EXPECT_EQ(readFileBytes(log->LogFileName()), "13:05:09:042|held\r\n");
+    log->load();
+    log->write(QStringLiteral("held"));
+    EXPECT_EQ(readFileBytes(log->fileName()), "");
+    log->close();
+    EXPECT_EQ(readFileBytes(log->fileName()), "13:05:09:042|held\r\n");
 }
 
-TEST_F(LogDisk, ProgramFolderSchemeNamesTheFileAfterTheProgram) {
+TEST_F(diskLog, ProgramFolderSchemeNamesTheFileAfterTheProgram) {
     auto log = newLog();
-    log->setFileNameFormat(TFileNameFormat::ffAppNameFormat);
-    log->setFileSavePath(TFileSavePath::spAppDirectory);
+    log->setFileNameFormat(LogFileNaming::programName);
+    log->setFileSavePath(LogFolder::programFolder);
     log->setIgnoreHeader(true);
     log->setInstance(3);
     log->setActive(true);
-    log->Loaded();
-    EXPECT_EQ(log->LogFileName(), scratch.file("bin/velkaconnector3.log"));
-    EXPECT_TRUE(QFile::exists(log->LogFileName()));
+    log->load();
+    EXPECT_EQ(log->fileName(), scratch.file("bin/velkaconnector3.log"));
+    EXPECT_TRUE(QFile::exists(log->fileName()));
 }
 
-TEST_F(LogDisk, ProgramSchemesSwitchPruningOffUntilSetAgain) {
-    const std::pair<const char*, std::function<void(TLogDisk&)>> cases[] = {
-        {"program folder", [](TLogDisk& l) { l.setFileSavePath(TFileSavePath::spAppDirectory); }},
-        {"program name", [](TLogDisk& l) { l.setFileNameFormat(TFileNameFormat::ffAppNameFormat); }},
+TEST_F(diskLog, ProgramSchemesSwitchPruningOffUntilSetAgain) {
+    const std::pair<const char*, std::function<void(DiskLog&)>> cases[] = {
+        {"program folder", [](DiskLog& l) { l.setFileSavePath(LogFolder::programFolder); }},
+        {"program name", [](DiskLog& l) { l.setFileNameFormat(LogFileNaming::programName); }},
     };
     for (const auto& [what, apply] : cases) {
         auto log = newLog();
         log->setMaxLogFiles(10);
         apply(*log);
-        EXPECT_EQ(log->MaxLogFiles(), 0) << what;
+        EXPECT_EQ(log->maxLogFiles(), 0) << what;
         log->setMaxLogFiles(5);
-        EXPECT_EQ(log->MaxLogFiles(), 5) << what;
+        EXPECT_EQ(log->maxLogFiles(), 5) << what;
     }
     auto log = newLog();
     log->setMaxLogFiles(10);
-    log->setFileNameFormat(TFileNameFormat::ffDateFormat);
-    log->setFileSavePath(TFileSavePath::spLogDirectory);
-    EXPECT_EQ(log->MaxLogFiles(), 10);
+    log->setFileNameFormat(LogFileNaming::daily);
+    log->setFileSavePath(LogFolder::userDataFolder);
+    EXPECT_EQ(log->maxLogFiles(), 10);
 }
 
-TEST_F(LogDisk, CloseDeletesTheOldestLogFilesBeyondTheMaximum) {
+TEST_F(diskLog, CloseDeletesTheOldestLogFilesBeyondTheMaximum) {
     QDir().mkpath(logFolder() + "2024_01_01.log");  // a folder, never counted
     for (const char* name : {"2024_01_11.log", "2024_01_12.log", "2024_01_13.log", "2024_01_14.log", "notes.txt"})
         writeFileBytes(logFolder() + name, "x\r\n");
     auto log = newDailyLog();
     log->setMaxLogFiles(3);
     switchOn(*log, 0);
-    log->Close();
+    log->close();
     const QStringList left = QDir(logFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     EXPECT_EQ(left, QStringList({"2024_01_01.log", "2024_01_13.log", "2024_01_14.log", "2024_01_15.log", "notes.txt"}));
 }
 
-TEST_F(LogDisk, WithoutAMaximumEveryLogFileStays) {
+TEST_F(diskLog, WithoutAMaximumEveryLogFileStays) {
     for (const char* name : {"2024_01_11.log", "2024_01_12.log"}) {
         QDir().mkpath(logFolder());
         writeFileBytes(logFolder() + name, "x\r\n");
     }
     auto log = newDailyLog();
     switchOn(*log, 0);
-    log->Close();
+    log->close();
     EXPECT_EQ(QDir(logFolder()).entryList(QDir::Files).size(), 3);
 }
 
-TEST_F(LogDisk, SaveHandlerRunsAfterEachSave) {
+TEST_F(diskLog, SaveHandlerRunsAfterEachSave) {
     QStringList seen;  // outlives the log, whose destructor saves once more
     auto log = newDailyLog();
-    log->setOnSaveEvent([&](TLogDisk& sender) { seen.append(readFileBytes(sender.LogFileName())); });
+    log->setOnSaved([&](DiskLog& sender) { seen.append(readFileBytes(sender.fileName())); });
     switchOn(*log, 0);
-    log->Log(QStringLiteral("one"));
+    log->write(QStringLiteral("one"));
     EXPECT_EQ(seen, QStringList({"", "13:05:09:042|one\r\n"}));
 }
 
-TEST_F(LogDisk, FileWithAByteOrderMarkKeepsItsEncoding) {
+TEST_F(diskLog, FileWithAByteOrderMarkKeepsItsEncoding) {
     const QString path = logFolder() + QStringLiteral("2024_01_15.log");
     QDir().mkpath(logFolder());
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     writeFileBytes(path, utf16.encode(QStringLiteral("10:00:00:000|Καλημέρα\r\n")));
     auto log = newDailyLog();
     switchOn(*log, 0);
-    log->Log(QStringLiteral("νέα"));
+    log->write(QStringLiteral("νέα"));
     QStringEncoder expected(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     EXPECT_EQ(readFileBytes(path),
               QByteArray(expected.encode(QStringLiteral("10:00:00:000|Καλημέρα\r\n13:05:09:042|νέα\r\n"))));

@@ -14,7 +14,7 @@ const QDateTime kNow(QDate(2024, 1, 15), QTime(13, 5, 9, 42));
 
 struct NameCase {
     const char* what;
-    TFileNameFormat format;
+    LogFileNaming format;
     int instance;
     const char* program;
     const char* title;
@@ -30,32 +30,27 @@ TEST_P(LogFileNameTest, FollowsItsScheme) {
         << c.what;
 }
 
-using F = TFileNameFormat;
+using F = LogFileNaming;
 INSTANTIATE_TEST_SUITE_P(
     Schemes, LogFileNameTest,
     testing::Values(
-        NameCase{"date and time", F::ffDateTimeFormat, 0, "velkaconnector.exe", "", "2024_01_15_13_05_09.log"},
-        NameCase{"seconds directly followed by the instance", F::ffDateTimeFormat, 2, "", "",
+        NameCase{"date and time", F::perStartDateTime, 0, "velkaconnector.exe", "", "2024_01_15_13_05_09.log"},
+        NameCase{"seconds directly followed by the instance", F::perStartDateTime, 2, "", "",
                  "2024_01_15_13_05_092.log"},
-        NameCase{"program name", F::ffAppNameFormat, 0, "velkaconnector.exe", "", "velkaconnector.log"},
-        NameCase{"program name and instance", F::ffAppNameFormat, 3, "velkaconnector.exe", "", "velkaconnector3.log"},
-        NameCase{"program without extension", F::ffAppNameFormat, 0, "velkaconnector", "", "velkaconnector.log"},
-        NameCase{"only the last extension goes", F::ffAppNameFormat, 0, "velka.connector.exe", "",
-                 "velka.connector.log"},
-        NameCase{"negative instance is left out", F::ffDateFormat, -1, "", "", "2024_01_15.log"},
-        NameCase{"first running copy of the day", F::ffDateFormat, 1, "", "", "2024_01_151.log"},
-        NameCase{"date and program", F::ffAppNameDateFormat, 0, "velkaconnector.exe", "",
-                 "2024_01_15_velkaconnector.log"},
-        NameCase{"date, program and instance", F::ffAppNameDateFormat, 2, "velkaconnector", "",
+        NameCase{"program name", F::programName, 0, "velkaconnector.exe", "", "velkaconnector.log"},
+        NameCase{"program name and instance", F::programName, 3, "velkaconnector.exe", "", "velkaconnector3.log"},
+        NameCase{"program without extension", F::programName, 0, "velkaconnector", "", "velkaconnector.log"},
+        NameCase{"only the last extension goes", F::programName, 0, "velka.connector.exe", "", "velka.connector.log"},
+        NameCase{"negative instance is left out", F::daily, -1, "", "", "2024_01_15.log"},
+        NameCase{"first running copy of the day", F::daily, 1, "", "", "2024_01_151.log"},
+        NameCase{"date and program", F::dailyProgramName, 0, "velkaconnector.exe", "", "2024_01_15_velkaconnector.log"},
+        NameCase{"date, program and instance", F::dailyProgramName, 2, "velkaconnector", "",
                  "2024_01_15_velkaconnector2.log"},
-        NameCase{"title without blanks", F::ffAppTitleFormat, 0, "", "Velka Connector",
-                 "2024_01_15_VelkaConnector_.log"},
-        NameCase{"title and instance", F::ffAppTitleFormat, 2, "", "Velka", "2024_01_15_Velka_2.log"},
-        NameCase{"slash, OKTI and dashes", F::ffAppTitleFormat, 0, "", "QWT OKTI-Sync/Pro",
-                 "2024_01_15_QWTSync_Pro_.log"},
-        NameCase{"a dot in the title cuts the rest", F::ffAppTitleFormat, 0, "", "Velka 1.5 Pro",
-                 "2024_01_15_Velka1.log"},
-        NameCase{"Greek title", F::ffAppTitleFormat, 0, "", "Σύνδεση Βέλκα", "2024_01_15_ΣύνδεσηΒέλκα_.log"}),
+        NameCase{"title without blanks", F::dailyTitle, 0, "", "Velka Connector", "2024_01_15_VelkaConnector_.log"},
+        NameCase{"title and instance", F::dailyTitle, 2, "", "Velka", "2024_01_15_Velka_2.log"},
+        NameCase{"slash, OKTI and dashes", F::dailyTitle, 0, "", "QWT OKTI-Sync/Pro", "2024_01_15_QWTSync_Pro_.log"},
+        NameCase{"a dot in the title cuts the rest", F::dailyTitle, 0, "", "Velka 1.5 Pro", "2024_01_15_Velka1.log"},
+        NameCase{"Greek title", F::dailyTitle, 0, "", "Σύνδεση Βέλκα", "2024_01_15_ΣύνδεσηΒέλκα_.log"}),
     [](const testing::TestParamInfo<NameCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(ReplaceExtension, CutsAfterTheLastDotOfTheNameOnly) {
@@ -88,15 +83,15 @@ TEST(LogFolder, LogDirectoryIsBuiltFromTheWordsOfTheTitle) {
         {"", "Velka", "/QWT systems/Logs/Velka//"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(logFolder(TFileSavePath::spLogDirectory, QString::fromUtf8(c.appData), QString::fromUtf8(c.title),
+        EXPECT_EQ(logFolder(LogFolder::userDataFolder, QString::fromUtf8(c.appData), QString::fromUtf8(c.title),
                             QStringLiteral("/opt/velka/")),
                   QString::fromUtf8(c.expected))
             << c.appData << " | " << c.title;
 }
 
 TEST(LogFolder, AppDirectoryIsTheProgramFolder) {
-    EXPECT_EQ(logFolder(TFileSavePath::spAppDirectory, "/data", "Velka", "/opt/velka/"), "/opt/velka/");
-    EXPECT_EQ(logFolder(TFileSavePath::spAppDirectory, "/data", "Velka", "/opt/velka"), "/opt/velka/");
+    EXPECT_EQ(logFolder(LogFolder::programFolder, "/data", "Velka", "/opt/velka/"), "/opt/velka/");
+    EXPECT_EQ(logFolder(LogFolder::programFolder, "/data", "Velka", "/opt/velka"), "/opt/velka/");
 }
 
 TEST(AppDataFolder, FallsBackFromAppDataToXdgToHome) {

@@ -26,27 +26,27 @@ protected:
         return env;
     }
 
-    std::unique_ptr<TLogDisk> newLog() { return std::make_unique<TLogDisk>(environment()); }
+    std::unique_ptr<DiskLog> newLog() { return std::make_unique<DiskLog>(environment()); }
 
     // The log as the ERP data module configures it: one file per day, time on each entry,
     // no header, every entry saved at once, still inactive.
-    std::unique_ptr<TLogDisk> newDailyLog() {
+    std::unique_ptr<DiskLog> newDailyLog() {
         auto log = newLog();
-        log->setFileNameFormat(TFileNameFormat::ffDateFormat);
-        log->setFileSavePath(TFileSavePath::spLogDirectory);
+        log->setFileNameFormat(LogFileNaming::daily);
+        log->setFileSavePath(LogFolder::userDataFolder);
         log->setLogWithTime(true);
         log->setIgnoreHeader(true);
         log->setContinuousWrite(true);
         log->setActive(false);
-        log->Loaded();
+        log->load();
         return log;
     }
 
     // Switches the log on with an instance number, as the data module does at start-up.
-    static void switchOn(TLogDisk& log, int instance) {
+    static void switchOn(DiskLog& log, int instance) {
         log.setActive(true);
         log.setInstance(instance);
-        log.Loaded();
+        log.load();
     }
 
     QString logFolder() const { return appData + QStringLiteral("/QWT systems/Logs/Velka/Connector/"); }

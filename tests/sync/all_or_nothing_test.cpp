@@ -13,12 +13,12 @@ class AllOrNothingTest : public ImportTest {
 protected:
     // Makes the ERP refuse rows of `table` whose `column` equals `value`.
     void refuse(const QString& table, const QString& column, const QString& value) {
-        erp.EDatabase.execute(u"create exception refused_by_test 'refused by a test trigger'"_s);
-        erp.EDatabase.execute(
+        erp.erpDatabase.execute(u"create exception refused_by_test 'refused by a test trigger'"_s);
+        erp.erpDatabase.execute(
             u"create trigger refuse_row for \"%1\" before insert or update as begin "
             "if (new.\"%2\" = '%3') then exception refused_by_test; end"_s.arg(table, column, value));
     }
-    void allow() { erp.EDatabase.execute(u"drop trigger refuse_row"_s); }
+    void allow() { erp.erpDatabase.execute(u"drop trigger refuse_row"_s); }
 
     // Rows of `dataset` in memory against the rows of its table.
     void expectMemoryMatches(db::Dataset& dataset, const QString& table, const QString& nameColumn,
@@ -38,7 +38,7 @@ TEST_F(AllOrNothingTest, ARefusedLineUndoesItsWholeOrderAndTheOrdersBeforeItStay
     order(901, 12, QDateTime(QDate(2025, 3, 2), QTime(20, 15)));
     detail(2, 901, 5, 1, 12.40, 2400);
     detail(3, 901, 8, 1, 3, 1300);
-    erp.EDatabase.execute(u"update \"eidhpar\" set \"Ariumos\" = 215 where \"Aa\" = 40"_s);
+    erp.erpDatabase.execute(u"update \"eidhpar\" set \"Ariumos\" = 215 where \"Aa\" = 40"_s);
     ASSERT_TRUE(syncProducts().ok);
 
     refuse(u"grammes"_s, u"KvdikosEidoys"_s, u"RP8"_s);

@@ -47,7 +47,7 @@ TEST_P(CustomerImport, WorkedExampleBecomesCustomerWithNamesAddressAndPhones) {
 TEST_P(CustomerImport, ReimportUpdatesTheSameCustomerAndKeepsCodeDateAndBalance) {
     customer(7, u"ΚΩΣΤΑΣ"_s, sync::posServerClock(pos).date());
     ASSERT_TRUE(syncDocs().ok);
-    erp.EDatabase.execute(u"update \"pelates\" set \"Ypoloipo\" = 12.5, \"Onoma\" = 'X' where \"Kvdikos\" = 'RC7'"_s);
+    erp.erpDatabase.execute(u"update \"pelates\" set \"Ypoloipo\" = 12.5, \"Onoma\" = 'X' where \"Kvdikos\" = 'RC7'"_s);
 
     const sync::RunSummary again = syncDocs();  // registered on the stamp day: taken again
     ASSERT_TRUE(again.ok) << again.error.toStdString();

@@ -25,8 +25,8 @@ public:
     // An ERP column of `size` characters in place of the wider one of the fresh database, as
     // other versions of the ERP have them. Requires: the ERP datasets not yet opened.
     void narrowErpColumn(const QString& table, const QString& column, int size) {
-        erp.EDatabase.execute(u"alter table \"%1\" drop \"%2\""_s.arg(table, column));
-        erp.EDatabase.execute(u"alter table \"%1\" add \"%2\" varchar(%3)"_s.arg(table, column).arg(size));
+        erp.erpDatabase.execute(u"alter table \"%1\" drop \"%2\""_s.arg(table, column));
+        erp.erpDatabase.execute(u"alter table \"%1\" add \"%2\" varchar(%3)"_s.arg(table, column).arg(size));
     }
 
     // The rows that go in whatever is held: customer 12, product 5, order 900.

@@ -46,15 +46,15 @@ protected:
         QDir().mkpath(tempcur);
         copyFreshErpDatabase(flavour, erpPath);
         copyFreshDatabase(DatabaseKind::pos, posPath);
-        erp.EDatabase.params() = erpParams(flavour, erpPath);
-        erp.EDatabase.open();
+        erp.erpDatabase.params() = erpParams(flavour, erpPath);
+        erp.erpDatabase.open();
         pos.open();
         setVelka("dbdatabase", posPath);
         setVelka("dbusername", QStringLiteral("SYSDBA"));
         erp.clock = [this] { return now; };
     }
     ~ImportTest() override {
-        connector.secDatabase.close();
+        connector.posDatabase.close();
         pos.close();
     }
 
@@ -112,7 +112,7 @@ protected:
 
     // ERP reads behind the datasets' back.
     QVariant erpValue(const QString& sql, const db::Params& params = {}) {
-        return erp.EDatabase.queryValue(sql, params);
+        return erp.erpDatabase.queryValue(sql, params);
     }
     int erpCount(const QString& table) {
         return erpValue(QStringLiteral("select count(*) from \"%1\"").arg(table)).toInt();

@@ -17,14 +17,14 @@ protected:
         activate();
         sync::InstallationReport report;
         sync::checkErpSchema(erp, report);
-        sync::checkErpRows(erp.EDatabase, connector.settings, connector.defaultomada, cur + u"velka.ini"_s, report);
-        db::ConnectionParams params = erp.EDatabase.params();
+        sync::checkErpRows(erp.erpDatabase, connector.settings, connector.defaultItemGroup, cur + u"velka.ini"_s, report);
+        db::ConnectionParams params = erp.erpDatabase.params();
         params.charset = charset;
         db::Connection erpInCharset(params);
         erpInCharset.open();
         sync::checkErpCharacterSet(erpInCharset, u"[DB] \"charset\" in settings.ini"_s,
-                                   sync::posHoldsGreekText(connector.secDatabase), report);
-        sync::checkPosClock(connector.secDatabase, QDateTime::currentDateTime(), 60, report);
+                                   sync::posHoldsGreekText(connector.posDatabase), report);
+        sync::checkPosClock(connector.posDatabase, QDateTime::currentDateTime(), 60, report);
         sync::checkDataFolder(cur, report);
         return report;
     }
@@ -50,11 +50,11 @@ TEST_F(InstallationChecksTest, EachFaultOfABrokenInstallationIsReportedWithItsFi
         const char* reported;  // in the new line: the check, what was found and the fix
     };
     const Fault faults[] = {
-        {"missing index", [&] { erp.EDatabase.execute(u"drop index \"ix_grammes_aapar\""_s); }, u"UTF8"_s, "WARN",
+        {"missing index", [&] { erp.erpDatabase.execute(u"drop index \"ix_grammes_aapar\""_s); }, u"UTF8"_s, "WARN",
          "ERP index on grammes.Aapar: missing: every search of lines by document reads the whole table, so the syncs "
          "slow down with the square of the database's size | CREATE INDEX \"ix_grammes_aapar\" ON \"grammes\" "
          "(\"Aapar\");"},
-        {"missing generator", [&] { erp.EDatabase.execute(u"drop generator \"gen_pvlhseis_id\""_s); }, u"UTF8"_s,
+        {"missing generator", [&] { erp.erpDatabase.execute(u"drop generator \"gen_pvlhseis_id\""_s); }, u"UTF8"_s,
          "FAIL", "ERP generators: missing: \"gen_pvlhseis_id\""},
         {"missing document type", [&] { setVelka("orders_doc", u"999"_s); }, u"UTF8"_s, "FAIL",
          "orders_doc 999: no ERP document type with \"Aa\" '999' in \"eidhpar\" | set \"orders_doc\" in"},

@@ -21,7 +21,7 @@ protected:
         detail(1, 900, 5, 2, 12.40, 2400);
         included(1, 1, 3, u"χωρίς"_s, 1, 0);
         detail(2, 900, 8, 1, 3, 1300);
-        erp.EDatabase.execute(u"update \"eidhpar\" set \"Ariumos\" = 215, \"Seira\" = 'A' where \"Aa\" = 40"_s);
+        erp.erpDatabase.execute(u"update \"eidhpar\" set \"Ariumos\" = 215, \"Seira\" = 'A' where \"Aa\" = 40"_s);
     }
 
     QVariant documentValue(int order, const char* column) {
@@ -38,7 +38,7 @@ protected:
     };
     std::vector<LineRow> linesOf(int order) {
         std::vector<LineRow> lines;
-        auto cursor = erp.EDatabase.openCursor(
+        auto cursor = erp.erpDatabase.openCursor(
             u"select g.\"KvdikosEidoys\", g.\"PerigrafhEidoys\", g.\"order\", g.\"fpa_\", g.\"Timh\", g.\"Posothta\" "
             "from \"grammes\" g join \"pvlhseis\" p on p.\"Aa\" = g.\"Aapar\" where p.\"Sxetika\" = ? "
             "order by g.\"order\""_s,

@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override {
         relay.stop();
-        connector.secDatabase.close();
+        connector.posDatabase.close();
         if (writer) writer->close();
     }
 

@@ -20,7 +20,7 @@ protected:
         kind(5, 1, u"Σουβλάκι"_s, 2400, 12.40);
         kind(8, 1, u"Νερό"_s, 1300, 3);
         ingredient(3, u"Κρεμμύδι"_s, 0);
-        erp.EDatabase.execute(u"update \"eidhpar\" set \"Ariumos\" = 215, \"Seira\" = 'A' where \"Aa\" = 40"_s);
+        erp.erpDatabase.execute(u"update \"eidhpar\" set \"Ariumos\" = 215, \"Seira\" = 'A' where \"Aa\" = 40"_s);
         ASSERT_TRUE(syncProducts().ok);
     }
     void orderWithLines(int id, const QDateTime& placed) {
@@ -93,7 +93,7 @@ TEST_F(SafetyWindowTest, AnOrderReadAgainUnchangedKeepsItsNumberAndTheCounterACh
     EXPECT_EQ(erpCount(u"grammes"_s), 3);
 
     // Totals changed in the ERP by hand: the document no longer holds what the import writes.
-    erp.EDatabase.execute(u"update \"pvlhseis\" set \"synolo_\" = 0 where \"Aa\" = ?"_s, {document});
+    erp.erpDatabase.execute(u"update \"pvlhseis\" set \"synolo_\" = 0 where \"Aa\" = ?"_s, {document});
     const sync::RunSummary totals = syncDocs();
     ASSERT_TRUE(totals.ok) << totals.error.toStdString();
     EXPECT_EQ(totals.imports.at(1).updated, 1);

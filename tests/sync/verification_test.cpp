@@ -61,20 +61,20 @@ TEST_F(VerificationTest, EachChangeIsFoundWithItsOrderAndNothingIsWritten) {
     // 901: document deleted; 902: a line's price changed; 903: a total changed; 904: the POS
     // order deleted, its document left over; 905 untouched.
     const QVariant deleted = documentOf(901);
-    erp.EDatabase.execute(u"delete from \"grammes\" where \"Aapar\" = ?"_s, {deleted});
-    erp.EDatabase.execute(u"delete from \"pvlhseis\" where \"Aa\" = ?"_s, {deleted});
-    erp.EDatabase.execute(u"update \"grammes\" set \"Timh\" = 9 where \"Aapar\" = ? and \"order\" = 30"_s,
+    erp.erpDatabase.execute(u"delete from \"grammes\" where \"Aapar\" = ?"_s, {deleted});
+    erp.erpDatabase.execute(u"delete from \"pvlhseis\" where \"Aa\" = ?"_s, {deleted});
+    erp.erpDatabase.execute(u"update \"grammes\" set \"Timh\" = 9 where \"Aapar\" = ? and \"order\" = 30"_s,
                           {documentOf(902)});
-    erp.EDatabase.execute(u"update \"pvlhseis\" set \"synolo_\" = 1 where \"Aa\" = ?"_s, {documentOf(903)});
+    erp.erpDatabase.execute(u"update \"pvlhseis\" set \"synolo_\" = 1 where \"Aa\" = ?"_s, {documentOf(903)});
     posSql(u"delete from INCLUDED where ORDERDETAIL in (select ID from ORDERDETAILS where ORDERID = 904)"_s, {});
     posSql(u"delete from ORDERDETAILS where ORDERID = 904"_s, {});
     posSql(u"delete from ORDERS where ID = 904"_s, {});
 
-    const QString erpBefore = databaseSnapshot(erp.EDatabase);
+    const QString erpBefore = databaseSnapshot(erp.erpDatabase);
     const QString posBefore = databaseSnapshot(pos);
     const QString stampBefore = fileBytes(cur + u"velka_sync.ini"_s);
     const sync::Reconciliation report = reconcile();
-    EXPECT_EQ(databaseSnapshot(erp.EDatabase), erpBefore);
+    EXPECT_EQ(databaseSnapshot(erp.erpDatabase), erpBefore);
     EXPECT_EQ(databaseSnapshot(pos), posBefore);
     EXPECT_EQ(fileBytes(cur + u"velka_sync.ini"_s), stampBefore);
     EXPECT_FALSE(QFile::exists(cur + u"velka_held.json"_s));

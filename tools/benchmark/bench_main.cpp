@@ -201,11 +201,8 @@ int main(int argc, char* argv[]) {
                 if (!parser.isSet(keepOption)) cleanCase(c);
             }
         }
-    } catch (const velka::Error& e) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
-        return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
+        std::fprintf(stderr, "error: %s\n", qPrintable(velka::errorMessage(e)));
         return 1;
     }
 

@@ -150,11 +150,8 @@ int main(int argc, char* argv[]) {
         plain.reset();
         connection.close();
         Connection::dropDatabase(params);
-    } catch (const velka::Error& e) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
-        return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
+        std::fprintf(stderr, "error: %s\n", qPrintable(velka::errorMessage(e)));
         return 1;
     }
     return 0;
