@@ -20,6 +20,12 @@ struct VerifyOptions {
 };
 int verify(const SessionOptions& options, TerminalUi& ui, const VerifyOptions& verifyOptions);
 
+// sync-docs --dry-run, sync-products --dry-run: the summary of the run as it would be now (and
+// with `verbose` a line per customer, order or item it would write), everything rolled back;
+// exit codes as the real run's.
+enum class DryRunKind { docs, products };
+int dryRun(const SessionOptions& options, TerminalUi& ui, DryRunKind kind, bool verbose);
+
 // doctor: prints each check with OK, WARN or FAIL and its fix (as JSON with `json`); 0 when no
 // check failed, 1 when one did. Never ends the process on a start-up failure: it is a check.
 int doctor(const SessionOptions& options, TerminalUi& ui, bool json);

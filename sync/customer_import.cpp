@@ -140,6 +140,9 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
         ++summary.created;
     else
         ++summary.updated;
+    if (ctx.describeChange)
+        ctx.describeChange(u"customer %1 (ERP \"%2\"): %3"_s.arg(id, ctx.settings.customers_prefix + id,
+                                                                 isNew ? u"created"_s : u"updated"_s));
 }
 
 // Customers held by earlier runs that this run's stamp did not bring back are read by ID.
@@ -180,12 +183,15 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
     // After an undo the rows being edited are dropped and the tax offices read again.
     db::Dataset& doy = ctx.erp.doy;
     db::Dataset& pelates = ctx.erp.pelates;
-    RowBatch batch(ctx.erp.EDatabase, {u"doy"_s}, [&] {
-        for (db::Dataset* dataset : {&pelates, &doy})
-            if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
-                dataset->cancel();
-        if (doy.isActive()) doy.refresh();
-    });
+    RowBatch batch(
+        ctx.erp.EDatabase, {u"doy"_s},
+        [&] {
+            for (db::Dataset* dataset : {&pelates, &doy})
+                if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
+                    dataset->cancel();
+            if (doy.isActive()) doy.refresh();
+        },
+        RowBatch::Limits{.mode = ctx.writeMode});
     int position = 0;
     QSet<QString> seen;
     for (; !c.eof(); c.next()) {

@@ -31,7 +31,9 @@ public:
     void runPass(Pass pass, db::ReadQuery& query, const QString& statement, ImportSummary& summary) {
         query.execute(statement);
         ctx_.ui.showWaitPanel(u"Please wait"_s, query.recordCount(), 0);
-        RowBatch batch(ctx_.erp.EDatabase, {u"omades"_s}, [this] { restoreAfterUndo(); });
+        RowBatch batch(
+            ctx_.erp.EDatabase, {u"omades"_s}, [this] { restoreAfterUndo(); },
+            RowBatch::Limits{.mode = ctx_.writeMode});
         int position = 0;
         QSet<QString> seen;
         for (; !query.eof(); query.next()) {
@@ -177,6 +179,9 @@ private:
             ++summary.created;
         else
             ++summary.updated;
+        if (ctx_.describeChange)
+            ctx_.describeChange(u"%1 ID %2 (ERP item \"%3\"): %4"_s.arg(
+                posTable(pass), id, apouhkh.fieldByName(u"Kvdikos"_s).asString(), isNew ? u"created"_s : u"updated"_s));
     }
 
     ImportContext& ctx_;
