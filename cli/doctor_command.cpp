@@ -26,7 +26,8 @@ void printOut(const QString& text) {
 
 QString endedBecause(erp::ExitCode code) {
     switch (code) {
-    case erp::ExitCode::noClientLibrary: return u"no Firebird server runs and the client library has no embedded engine"_s;
+    case erp::ExitCode::noClientLibrary:
+        return u"no Firebird server runs and the client library has no embedded engine"_s;
     case erp::ExitCode::databaseLost: return u"the ERP database cannot be opened"_s;
     case erp::ExitCode::databaseAccount: return u"the ERP database user name or password is missing or wrong"_s;
     case erp::ExitCode::databaseUpgrade: return u"the ERP database lacks a table, column or generator"_s;
@@ -38,7 +39,7 @@ void checkFirebird(erp::StartupContext& context, sync::InstallationReport& repor
     const bool server = context.firebirdServerRunning();
     const bool embedded = context.embeddedEngineInstalled({});
     const QString detail = u"server %1, embedded engine %2"_s.arg(server ? u"running"_s : u"not running"_s,
-                                                                 embedded ? u"installed"_s : u"not installed"_s);
+                                                                  embedded ? u"installed"_s : u"not installed"_s);
     if (server || embedded)
         report.add(u"Firebird"_s, sync::CheckLevel::ok, detail);
     else
@@ -49,7 +50,8 @@ void checkFirebird(erp::StartupContext& context, sync::InstallationReport& repor
 // The ERP side, from the start-up of the data module to the rows the runs look up; then the
 // POS side through the connector's own connection.
 void checkDatabases(erp::Tdbs& dbs, Ui& ui, sync::InstallationReport& report) {
-    sync::ConnectorEnvironment env{dbs.cur, dbs.tempcur, dbs, dbs, ui, [&dbs](bool on) { dbs.setSqlMonitorActive(on); }};
+    sync::ConnectorEnvironment env{dbs.cur, dbs.tempcur, dbs,
+                                   dbs,     ui,          [&dbs](bool on) { dbs.setSqlMonitorActive(on); }};
     sync::Connector connector(std::move(env));
     const db::ConnectionParams& erpParams = dbs.EDatabase.params();
     const QString charsetSetting = u"%1settings.ini"_s.arg(dbs.cur);

@@ -27,7 +27,7 @@ struct ConnectorSettings;
 enum class CheckLevel { ok, warn, fail };
 
 struct InstallationCheck {
-    QString name;    // "ERP index on pelates.Kvdikos"
+    QString name;  // "ERP index on pelates.Kvdikos"
     CheckLevel level = CheckLevel::ok;
     QString detail;  // what was found
     QString fix;     // one line: what to do (empty when OK)

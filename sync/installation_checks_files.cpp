@@ -40,9 +40,9 @@ void checkDataFolder(const QString& cur, InstallationReport& report) {
     QStringList open;
     for (const QString& file : passwordFiles(cur)) {
         if (!QFileInfo::exists(file)) continue;
-        const QFileDevice::Permissions others = QFile::permissions(file) &
-                                                (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                                 QFileDevice::ReadOther | QFileDevice::WriteOther);
+        const QFileDevice::Permissions others =
+            QFile::permissions(file) &
+            (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
         if (others) open << file;
     }
     if (open.isEmpty())
