@@ -30,7 +30,11 @@ QStringList passwordFiles(const QString& cur) {
 
 void checkDataFolder(const QString& cur, InstallationReport& report) {
     QTemporaryFile probe(cur + u".velka-doctor-XXXXXX"_s);
-    if (probe.open())
+    if (!QFileInfo(cur).isDir())
+        report.add(u"Data folder"_s, CheckLevel::fail, cur + u" does not exist"_s,
+                   u"run the connector once with this folder (it makes it), or give the right one with --home or "
+                   "VELKA_HOME"_s);
+    else if (probe.open())
         report.add(u"Data folder"_s, CheckLevel::ok, cur + u" is writable"_s);
     else
         report.add(u"Data folder"_s, CheckLevel::fail, u"%1 cannot be written: %2"_s.arg(cur, probe.errorString()),
