@@ -22,7 +22,8 @@ void printOut(const QString& text) {
 int dryRun(const SessionOptions& options, TerminalUi& ui, DryRunKind kind, bool verbose) {
     return withSession(options, ui, PosConnection::connect, [&](Session& s) {
         const std::function<void(const QString&)> describe =
-            verbose ? std::function<void(const QString&)>([](const QString& line) { printOut(u"would: "_s + line + u'\n'); })
+            verbose ? std::function<void(const QString&)>(
+                          [](const QString& line) { printOut(u"would: "_s + line + u'\n'); })
                     : nullptr;
         ui.setStep(kind == DryRunKind::docs ? u"Sync docs (dry run)"_s : u"Sync products (dry run)"_s);
         const sync::RunSummary summary = kind == DryRunKind::docs ? s.connector().previewDocuments(describe)

@@ -67,8 +67,9 @@ TEST_F(DryRunTest, ProductsThenDocsNewRewrittenAndHeldChangeNothingAndSayWhatThe
                         [&] { return connector.get_products(); });
 
     ordersOf(900, 5);
-    posSql(u"insert into ORDERS (ID, CUSTOMER, COMMENTS, SHIFTDATE, SHIFT) values (950, 12, 'χωρίς ημερομηνία', '2025-03-06', 'A')"_s,
-           {});  // held: no date
+    posSql(
+        u"insert into ORDERS (ID, CUSTOMER, COMMENTS, SHIFTDATE, SHIFT) values (950, 12, 'χωρίς ημερομηνία', '2025-03-06', 'A')"_s,
+        {});  // held: no date
     expectSameAsRealRun([&](const auto& describe) { return connector.previewDocuments(describe); },
                         [&] { return connector.get_documents(); });
 
