@@ -47,44 +47,22 @@ void checkFirebird(erp::StartupContext& context, sync::InstallationReport& repor
                    u"install the embedded engine (apt install firebird3.0-server-core) or start a Firebird server"_s);
 }
 
-// The ERP side, from the start-up of the data module to the rows the runs look up; then the
-// POS side through the connector's own connection.
+// The start-up done, the connector's own checks on the settings it loads as the syncs do.
 void checkDatabases(erp::Tdbs& dbs, Ui& ui, sync::InstallationReport& report) {
     sync::ConnectorEnvironment env{dbs.cur, dbs.tempcur, dbs,
                                    dbs,     ui,          [&dbs](bool on) { dbs.setSqlMonitorActive(on); }};
     sync::Connector connector(std::move(env));
-    const db::ConnectionParams& erpParams = dbs.EDatabase.params();
-    const QString charsetSetting = u"%1settings.ini"_s.arg(dbs.cur);
-    report.add(u"ERP connection"_s, sync::CheckLevel::ok,
-               u"%1 as %2, character set %3"_s.arg(erpParams.connectString(), erpParams.user, erpParams.charset));
     try {
         connector.loadErpDefaults();
         connector.settings.loadWindowKeys(dbs.cur);
         connector.settings.loadConnectionKeys(dbs.cur);
     } catch (const velka::Error& e) {
         report.add(u"Settings"_s, sync::CheckLevel::fail, e.message(), u"correct the setting the message names"_s);
+        sync::checkDataFolder(dbs.cur, report);
+        sync::checkLastRuns(dbs.cur, QDateTime::currentDateTimeUtc(), report);
         return;
     }
-    sync::checkErpSchema(dbs, report);
-    sync::checkErpRows(dbs.EDatabase, connector.settings, connector.defaultomada,
-                       sync::ConnectorSettings::fileIn(dbs.cur), report);
-
-    const QString posFix = u"check \"dbserver\", \"dbport\", \"dbdatabase\", \"dbusername\" and \"dbpassword\" in "_s +
-                           sync::ConnectorSettings::fileIn(dbs.cur);
-    bool greek = false;
-    try {
-        if (connector.settings.dbdatabase.trimmed().isEmpty()) throw Error(u"\"dbdatabase\" is not set"_s);
-        connector.connectPos();
-        const db::ConnectionParams& p = connector.secDatabase.params();
-        report.add(u"POS connection"_s, sync::CheckLevel::ok,
-                   u"%1 as %2, character set UTF8"_s.arg(p.connectString(), p.user));
-        greek = sync::posHoldsGreekText(connector.secDatabase);
-        sync::checkPosClock(connector.secDatabase, QDateTime::currentDateTime(), connector.settings.syncWindowMinutes,
-                            report);
-    } catch (const velka::Error& e) {
-        report.add(u"POS connection"_s, sync::CheckLevel::fail, e.message(), posFix);
-    }
-    sync::checkErpCharacterSet(dbs.EDatabase, charsetSetting, greek, report);
+    sync::checkConnector(connector, report);
     connector.secDatabase.close();
 }
 
@@ -101,7 +79,6 @@ int doctor(const SessionOptions& options, TerminalUi& ui, bool json) {
     if (!cur.endsWith(u'/')) cur += u'/';
 
     checkFirebird(context, report);
-    sync::checkDataFolder(cur, report);
     {
         auto dbs = std::make_unique<erp::Tdbs>(context);
         bool started = false;
@@ -116,19 +93,16 @@ int doctor(const SessionOptions& options, TerminalUi& ui, bool json) {
                        u"check [DB] \"path\", \"username\", \"password\" and \"library\" in %1settings.ini"_s.arg(cur));
         }
         if (started) {
-            try {
-                checkDatabases(*dbs, ui, report);
-            } catch (const velka::Error& e) {
-                report.add(u"ERP database"_s, sync::CheckLevel::fail, e.message(),
-                           u"correct what the message names and run doctor again"_s);
-            }
+            checkDatabases(*dbs, ui, report);
             try {
                 dbs->DataModuleDestroy();
             } catch (const velka::Error&) {
             }
+        } else {
+            sync::checkDataFolder(cur, report);
+            sync::checkLastRuns(cur, QDateTime::currentDateTimeUtc(), report);
         }
     }
-    sync::checkLastRuns(cur, QDateTime::currentDateTimeUtc(), report);
 
     printOut(json ? QString::fromUtf8(QJsonDocument(report.toJson()).toJson(QJsonDocument::Indented))
                   : report.toText());

@@ -74,4 +74,12 @@ void checkDataFolder(const QString& cur, InstallationReport& report);
 // The last run of each kind from the run history of the data folder.
 void checkLastRuns(const QString& cur, const QDateTime& now, InstallationReport& report);
 
+class Connector;
+// Every check above that a running connector can make, on its ERP connection and its settings
+// as they are (the caller loads them): the ERP connection, schema and rows, the POS connection
+// (connected when it is not) and clock, the character set, the data folder and the last runs.
+// What the window shows; the command line adds the Firebird client and the start-up. Raises
+// nothing: a failure is a check.
+void checkConnector(Connector& connector, InstallationReport& report);
+
 }  // namespace velka::sync

@@ -32,8 +32,7 @@ void checkDataFolder(const QString& cur, InstallationReport& report) {
     QTemporaryFile probe(cur + u".velka-doctor-XXXXXX"_s);
     if (!QFileInfo(cur).isDir())
         report.add(u"Data folder"_s, CheckLevel::fail, cur + u" does not exist"_s,
-                   u"run the connector once with this folder (it makes it), or give the right one with --home or "
-                   "VELKA_HOME"_s);
+                   u"mkdir -p %1, or give the right folder with --home or VELKA_HOME"_s.arg(cur));
     else if (probe.open())
         report.add(u"Data folder"_s, CheckLevel::ok, cur + u" is writable"_s);
     else
