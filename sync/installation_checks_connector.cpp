@@ -18,15 +18,15 @@ void checkDatabases(Connector& connector, InstallationReport& report) {
     report.add(u"ERP connection"_s, CheckLevel::ok,
                u"%1 as %2, character set %3"_s.arg(erpParams.connectString(), erpParams.user, erpParams.charset));
     checkErpSchema(erp, report);
-    checkErpRows(erp.EDatabase, connector.settings, connector.defaultomada, ConnectorSettings::fileIn(env.cur),
-                 report);
+    checkErpRows(erp.EDatabase, connector.settings, connector.defaultomada, ConnectorSettings::fileIn(env.cur), report);
 
     bool greek = false;
     try {
         if (connector.settings.dbdatabase.trimmed().isEmpty()) throw Error(u"\"dbdatabase\" is not set"_s);
         connector.connectPos();
         const db::ConnectionParams& p = connector.secDatabase.params();
-        report.add(u"POS connection"_s, CheckLevel::ok, u"%1 as %2, character set UTF8"_s.arg(p.connectString(), p.user));
+        report.add(u"POS connection"_s, CheckLevel::ok,
+                   u"%1 as %2, character set UTF8"_s.arg(p.connectString(), p.user));
         greek = posHoldsGreekText(connector.secDatabase);
         checkPosClock(connector.secDatabase, env.now(), connector.settings.syncWindowMinutes, report);
     } catch (const velka::Error& e) {
@@ -45,7 +45,8 @@ void checkConnector(Connector& connector, InstallationReport& report) {
     try {
         checkDatabases(connector, report);
     } catch (const velka::Error& e) {
-        report.add(u"ERP database"_s, CheckLevel::fail, e.message(), u"correct what the message names and check again"_s);
+        report.add(u"ERP database"_s, CheckLevel::fail, e.message(),
+                   u"correct what the message names and check again"_s);
     }
     checkLastRuns(cur, QDateTime::currentDateTimeUtc(), report);
 }
