@@ -8,6 +8,7 @@
 #include "sync/connector.h"
 #include "sync/installation_checks.h"
 #include "util/errors.h"
+#include "util/ini_file.h"
 
 #include <QJsonDocument>
 #include <cstdio>
@@ -35,11 +36,19 @@ QString endedBecause(erp::ExitCode code) {
     return {};
 }
 
-void checkFirebird(erp::StartupContext& context, sync::InstallationReport& report) {
+// The client library of [DB] "library" (read, never written: the start-up adds missing keys).
+void checkFirebird(erp::StartupContext& context, const QString& cur, sync::InstallationReport& report) {
+    QString library;
+    try {
+        library = LoadIniFile(cur + u"settings.ini"_s).value(u"DB"_s, u"library"_s).value_or(QString()).trimmed();
+    } catch (const velka::Error&) {
+        // An unreadable settings file is the ERP connection's failure, reported there.
+    }
     const bool server = context.firebirdServerRunning();
-    const bool embedded = context.embeddedEngineInstalled({});
-    const QString detail = u"server %1, embedded engine %2"_s.arg(server ? u"running"_s : u"not running"_s,
-                                                                  embedded ? u"installed"_s : u"not installed"_s);
+    const bool embedded = context.embeddedEngineInstalled(library);
+    const QString detail = u"client %1, server %2, embedded engine %3"_s.arg(
+        library.isEmpty() ? u"libfbclient.so.2"_s : library, server ? u"running"_s : u"not running"_s,
+        embedded ? u"installed"_s : u"not installed"_s);
     if (server || embedded)
         report.add(u"Firebird"_s, sync::CheckLevel::ok, detail);
     else
@@ -78,7 +87,7 @@ int doctor(const SessionOptions& options, TerminalUi& ui, bool json) {
     QString cur = context.programFolder;
     if (!cur.endsWith(u'/')) cur += u'/';
 
-    checkFirebird(context, report);
+    checkFirebird(context, cur, report);
     {
         auto dbs = std::make_unique<erp::Tdbs>(context);
         bool started = false;

@@ -132,7 +132,7 @@ QJsonObject InstallationReport::toJson() const {
     for (const InstallationCheck& c : checks)
         rows.append(QJsonObject{
             {u"check"_s, c.name}, {u"level"_s, levelName(c.level)}, {u"detail"_s, c.detail}, {u"fix"_s, c.fix}});
-    return QJsonObject{{u"failed"_s, failed()}, {u"checks"_s, rows}};
+    return QJsonObject{{u"version"_s, 1}, {u"failed"_s, failed()}, {u"checks"_s, rows}};
 }
 
 void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report) {
