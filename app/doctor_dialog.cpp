@@ -25,10 +25,7 @@ QColor levelColour(sync::CheckLevel level) {
 }  // namespace
 
 DoctorDialog::DoctorDialog(Check check, QWidget* parent)
-    : QDialog(parent),
-      check_(std::move(check)),
-      checks_(new QTableWidget(0, 4, this)),
-      status_(new QLabel(this)) {
+    : QDialog(parent), check_(std::move(check)), checks_(new QTableWidget(0, 4, this)), status_(new QLabel(this)) {
     setWindowTitle(u"Check installation"_s);
     checks_->setHorizontalHeaderLabels({u""_s, u"Check"_s, u"Found"_s, u"Fix"_s});
     checks_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -183,15 +183,13 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
     // After an undo the rows being edited are dropped and the tax offices read again.
     db::Dataset& doy = ctx.erp.doy;
     db::Dataset& pelates = ctx.erp.pelates;
-    RowBatch batch(
-        ctx.erp.EDatabase, {u"doy"_s},
-        [&] {
-            for (db::Dataset* dataset : {&pelates, &doy})
-                if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
-                    dataset->cancel();
-            if (doy.isActive()) doy.refresh();
-        },
-        RowBatch::Limits{.mode = ctx.writeMode});
+    RowBatch batch(ctx.erp.EDatabase, {u"doy"_s}, [&] {
+        for (db::Dataset* dataset : {&pelates, &doy})
+            if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
+                dataset->cancel();
+        if (doy.isActive()) doy.refresh();
+    });
+    batch.setWriteMode(ctx.writeMode);
     int position = 0;
     QSet<QString> seen;
     for (; !c.eof(); c.next()) {

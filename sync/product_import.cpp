@@ -31,9 +31,8 @@ public:
     void runPass(Pass pass, db::ReadQuery& query, const QString& statement, ImportSummary& summary) {
         query.execute(statement);
         ctx_.ui.showWaitPanel(u"Please wait"_s, query.recordCount(), 0);
-        RowBatch batch(
-            ctx_.erp.EDatabase, {u"omades"_s}, [this] { restoreAfterUndo(); },
-            RowBatch::Limits{.mode = ctx_.writeMode});
+        RowBatch batch(ctx_.erp.EDatabase, {u"omades"_s}, [this] { restoreAfterUndo(); });
+        batch.setWriteMode(ctx_.writeMode);
         int position = 0;
         QSet<QString> seen;
         for (; !query.eof(); query.next()) {

@@ -74,7 +74,7 @@ RowBatch::~RowBatch() {
 }
 
 void RowBatch::begin() {
-    if (limits_.mode == WriteMode::commit) connection_.startTransaction(options_);
+    if (mode_ == WriteMode::commit) connection_.startTransaction(options_);
     open_ = true;
     rowsInBatch_ = 0;
     batchTimer_.start();
@@ -84,7 +84,7 @@ void RowBatch::abandon() {
     open_ = false;
     try {
         // A dry run's transaction is its caller's: the error on its way ends it.
-        if (limits_.mode == WriteMode::commit && connection_.inTransaction()) connection_.rollback();
+        if (mode_ == WriteMode::commit && connection_.inTransaction()) connection_.rollback();
     } catch (...) {
         restoreMemory_();
         throw;
@@ -129,7 +129,7 @@ void RowBatch::row(const QString& what, const std::function<void()>& body) {
 void RowBatch::finish() {
     if (!open_) return;
     open_ = false;
-    if (limits_.mode == WriteMode::preview) return;
+    if (mode_ == WriteMode::preview) return;
     try {
         connection_.commit();
     } catch (...) {

@@ -47,7 +47,6 @@ public:
         int milliseconds = 250;
         int attemptsPerRow = 5;
         int lockTimeoutSeconds = 5;
-        WriteMode mode = WriteMode::commit;
     };
 
     // `protectedTables`: reserved for protected write by every batch transaction (the tables
@@ -68,6 +67,9 @@ public:
     void row(const QString& what, const std::function<void()>& body);
     // Commits the open batch, if any.
     void finish();
+    // WriteMode::preview: the rows run behind savepoints of the caller's transaction, which
+    // the batch neither starts, commits nor rolls back. Requires: before the first row.
+    void setWriteMode(WriteMode mode) { mode_ = mode; }
 
 private:
     void begin();
@@ -77,6 +79,7 @@ private:
     db::TransactionOptions options_;
     std::function<void()> restoreMemory_;
     Limits limits_;
+    WriteMode mode_ = WriteMode::commit;
     bool open_ = false;
     int rowsInBatch_ = 0;
     QElapsedTimer batchTimer_;

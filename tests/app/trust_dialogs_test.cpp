@@ -80,7 +80,8 @@ TEST_F(TrustDialogsTest, CheckInstallationShowsEveryCheckAndRunsThemAgain) {
     erp.EDatabase.execute(u"drop index \"ix_pelates_kvdikos\""_s);
     dialog.runChecks();
     EXPECT_EQ(runs, 2);
-    const QList<QTableWidgetItem*> found = dialog.checks()->findItems(u"ERP index on pelates.Kvdikos"_s, Qt::MatchExactly);
+    const QList<QTableWidgetItem*> found =
+        dialog.checks()->findItems(u"ERP index on pelates.Kvdikos"_s, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(cell(dialog.checks(), found[0]->row(), 0), u"WARN"_s);
     EXPECT_TRUE(cell(dialog.checks(), found[0]->row(), 3).startsWith(u"CREATE INDEX"_s));
