@@ -27,9 +27,9 @@ protected:
         const QDate first = pos.queryValue(u"select cast(min(ORDERDATE) as date) from ORDERS"_s).toDate();
         const QDate last = pos.queryValue(u"select cast(max(ORDERDATE) as date) from ORDERS"_s).toDate();
         pos.close();
-        return cli(QStringList{u"verify"_s, u"--from"_s, first.toString(Qt::ISODate), u"--to"_s,
-                               last.toString(Qt::ISODate)} +
-                   more);
+        return cli(
+            QStringList{u"verify"_s, u"--from"_s, first.toString(Qt::ISODate), u"--to"_s, last.toString(Qt::ISODate)} +
+            more);
     }
 
     DemoFolder demo;
