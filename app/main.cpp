@@ -8,11 +8,16 @@
 #include "app/main_window.h"
 #include "app/qt_ui.h"
 #include "app/splash.h"
+#include "sync/connector_settings.h"
 #include "sync/core_session.h"
+#include "sync/installation_checks.h"
+#include "sync/verification.h"
 #include "util/errors.h"
 #include "util/fatal_error.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -67,6 +72,8 @@ int main(int argc, char* argv[]) {
     erp::StartupOptions options = desktopOptions(QApplication::arguments().mid(1), ui);
     options.mainWindowVisible = [&window] { return window.isVisible(); };
     sync::CoreSession core(options);
+    // The first start in this folder (no velka.ini yet) shows the installation's checks.
+    const bool firstStart = !QFileInfo::exists(sync::ConnectorSettings::fileIn(core.erp().context().programFolder));
     const QString missingFiles = app::missingErpFiles(core.erp().context().programFolder);
     if (!missingFiles.isEmpty()) {
         ui.message(Ui::Icon::error, missingFiles);
@@ -76,8 +83,9 @@ int main(int argc, char* argv[]) {
     try {
         reportingErrors(ui, [&] { core.start(); });
     } catch (const FatalError& e) {
-        // The user has been told; the program ends with the code of the cause.
-        return exitStatus(e.code());
+        // The user has been told; the program ends with the code of the cause, unless a stop
+        // signal closed the box that told it: then the stop was asked for and is orderly.
+        return app::closeRequested() ? exitStatus(ExitCode::success) : exitStatus(e.code());
     }
     ui.setBoxes(app::QtUi::Boxes::shown);
     erp::ErpSession& dbs = core.erp();
@@ -88,15 +96,27 @@ int main(int argc, char* argv[]) {
     link.setEndProgram([](ExitCode code) { QCoreApplication::exit(exitStatus(code)); });
     window.setLink(&link);
     window.setDatabaseLinks([&core] { return app::databaseLinksOf(core.connector()); });
+    window.setTrustTools({
+        [&core](const QDate& from, const QDate& to) { return sync::reconcileOrders(core.connector(), from, to); },
+        [&core] {
+            sync::InstallationReport report;
+            sync::checkConnector(core.connector(), report);
+            return report;
+        },
+    });
 
     splash.reset();
 
     window.show();
+    // After the first activation, which writes velka.ini with its defaults.
+    if (firstStart && missingFiles.isEmpty())
+        QTimer::singleShot(0, &window, [&window] { window.showInstallationChecks(); });
     // A stop signal during the start-up leaves nothing the window would save.
     const int code = app::closeRequested() ? 0 : QApplication::exec();
     app::setWindowToClose(nullptr);
 
     window.setDatabaseLinks(nullptr);
+    window.setTrustTools({});
     window.setLink(nullptr);
     reportingErrors(ui, [&] { core.shutDown(); });
     return code;

@@ -102,6 +102,8 @@ void MainWindow::buildControls() {
     statusArea = new StatusArea(this);
     statusArea->setFixedHeight(statusHeight - 8);
     connect(statusArea->historyButton, &QPushButton::clicked, this, &MainWindow::showHistory);
+    connect(statusArea->verifyButton, &QPushButton::clicked, this, &MainWindow::showVerify);
+    connect(statusArea->checksButton, &QPushButton::clicked, this, &MainWindow::showInstallationChecks);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -626,6 +628,34 @@ void MainWindow::showHistory() {
     history_->show();
     history_->raise();
     history_->activateWindow();
+}
+
+namespace {
+
+void bringToFront(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
+void MainWindow::showVerify() {
+    if (!trust_.reconcile) return;
+    if (!verify_) {
+        verify_ = new VerifyDialog(trust_.reconcile, QDate::currentDate(), this);
+        verify_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    bringToFront(verify_);
+}
+
+void MainWindow::showInstallationChecks() {
+    if (!trust_.check) return;
+    if (!checks_) {
+        checks_ = new DoctorDialog(trust_.check, this);
+        checks_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    bringToFront(checks_);
 }
 
 // --- Wait panel ------------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #pragma once
 
 #include "app/database_links.h"
+#include "app/doctor_dialog.h"
+#include "app/verify_dialog.h"
 #include "history/run_record.h"
 #include "util/ui.h"
 
@@ -59,6 +61,13 @@ public:
     // A problem of the start-up that the user was told once (a folder without the ERP's files):
     // the status area keeps saying it, and activations that fail on it open no further box.
     void setStartupProblem(const QString& problem) { startupProblem_ = problem; }
+    // What "Verify..." and "Check installation..." compute, on the window's connector; unset,
+    // the buttons do nothing.
+    struct TrustTools {
+        VerifyDialog::Reconcile reconcile;
+        DoctorDialog::Check check;
+    };
+    void setTrustTools(TrustTools tools) { trust_ = std::move(tools); }
 
     // The line edit of a window key of velka.ini (its text is used unchanged); null for a key
     // without one.
@@ -111,6 +120,10 @@ public:
     void refreshStatus();
     // Opens the history window (or brings it to the front).
     void showHistory();
+    // Opens the comparison of yesterday's and today's orders, or the installation's checks
+    // (each a window of its own, brought to the front when open).
+    void showVerify();
+    void showInstallationChecks();
     HistoryWindow* historyWindow() const;
 
     // Ends the program in order: closes every open dialog of the program, asks a run in
@@ -185,6 +198,9 @@ private:
     int stepRow_ = 0;
     std::function<DatabaseLinks()> links_;
     QPointer<HistoryWindow> history_;
+    TrustTools trust_;
+    QPointer<VerifyDialog> verify_;
+    QPointer<DoctorDialog> checks_;
     QTimer* statusTimer_ = nullptr;
     // What started the next run: a timer tick clicks the button, so the tick says so here.
     history::RunTrigger nextTrigger_ = history::RunTrigger::button;

@@ -71,6 +71,14 @@ StatusArea::StatusArea(QWidget* parent) : QGroupBox(u"Status"_s, parent) {
     historyButton->setObjectName(u"history_button"_s);
     historyButton->setAutoDefault(false);
     buttonRow->addWidget(historyButton);
+    verifyButton = new QPushButton(u"Verify..."_s, this);
+    verifyButton->setObjectName(u"verify_button"_s);
+    verifyButton->setAutoDefault(false);
+    buttonRow->addWidget(verifyButton);
+    checksButton = new QPushButton(u"Check installation..."_s, this);
+    checksButton->setObjectName(u"checks_button"_s);
+    checksButton->setAutoDefault(false);
+    buttonRow->addWidget(checksButton);
     buttonRow->addStretch(1);
     column->addLayout(buttonRow);
 }

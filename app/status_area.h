@@ -39,7 +39,9 @@ public:
     QLabel* productsLine;    // the same for "Sync products"
     QLabel* connectionLine;  // ERP and POS databases, or why not connected
     QPushButton* historyButton;
-    // Where further buttons go, right of "History...".
+    QPushButton* verifyButton;  // POS orders of yesterday and today against the ERP
+    QPushButton* checksButton;  // the checks of the installation
+    // "History...", "Verify..." and "Check installation...", left to right.
     QHBoxLayout* buttonRow;
 
     // The text of one kind's line: last run and its counts, then the next timed run.

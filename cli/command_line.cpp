@@ -20,8 +20,8 @@ struct CommandRule {
 
 const std::map<QString, CommandRule>& commands() {
     static const std::map<QString, CommandRule> rules{
-        {u"sync-docs"_s, {0, {}}},
-        {u"sync-products"_s, {0, {}}},
+        {u"sync-docs"_s, {0, {u"--dry-run"_s, u"--verbose"_s}}},
+        {u"sync-products"_s, {0, {u"--dry-run"_s, u"--verbose"_s}}},
         {u"reset-sync"_s, {0, {u"--yes"_s}}},
         {u"watch"_s, {0, {u"--now"_s}}},
         {u"demo"_s, {1, {}}},

@@ -11,17 +11,14 @@ namespace velka::cli {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-void print(const QString& text) {
+void printOut(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
 }
 
-// The summary on stdout; what made the run fail also on stderr, labelled as an error.
-int report(const sync::RunSummary& summary, TerminalUi& ui) {
-    print(summary.toText());
+int reportRun(const sync::RunSummary& summary, TerminalUi& ui) {
+    printOut(summary.toText());
     if (summary.ok) return exitStatus(ExitCode::success);
     // The core has told the user why it cannot go on.
     if (summary.fatal) return exitStatus(*summary.fatal);
@@ -32,30 +29,28 @@ int report(const sync::RunSummary& summary, TerminalUi& ui) {
     return exitStatus(ExitCode::failed);
 }
 
-}  // namespace
-
 int syncDocs(const SessionOptions& options, TerminalUi& ui) {
     return withSession(options, ui, PosConnection::connect, [&](Session& s) {
         ui.setStep(u"Sync docs"_s);
-        return report(s.connector().get_documents(), ui);
+        return reportRun(s.connector().get_documents(), ui);
     });
 }
 
 int syncProducts(const SessionOptions& options, TerminalUi& ui) {
     return withSession(options, ui, PosConnection::connect, [&](Session& s) {
         ui.setStep(u"Sync products"_s);
-        return report(s.connector().get_products(), ui);
+        return reportRun(s.connector().get_products(), ui);
     });
 }
 
 int resetSync(const SessionOptions& options, TerminalUi& ui, bool assumeYes) {
     return withSession(options, ui, PosConnection::later, [&](Session& s) {
         if (!assumeYes && ui.question(u"Reset synchronization dates?"_s, Ui::Answer::no) != Ui::Answer::yes) {
-            print(u"Nothing changed.\n"_s);
+            printOut(u"Nothing changed.\n"_s);
             return exitStatus(ExitCode::success);
         }
-        print(s.connector().resetSync() ? u"The sync dates are reset: the next runs start from the beginning.\n"_s
-                                        : u"There were no sync dates to reset.\n"_s);
+        printOut(s.connector().resetSync() ? u"The sync dates are reset: the next runs start from the beginning.\n"_s
+                                           : u"There were no sync dates to reset.\n"_s);
         return exitStatus(ExitCode::success);
     });
 }

@@ -45,5 +45,10 @@ enum class PosConnection { connect, later };
 void activateConnector(Session& session, PosConnection pos);
 // Connects the POS database when it is not; raises an error naming the database and settings.
 void connectPosDatabase(Session& session);
+// Writes `text` to stdout as UTF-8, at once (the output of a command, not a message).
+void printOut(const QString& text);
+// The run's summary on stdout; what made it fail also on stderr, labelled as an error. Returns
+// the run's exit code: 0, the code of a fatal condition, 3 for a lost ERP database, else 1.
+int reportRun(const sync::RunSummary& summary, TerminalUi& ui);
 
 }  // namespace velka::cli

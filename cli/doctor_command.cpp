@@ -3,11 +3,12 @@
 // missing table) becomes a failed check, and the checks that do not need it still run.
 #include "cli/commands.h"
 #include "cli/trust_commands.h"
-#include "erp/dbs.h"
 #include "erp/startup_context.h"
 #include "sync/connector.h"
+#include "sync/core_session.h"
 #include "sync/installation_checks.h"
 #include "util/errors.h"
+#include "util/ini_file.h"
 
 #include <QJsonDocument>
 #include <cstdio>
@@ -18,27 +19,19 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-void printOut(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
-}
-
-QString endedBecause(ExitCode code) {
-    switch (code) {
-    case ExitCode::noClientLibrary: return u"no Firebird server runs and the client library has no embedded engine"_s;
-    case ExitCode::databaseLost: return u"the ERP database cannot be opened"_s;
-    case ExitCode::databaseAccount: return u"the ERP database user name or password is missing or wrong"_s;
-    case ExitCode::databaseUpgrade: return u"the ERP database lacks a table, column or generator"_s;
+// The client library of [DB] "library" (read, never written: the start-up adds missing keys).
+void checkFirebird(const erp::StartupContext& context, const QString& cur, sync::InstallationReport& report) {
+    QString library;
+    try {
+        library = LoadIniFile(cur + u"settings.ini"_s).value(u"DB"_s, u"library"_s).value_or(QString()).trimmed();
+    } catch (const velka::Error&) {
+        // An unreadable settings file is the ERP connection's failure, reported there.
     }
-    return {};
-}
-
-void checkFirebird(erp::StartupContext& context, sync::InstallationReport& report) {
     const bool server = context.firebirdServerRunning();
-    const bool embedded = context.embeddedEngineInstalled({});
-    const QString detail = u"server %1, embedded engine %2"_s.arg(server ? u"running"_s : u"not running"_s,
-                                                                 embedded ? u"installed"_s : u"not installed"_s);
+    const bool embedded = context.embeddedEngineInstalled(library);
+    const QString detail = u"client %1, server %2, embedded engine %3"_s.arg(
+        library.isEmpty() ? u"libfbclient.so.2"_s : library, server ? u"running"_s : u"not running"_s,
+        embedded ? u"installed"_s : u"not installed"_s);
     if (server || embedded)
         report.add(u"Firebird"_s, sync::CheckLevel::ok, detail);
     else
@@ -46,87 +39,48 @@ void checkFirebird(erp::StartupContext& context, sync::InstallationReport& repor
                    u"install the embedded engine (apt install firebird3.0-server-core) or start a Firebird server"_s);
 }
 
-// The ERP side, from the start-up of the data module to the rows the runs look up; then the
-// POS side through the connector's own connection.
-void checkDatabases(erp::ErpSession& dbs, Ui& ui, sync::InstallationReport& report) {
-    sync::ConnectorEnvironment env{dbs.cur, dbs.tempcur, dbs, dbs, ui, [&dbs](bool on) { dbs.setSqlMonitorActive(on); }};
-    sync::Connector connector(std::move(env));
-    const db::ConnectionParams& erpParams = dbs.erpDatabase.params();
-    const QString charsetSetting = u"%1settings.ini"_s.arg(dbs.cur);
-    report.add(u"ERP connection"_s, sync::CheckLevel::ok,
-               u"%1 as %2, character set %3"_s.arg(erpParams.connectString(), erpParams.user, erpParams.charset));
-    try {
-        connector.loadErpDefaults();
-        connector.settings.loadWindowKeys(dbs.cur);
-        connector.settings.loadConnectionKeys(dbs.cur);
-    } catch (const velka::Error& e) {
-        report.add(u"Settings"_s, sync::CheckLevel::fail, e.message(), u"correct the setting the message names"_s);
-        return;
-    }
-    sync::checkErpSchema(dbs, report);
-    sync::checkErpRows(dbs.erpDatabase, connector.settings, connector.defaultItemGroup,
-                       sync::ConnectorSettings::fileIn(dbs.cur), report);
-
-    const QString posFix = u"check \"dbserver\", \"dbport\", \"dbdatabase\", \"dbusername\" and \"dbpassword\" in "_s +
-                           sync::ConnectorSettings::fileIn(dbs.cur);
-    bool greek = false;
-    try {
-        if (connector.settings.dbdatabase.trimmed().isEmpty()) throw Error(u"\"dbdatabase\" is not set"_s);
-        connector.connectPos();
-        const db::ConnectionParams& p = connector.posDatabase.params();
-        report.add(u"POS connection"_s, sync::CheckLevel::ok,
-                   u"%1 as %2, character set UTF8"_s.arg(p.connectString(), p.user));
-        greek = sync::posHoldsGreekText(connector.posDatabase);
-        sync::checkPosClock(connector.posDatabase, QDateTime::currentDateTime(), connector.settings.syncWindowMinutes,
-                            report);
-    } catch (const velka::Error& e) {
-        report.add(u"POS connection"_s, sync::CheckLevel::fail, e.message(), posFix);
-    }
-    sync::checkErpCharacterSet(dbs.erpDatabase, charsetSetting, greek, report);
-    connector.posDatabase.close();
-}
-
 }  // namespace
 
 int doctor(const SessionOptions& options, TerminalUi& ui, bool json) {
     sync::InstallationReport report;
-    QStringList arguments(7);
-    arguments[0] = u"u"_s;  // a database that lacks a table goes on: the checks name what it lacks
-    arguments[6] = options.profile;
-    erp::StartupContext context = erp::StartupContext::system(ui, arguments, options.home);
-    context.terminate = [](ExitCode code) { throw FatalError{code}; };
-    QString cur = context.programFolder;
+    erp::StartupOptions startup = startupOptions(options, ui);
+    startup.upgradeCheck = erp::UpgradeCheck::off;  // a database that lacks a table goes on: the checks name it
+    sync::CoreSession core(startup);
+    QString cur = core.erp().context().programFolder;
     if (!cur.endsWith(u'/')) cur += u'/';
+    const QString fix = u"check [DB] \"path\", \"username\", \"password\" and \"library\" in %1settings.ini"_s.arg(cur);
 
-    checkFirebird(context, report);
-    sync::checkDataFolder(cur, report);
-    {
-        auto dbs = std::make_unique<erp::ErpSession>(context);
-        bool started = false;
+    checkFirebird(core.erp().context(), cur, report);
+    bool started = false;
+    try {
+        core.start();
+        started = true;
+    } catch (const velka::Error& e) {
+        // A fatal start-up (no client, a database that cannot be opened) is a failed check here.
+        report.add(u"ERP connection"_s, sync::CheckLevel::fail, e.message(), fix);
+    }
+    if (started) {
+        sync::Connector& connector = core.connector();
         try {
-            dbs->start();
-            started = true;
-        } catch (const FatalError& end) {
-            report.add(u"ERP connection"_s, sync::CheckLevel::fail, endedBecause(end.code),
-                       u"check [DB] \"path\", \"username\", \"password\" and \"library\" in %1settings.ini"_s.arg(cur));
+            connector.loadErpDefaults();
+            connector.settings.loadWindowKeys(cur);
+            connector.settings.loadConnectionKeys(cur);
+            sync::checkConnector(connector, report);
         } catch (const velka::Error& e) {
-            report.add(u"ERP connection"_s, sync::CheckLevel::fail, e.message(),
-                       u"check [DB] \"path\", \"username\", \"password\" and \"library\" in %1settings.ini"_s.arg(cur));
+            report.add(u"Settings"_s, sync::CheckLevel::fail, e.message(), u"correct the setting the message names"_s);
+            started = false;
         }
-        if (started) {
-            try {
-                checkDatabases(*dbs, ui, report);
-            } catch (const velka::Error& e) {
-                report.add(u"ERP database"_s, sync::CheckLevel::fail, e.message(),
-                           u"correct what the message names and run doctor again"_s);
-            }
-            try {
-                dbs->shutDown();
-            } catch (const velka::Error&) {
-            }
+        connector.posDatabase.close();
+        try {
+            core.shutDown();
+        } catch (const velka::Error&) {
+            // Writing the settings rows back is no check of the installation.
         }
     }
-    sync::checkLastRuns(cur, QDateTime::currentDateTimeUtc(), report);
+    if (!started) {
+        sync::checkDataFolder(cur, report);
+        sync::checkLastRuns(cur, QDateTime::currentDateTimeUtc(), report);
+    }
 
     printOut(json ? QString::fromUtf8(QJsonDocument(report.toJson()).toJson(QJsonDocument::Indented))
                   : report.toText());

@@ -21,12 +21,6 @@ namespace {
 
 constexpr int jsonVersion = 1;
 
-void printOut(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
-}
-
 QString dataFolder(const SessionOptions& options, TerminalUi& ui) {
     return erp::StartupContext::system(startupOptions(options, ui)).programFolder;
 }

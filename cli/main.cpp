@@ -51,6 +51,11 @@ int main(int argc, char* argv[]) {
     velka::cli::TerminalUi ui;
     const velka::cli::SessionOptions& options = line.session;
     const QString& command = line.command;
+    using velka::cli::DryRunKind;
+    if (command == u"sync-docs"_s && line.dryRun)
+        return velka::cli::dryRun(options, ui, DryRunKind::docs, line.verbose);
+    if (command == u"sync-products"_s && line.dryRun)
+        return velka::cli::dryRun(options, ui, DryRunKind::products, line.verbose);
     if (command == u"sync-docs"_s) return velka::cli::syncDocs(options, ui);
     if (command == u"sync-products"_s) return velka::cli::syncProducts(options, ui);
     if (command == u"reset-sync"_s) return velka::cli::resetSync(options, ui, line.yes);

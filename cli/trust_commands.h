@@ -9,9 +9,8 @@
 
 namespace velka::cli {
 
-// verify: 0 everything matches; 1 something differs; 6 the comparison could not be made; the
-// start-up codes of the session (2 to 5) as for every command.
-enum VerifyExit : int { matches = 0, differs = 1, notVerified = 6 };
+// verify: 0 everything matches; 1 (ExitCode::failed) something differs; 6 (ExitCode::notCompared)
+// the comparison could not be made; the start-up codes of the session (2 to 5) as for every command.
 
 struct VerifyOptions {
     QDate from;  // the first day
@@ -19,6 +18,12 @@ struct VerifyOptions {
     bool json = false;
 };
 int verify(const SessionOptions& options, TerminalUi& ui, const VerifyOptions& verifyOptions);
+
+// sync-docs --dry-run, sync-products --dry-run: the summary of the run as it would be now (and
+// with `verbose` a line per customer, order or item it would write), everything rolled back;
+// exit codes as the real run's.
+enum class DryRunKind { docs, products };
+int dryRun(const SessionOptions& options, TerminalUi& ui, DryRunKind kind, bool verbose);
 
 // doctor: prints each check with OK, WARN or FAIL and its fix (as JSON with `json`); 0 when no
 // check failed, 1 when one did. Never ends the process on a start-up failure: it is a check.

@@ -1,4 +1,5 @@
 // `verify`: the POS orders of a range of days against their ERP documents; reads only.
+#include "cli/commands.h"
 #include "cli/trust_commands.h"
 #include "cli/with_session.h"
 #include "sync/verification.h"
@@ -12,12 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-void printOut(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
-}
-
 // What the body of the session returns when it found differences, told apart from the
 // session's own failure (exitStatus(ExitCode::failed)).
 constexpr int kFoundDifferences = 100;
@@ -30,10 +25,10 @@ int verify(const SessionOptions& options, TerminalUi& ui, const VerifyOptions& v
         const sync::Reconciliation report = sync::reconcileOrders(s.connector(), verifyOptions.from, verifyOptions.to);
         printOut(verifyOptions.json ? QString::fromUtf8(QJsonDocument(report.toJson()).toJson(QJsonDocument::Indented))
                                     : report.toText());
-        return report.matches() ? int(VerifyExit::matches) : kFoundDifferences;
+        return report.matches() ? exitStatus(ExitCode::success) : kFoundDifferences;
     });
-    if (code == kFoundDifferences) return VerifyExit::differs;
-    return code == exitStatus(ExitCode::failed) ? int(VerifyExit::notVerified) : code;
+    if (code == kFoundDifferences) return exitStatus(ExitCode::failed);
+    return code == exitStatus(ExitCode::failed) ? exitStatus(ExitCode::notCompared) : code;
 }
 
 }  // namespace velka::cli

@@ -2,6 +2,7 @@
 
 #include "erp/erp_datasets.h"
 #include "erp/settings_access.h"
+#include "sync/dry_run.h"
 #include "sync/import_context.h"
 #include "sync/sync_state.h"
 #include "util/errors.h"
@@ -182,10 +183,11 @@ void Connector::reconnect() {
 }
 
 ImportContext Connector::importContext(HeldRows& held, ErpColumnSizes& sizes) {
+    const bool preview = writeMode_ == WriteMode::preview;
     return ImportContext{env_.erp,
                          queries,
                          settings,
-                         SyncState(env_.cur),
+                         SyncState(env_.cur, preview ? SyncState::Writes::readOnly : SyncState::Writes::write),
                          env_.ui,
                          env_.now,
                          taxObligation,
@@ -195,7 +197,9 @@ ImportContext Connector::importContext(HeldRows& held, ErpColumnSizes& sizes) {
                          sizes,
                          posDatabase,
                          settings.syncWindowMinutes,
-                         currentRow_};
+                         currentRow_,
+                         writeMode_,
+                         describeChange_};
 }
 
 bool Connector::isPosError(const db::DatabaseError& error) const {
@@ -262,6 +266,37 @@ RunSummary Connector::get_products(history::RunTrigger trigger) {
     return recorder_.record(history::RunKind::syncProducts, trigger, running_, [this] { return runProducts(); });
 }
 
+RunSummary Connector::previewDocuments(const std::function<void(const QString&)>& describeChange) {
+    return preview(describeChange, [this] { return runDocuments(); });
+}
+
+RunSummary Connector::previewProducts(const std::function<void(const QString&)>& describeChange) {
+    return preview(describeChange, [this] { return runProducts(); });
+}
+
+template <typename Run>
+RunSummary Connector::preview(const std::function<void(const QString&)>& describeChange, Run run) {
+    if (running_) return runGuarded(u"Dry run"_s, [](RunSummary&) {});  // refused as any run is
+    writeMode_ = WriteMode::preview;
+    describeChange_ = describeChange;
+    RunSummary summary;
+    try {
+        summary = run();
+    } catch (...) {
+        writeMode_ = WriteMode::commit;
+        describeChange_ = nullptr;
+        throw;
+    }
+    writeMode_ = WriteMode::commit;
+    describeChange_ = nullptr;
+    summary.run += u" (dry run)"_s;
+    return summary;
+}
+
+HeldRows::Writes Connector::heldRowsWrites() const {
+    return writeMode_ == WriteMode::preview ? HeldRows::Writes::readOnly : HeldRows::Writes::write;
+}
+
 RunSummary Connector::runDocuments() {
     return runGuarded(u"Sync docs"_s, [this](RunSummary& summary) {
         // Settings that must be numbers are checked before anything is written.
@@ -269,6 +304,7 @@ RunSummary Connector::runDocuments() {
         const int documentType =
             wholeNumber(settings.orders_doc, u"\"Orders document ID\" (orders_doc in velka.ini)"_s);
         reconnect();
+        const DryRunTransaction dryRun(env_.erp, writeMode_);
 
         erp::ErpDatasets& erp = env_.erp;
         env_.ui.showWaitPanel(u"Please wait"_s, 0, 0);
@@ -284,7 +320,7 @@ RunSummary Connector::runDocuments() {
                 "existing document type."_s.arg(documentType)
                     .arg(ConnectorSettings::fileIn(env_.cur)));
 
-        HeldRows held(env_.cur);
+        HeldRows held(env_.cur, heldRowsWrites());
         ErpColumnSizes sizes(erp.erpDatabase);
         ImportContext ctx = importContext(held, sizes);
         summary.imports.resize(2);
@@ -302,7 +338,8 @@ RunSummary Connector::runProducts() {
         if (!IsBlank(defaultItemGroup)) wholeNumber(defaultItemGroup, u"[main] \"omades_sel\" of the ERP settings"_s);
         reconnect();
 
-        HeldRows held(env_.cur);
+        const DryRunTransaction dryRun(env_.erp, writeMode_);
+        HeldRows held(env_.cur, heldRowsWrites());
         ErpColumnSizes sizes(env_.erp.erpDatabase);
         ImportContext ctx = importContext(held, sizes);
         importProducts(ctx, summary.imports);

@@ -10,8 +10,10 @@
 #include "db/connection.h"
 #include "pos/pos_queries.h"
 #include "sync/connector_settings.h"
+#include "sync/held_rows.h"
 #include "sync/run_recorder.h"
 #include "sync/run_summary.h"
+#include "sync/write_transactions.h"
 
 #include <QDateTime>
 #include <functional>
@@ -27,7 +29,6 @@ class SettingsAccess;
 namespace velka::sync {
 
 struct ImportContext;
-class HeldRows;
 class ErpColumnSizes;
 
 struct ConnectorEnvironment {
@@ -77,6 +78,11 @@ public:
     // to correct.
     RunSummary get_documents(history::RunTrigger trigger = history::RunTrigger::command);
     RunSummary get_products(history::RunTrigger trigger = history::RunTrigger::command);
+    // Dry runs: the run as it would be now, rolled back at its end (see sync/dry_run.h), with
+    // its summary; `describeChange` (when set) hears of each customer, order or item it would
+    // write. Not recorded in the run history: nothing happened.
+    RunSummary previewDocuments(const std::function<void(const QString&)>& describeChange = nullptr);
+    RunSummary previewProducts(const std::function<void(const QString&)>& describeChange = nullptr);
     bool runInProgress() const { return running_; }
 
     // Forgets the sync stamps (deletes velka_sync.ini). Returns false when there was none.
@@ -92,6 +98,9 @@ public:
 private:
     RunSummary runDocuments();
     RunSummary runProducts();
+    template <typename Run>
+    RunSummary preview(const std::function<void(const QString&)>& describeChange, Run run);
+    HeldRows::Writes heldRowsWrites() const;
     // Opens again a POS or ERP connection that was lost. Raises velka::Error naming the
     // database and what to check.
     void reconnect();
@@ -109,6 +118,8 @@ private:
     QString currentRow_;    // the POS row being imported, for the error that ends a run
     QString lastPosError_;  // the message of the POS connection's last error
     RunRecorder recorder_;
+    WriteMode writeMode_ = WriteMode::commit;  // preview while a dry run lasts
+    std::function<void(const QString&)> describeChange_;
 };
 
 }  // namespace velka::sync

@@ -137,6 +137,9 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
         ++summary.created;
     else
         ++summary.updated;
+    if (ctx.describeChange)
+        ctx.describeChange(u"customer %1 (ERP \"%2\"): %3"_s.arg(id, ctx.settings.customers_prefix + id,
+                                                                 isNew ? u"created"_s : u"updated"_s));
 }
 
 // Customers held by earlier runs that this run's stamp did not bring back are read by ID.
@@ -183,6 +186,7 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
                 dataset->cancel();
         if (doy.isActive()) doy.refresh();
     });
+    batch.setWriteMode(ctx.writeMode);
     int position = 0;
     QSet<QString> seen;
     for (; !c.eof(); c.next()) {

@@ -16,7 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 
 QString HeldRows::fileIn(const QString& cur) { return cur + u"velka_held.json"_s; }
 
-HeldRows::HeldRows(const QString& cur) : file_(fileIn(cur)) {
+HeldRows::HeldRows(const QString& cur, Writes writes) : file_(fileIn(cur)), writes_(writes) {
     QFile f(file_);
     if (!f.exists()) return;
     if (!f.open(QIODevice::ReadOnly))
@@ -79,6 +79,7 @@ void HeldRows::commitReleases() {
 }
 
 void HeldRows::save() const {
+    if (writes_ == Writes::readOnly) return;
     QSaveFile f(file_);
     if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(tables_).toJson()) < 0 || !f.commit())
         throw FileError(

@@ -19,7 +19,9 @@ class HeldRows {
 public:
     // Reads the file when there is one. Raises velka::FileError when it cannot be read or is not
     // in this file's form (the message names the file).
-    explicit HeldRows(const QString& cur);
+    // readOnly (a dry run): holds and releases change the list in memory only.
+    enum class Writes { write, readOnly };
+    explicit HeldRows(const QString& cur, Writes writes = Writes::write);
 
     static QString fileIn(const QString& cur);
 
@@ -40,6 +42,7 @@ private:
     void save() const;
 
     QString file_;
+    Writes writes_ = Writes::write;
     QJsonObject tables_;
     std::vector<std::pair<QString, QString>>
         pendingReleases_;  // table, id  // table -> { id -> { "since", "problems": [{ "field", "reason" }] } }

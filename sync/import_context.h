@@ -10,6 +10,7 @@
 #include "sync/row_checks.h"
 #include "sync/run_summary.h"
 #include "sync/sync_state.h"
+#include "sync/write_transactions.h"
 #include "util/ui.h"
 
 #include <QDateTime>
@@ -37,6 +38,10 @@ struct ImportContext {
     int windowMinutes;
     // The POS row being imported ("ORDERS ID 17"), named by an error that ends the run.
     QString& currentRow;
+    // A dry run writes behind savepoints of one transaction that is rolled back, and tells
+    // `describeChange` of each customer, order or item it would write (when set).
+    WriteMode writeMode = WriteMode::commit;
+    std::function<void(const QString&)> describeChange = nullptr;
 };
 
 // Progress of one pass: lets events run at the first row and after every further 1000 rows,

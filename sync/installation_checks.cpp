@@ -17,7 +17,7 @@ namespace {
 // The datasets the runs read and write through; their stored fields are the columns the
 // imports need.
 std::vector<db::Dataset*> importDatasets(erp::ErpDatasets& erp) {
-    return {&erp.pelates, &erp.doy,    &erp.apouhkh, &erp.apouhkh_pedia, &erp.omades,
+    return {&erp.pelates,  &erp.doy,     &erp.apouhkh, &erp.apouhkh_pedia, &erp.omades,
             &erp.pvlhseis, &erp.grammes, &erp.eidhpar, &erp.fpa,           &erp.monades};
 }
 
@@ -70,12 +70,12 @@ QString familyName(TypeFamily family) {
 }
 
 bool hasIndexOn(db::Connection& erp, const QString& table, const QString& column) {
-    return erp
-               .queryValue(u"select count(*) from rdb$indices i join rdb$index_segments s "
-                           "on s.rdb$index_name = i.rdb$index_name where i.rdb$relation_name = ? "
-                           "and s.rdb$field_name = ? and s.rdb$field_position = 0 "
-                           "and coalesce(i.rdb$index_inactive, 0) = 0"_s,
-                           {table, column})
+    return erp.queryValue(
+                  u"select count(*) from rdb$indices i join rdb$index_segments s "
+                  "on s.rdb$index_name = i.rdb$index_name where i.rdb$relation_name = ? "
+                  "and s.rdb$field_name = ? and s.rdb$field_position = 0 "
+                  "and coalesce(i.rdb$index_inactive, 0) = 0"_s,
+                  {table, column})
                .toInt() > 0;
 }
 
@@ -86,8 +86,7 @@ bool hasGenerator(db::Connection& erp, const QString& name) {
 bool rowExists(db::Connection& erp, const QString& table, const QString& key) {
     bool isNumber = false;
     const int aa = key.trimmed().toInt(&isNumber);
-    return isNumber &&
-           erp.queryValue(u"select count(*) from \"%1\" where \"Aa\" = ?"_s.arg(table), {aa}).toInt() > 0;
+    return isNumber && erp.queryValue(u"select count(*) from \"%1\" where \"Aa\" = ?"_s.arg(table), {aa}).toInt() > 0;
 }
 
 // Character sets that carry Greek letters.
@@ -103,7 +102,8 @@ void InstallationReport::add(QString name, CheckLevel level, QString detail, QSt
 }
 
 bool InstallationReport::failed() const {
-    return std::any_of(checks.begin(), checks.end(), [](const InstallationCheck& c) { return c.level == CheckLevel::fail; });
+    return std::any_of(checks.begin(), checks.end(),
+                       [](const InstallationCheck& c) { return c.level == CheckLevel::fail; });
 }
 
 QString levelName(CheckLevel level) {
@@ -130,11 +130,9 @@ QString InstallationReport::toText() const {
 QJsonObject InstallationReport::toJson() const {
     QJsonArray rows;
     for (const InstallationCheck& c : checks)
-        rows.append(QJsonObject{{u"check"_s, c.name},
-                                {u"level"_s, levelName(c.level)},
-                                {u"detail"_s, c.detail},
-                                {u"fix"_s, c.fix}});
-    return QJsonObject{{u"failed"_s, failed()}, {u"checks"_s, rows}};
+        rows.append(QJsonObject{
+            {u"check"_s, c.name}, {u"level"_s, levelName(c.level)}, {u"detail"_s, c.detail}, {u"fix"_s, c.fix}});
+    return QJsonObject{{u"version"_s, 1}, {u"failed"_s, failed()}, {u"checks"_s, rows}};
 }
 
 void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report) {
@@ -156,8 +154,8 @@ void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report) {
             if (column == columns.end())
                 missing << field->name();
             else if (familyOf(column->type) != familyOf(field->dataType()))
-                mistyped << u"%1 is %2, the connector writes %3"_s.arg(field->name(), familyName(familyOf(column->type)),
-                                                                      familyName(familyOf(field->dataType())));
+                mistyped << u"%1 is %2, the connector writes %3"_s.arg(
+                    field->name(), familyName(familyOf(column->type)), familyName(familyOf(field->dataType())));
         }
         if (!missing.isEmpty())
             report.add(u"ERP table %1"_s.arg(table), CheckLevel::fail, u"lacks the columns "_s + missing.join(u", "_s),
@@ -166,14 +164,16 @@ void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report) {
             report.add(u"ERP table %1"_s.arg(table), CheckLevel::fail, mistyped.join(u"; "_s),
                        u"upgrade the ERP database to the version this connector is made for"_s);
         else
-            report.add(u"ERP table %1"_s.arg(table), CheckLevel::ok, u"%1 columns as the connector needs them"_s.arg(columns.size()));
+            report.add(u"ERP table %1"_s.arg(table), CheckLevel::ok,
+                       u"%1 columns as the connector needs them"_s.arg(columns.size()));
     }
 
     QStringList generators;
     for (const QString& table : kInsertedTables)
         if (!hasGenerator(connection, u"gen_%1_id"_s.arg(table))) generators << u"\"gen_%1_id\""_s.arg(table);
     if (generators.isEmpty())
-        report.add(u"ERP generators"_s, CheckLevel::ok, u"the %1 generators the inserts draw from are there"_s.arg(std::size(kInsertedTables)));
+        report.add(u"ERP generators"_s, CheckLevel::ok,
+                   u"the %1 generators the inserts draw from are there"_s.arg(std::size(kInsertedTables)));
     else
         report.add(u"ERP generators"_s, CheckLevel::fail, u"missing: "_s + generators.join(u", "_s),
                    u"upgrade the ERP database, or: CREATE GENERATOR "_s + generators.join(u"; CREATE GENERATOR "_s) +
@@ -190,7 +190,7 @@ void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report) {
                    u"missing: every search of %1 reads the whole table, so the syncs slow down with the square of "
                    "the database's size"_s.arg(searched.what),
                    u"CREATE INDEX \"ix_%1_%2\" ON \"%3\" (\"%4\");"_s.arg(searched.table, searched.column.toLower(),
-                                                                        searched.table, searched.column));
+                                                                          searched.table, searched.column));
     }
 }
 
@@ -201,7 +201,8 @@ bool posHoldsGreekText(db::Connection& pos) {
         std::unique_ptr<db::Cursor> rows = pos.openCursor(sql);
         while (rows->fetch()) {
             const QString text = rows->value(0).toString();
-            if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x370 && c.unicode() <= 0x3FF; }))
+            if (std::any_of(text.begin(), text.end(),
+                            [](QChar c) { return c.unicode() >= 0x370 && c.unicode() <= 0x3FF; }))
                 return true;
         }
     }
@@ -219,7 +220,8 @@ void checkErpCharacterSet(db::Connection& erp, const QString& charsetSetting, bo
         report.add(name, CheckLevel::ok, found + u": Greek texts are kept"_s);
         return;
     }
-    const QString fix = u"set [DB] \"charset\" in %1 to the ERP database's own set (UTF8 or WIN1253)"_s.arg(charsetSetting);
+    const QString fix =
+        u"set [DB] \"charset\" in %1 to the ERP database's own set (UTF8 or WIN1253)"_s.arg(charsetSetting);
     if (posHasGreekText)
         report.add(name, CheckLevel::fail, found + u": cannot hold the Greek texts the POS has"_s, fix);
     else
@@ -265,9 +267,9 @@ void checkErpRows(db::Connection& erp, const ConnectorSettings& settings, const 
 void checkPosClock(db::Connection& pos, const QDateTime& now, int windowMinutes, InstallationReport& report) {
     const QDateTime server = posServerClock(pos);
     const qint64 seconds = server.secsTo(now);
-    const QString detail = u"this machine is %1 s %2 the POS server"_s.arg(std::abs(seconds)).arg(seconds >= 0 ? u"ahead of"_s : u"behind"_s);
-    const QString fix =
-        u"set both clocks by NTP (timedatectl set-ntp true); the stamps use the POS server's clock"_s;
+    const QString detail = u"this machine is %1 s %2 the POS server"_s.arg(std::abs(seconds))
+                               .arg(seconds >= 0 ? u"ahead of"_s : u"behind"_s);
+    const QString fix = u"set both clocks by NTP (timedatectl set-ntp true); the stamps use the POS server's clock"_s;
     // The stamps come from the POS server's clock; this machine's dates the logs and the
     // history, which then disagree with the POS rows.
     if (std::abs(seconds) <= 60)

@@ -27,7 +27,7 @@ struct ConnectorSettings;
 enum class CheckLevel { ok, warn, fail };
 
 struct InstallationCheck {
-    QString name;    // "ERP index on pelates.Kvdikos"
+    QString name;  // "ERP index on pelates.Kvdikos"
     CheckLevel level = CheckLevel::ok;
     QString detail;  // what was found
     QString fix;     // one line: what to do (empty when OK)
@@ -73,5 +73,13 @@ void checkDataFolder(const QString& cur, InstallationReport& report);
 
 // The last run of each kind from the run history of the data folder.
 void checkLastRuns(const QString& cur, const QDateTime& now, InstallationReport& report);
+
+class Connector;
+// Every check above that a running connector can make, on its ERP connection and its settings
+// as they are (the caller loads them): the ERP connection, schema and rows, the POS connection
+// (connected when it is not) and clock, the character set, the data folder and the last runs.
+// What the window shows; the command line adds the Firebird client and the start-up. Raises
+// nothing: a failure is a check.
+void checkConnector(Connector& connector, InstallationReport& report);
 
 }  // namespace velka::sync

@@ -30,7 +30,10 @@ QStringList passwordFiles(const QString& cur) {
 
 void checkDataFolder(const QString& cur, InstallationReport& report) {
     QTemporaryFile probe(cur + u".velka-doctor-XXXXXX"_s);
-    if (probe.open())
+    if (!QFileInfo(cur).isDir())
+        report.add(u"Data folder"_s, CheckLevel::fail, cur + u" does not exist"_s,
+                   u"mkdir -p %1, or give the right folder with --home or VELKA_HOME"_s.arg(cur));
+    else if (probe.open())
         report.add(u"Data folder"_s, CheckLevel::ok, cur + u" is writable"_s);
     else
         report.add(u"Data folder"_s, CheckLevel::fail, u"%1 cannot be written: %2"_s.arg(cur, probe.errorString()),
@@ -40,9 +43,9 @@ void checkDataFolder(const QString& cur, InstallationReport& report) {
     QStringList open;
     for (const QString& file : passwordFiles(cur)) {
         if (!QFileInfo::exists(file)) continue;
-        const QFileDevice::Permissions others = QFile::permissions(file) &
-                                                (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                                 QFileDevice::ReadOther | QFileDevice::WriteOther);
+        const QFileDevice::Permissions others =
+            QFile::permissions(file) &
+            (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
         if (others) open << file;
     }
     if (open.isEmpty())

@@ -75,7 +75,8 @@ struct OrderRun {
             [&] {
                 summary = before;
                 abandonEdits();
-            });
+            },
+            ctx.writeMode);
     }
 
     // After a rollback: the datasets drop the rows they were editing; each order reads its
@@ -149,6 +150,9 @@ struct OrderRun {
             ++summary.created;
         else
             ++summary.updated;
+        if (ctx.describeChange)
+            ctx.describeChange(
+                u"order %1 (ERP document \"%2\"): %3"_s.arg(id, reference, isNew ? u"created"_s : u"rewritten"_s));
     }
 };
 

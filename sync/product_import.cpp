@@ -29,6 +29,7 @@ public:
         query.execute(statement);
         ctx_.ui.showWaitPanel(u"Please wait"_s, query.recordCount(), 0);
         RowBatch batch(ctx_.erp.erpDatabase, {u"omades"_s}, [this] { restoreAfterUndo(); });
+        batch.setWriteMode(ctx_.writeMode);
         int position = 0;
         QSet<QString> seen;
         for (; !query.eof(); query.next()) {
@@ -174,6 +175,9 @@ private:
             ++summary.created;
         else
             ++summary.updated;
+        if (ctx_.describeChange)
+            ctx_.describeChange(u"%1 ID %2 (ERP item \"%3\"): %4"_s.arg(
+                posTable(pass), id, apouhkh.fieldByName(u"Kvdikos"_s).asString(), isNew ? u"created"_s : u"updated"_s));
     }
 
     ImportContext& ctx_;

@@ -20,25 +20,22 @@ QString twoDigits(int n) { return QString::number(n).rightJustified(2, u'0'); }
 
 QString SyncState::file() const { return cur_ + u"velka_sync.ini"_s; }
 
-QString SyncState::lastCustomers() const {
-    return IniReadWrite(file(), kSection, u"lastupdate_cust"_s, u"1/1/2013"_s, grid_col::restore);
+QString SyncState::read(const QString& key, const QString& defaultValue) const {
+    if (writes_ == Writes::write) return IniReadWrite(file(), kSection, key, defaultValue, grid_col::restore);
+    const std::optional<QString> stored = LoadIniFile(file()).value(kSection, key);
+    return stored && !stored->isEmpty() ? *stored : defaultValue;
 }
-QString SyncState::lastOrders() const {
-    return IniReadWrite(file(), kSection, u"lastupdate_doc"_s, u"1/1/201"_s, grid_col::restore);
-}
-QString SyncState::lastProducts() const {
-    return IniReadWrite(file(), kSection, u"lastupdate"_s, u"1/1/2013"_s, grid_col::restore);
+void SyncState::write(const QString& key, const QString& stamp) const {
+    if (writes_ == Writes::write) IniReadWrite(file(), kSection, key, stamp, grid_col::save);
 }
 
-void SyncState::setLastCustomers(const QString& stamp) const {
-    IniReadWrite(file(), kSection, u"lastupdate_cust"_s, stamp, grid_col::save);
-}
-void SyncState::setLastOrders(const QString& stamp) const {
-    IniReadWrite(file(), kSection, u"lastupdate_doc"_s, stamp, grid_col::save);
-}
-void SyncState::setLastProducts(const QString& stamp) const {
-    IniReadWrite(file(), kSection, u"lastupdate"_s, stamp, grid_col::save);
-}
+QString SyncState::lastCustomers() const { return read(u"lastupdate_cust"_s, u"1/1/2013"_s); }
+QString SyncState::lastOrders() const { return read(u"lastupdate_doc"_s, u"1/1/201"_s); }
+QString SyncState::lastProducts() const { return read(u"lastupdate"_s, u"1/1/2013"_s); }
+
+void SyncState::setLastCustomers(const QString& stamp) const { write(u"lastupdate_cust"_s, stamp); }
+void SyncState::setLastOrders(const QString& stamp) const { write(u"lastupdate_doc"_s, stamp); }
+void SyncState::setLastProducts(const QString& stamp) const { write(u"lastupdate"_s, stamp); }
 
 bool SyncState::reset() const {
     QFile f(file());

@@ -15,7 +15,10 @@ namespace velka::sync {
 
 class SyncState {
 public:
-    explicit SyncState(QString cur) : cur_(std::move(cur)) {}
+    // readOnly (a dry run): the stamps are read, missing ones as their defaults, and nothing is
+    // written, neither a default nor a new stamp.
+    enum class Writes { write, readOnly };
+    explicit SyncState(QString cur, Writes writes = Writes::write) : cur_(std::move(cur)), writes_(writes) {}
 
     QString file() const;
 
@@ -33,7 +36,11 @@ public:
     bool reset() const;
 
 private:
+    QString read(const QString& key, const QString& defaultValue) const;
+    void write(const QString& key, const QString& stamp) const;
+
     QString cur_;
+    Writes writes_ = Writes::write;
 };
 
 // "m/d/y": month and day without leading zeros, two-digit year. The separators are always "/"

@@ -298,6 +298,9 @@ QString kindName(Discrepancy kind) {
 }  // namespace
 
 Reconciliation reconcileOrders(Connector& connector, const QDate& from, const QDate& to) {
+    // The comparison goes through the datasets a run writes through.
+    if (connector.runInProgress())
+        throw Error(u"A sync is in progress: verify once it has ended, so the comparison does not disturb it."_s);
     Reconciliation report;
     report.from = from;
     report.to = to;
@@ -355,7 +358,8 @@ QJsonObject Reconciliation::toJson() const {
                                 {u"day"_s, d.day.toString(Qt::ISODate)},
                                 {u"kind"_s, kindName(d.kind)},
                                 {u"detail"_s, d.detail}});
-    return QJsonObject{{u"from"_s, from.toString(Qt::ISODate)},
+    return QJsonObject{{u"version"_s, 1},
+                       {u"from"_s, from.toString(Qt::ISODate)},
                        {u"to"_s, to.toString(Qt::ISODate)},
                        {u"document_type"_s, documentType},
                        {u"matches"_s, matches()},

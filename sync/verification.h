@@ -52,8 +52,8 @@ struct Reconciliation {
 };
 
 // Requires: the connector activated with its POS database connected. Raises velka::Error when
-// orders_doc is no whole number (the message names the setting) and db::DatabaseError when a
-// database cannot be read. `from` <= `to`.
+// orders_doc is no whole number (the message names the setting) or a run is in progress, and
+// db::DatabaseError when a database cannot be read. `from` <= `to`.
 Reconciliation reconcileOrders(Connector& connector, const QDate& from, const QDate& to);
 
 }  // namespace velka::sync

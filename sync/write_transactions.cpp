@@ -26,7 +26,19 @@ Error heldByAnotherWriter(const QString& what, int attempts, const db::DatabaseE
 }  // namespace
 
 void runOrderTransaction(db::Connection& connection, const QString& what, const std::function<void()>& body,
-                         const std::function<void()>& undone) {
+                         const std::function<void()>& undone, WriteMode mode) {
+    if (mode == WriteMode::preview) {
+        connection.execute(u"savepoint velka_order"_s);
+        try {
+            body();
+        } catch (...) {
+            if (connection.inTransaction()) connection.execute(u"rollback to savepoint velka_order"_s);
+            undone();
+            throw;
+        }
+        connection.execute(u"release savepoint velka_order"_s);
+        return;
+    }
     const db::TransactionOptions options{kOrderLockTimeoutSeconds, {}};
     for (int attempt = 1;; ++attempt) {
         try {
@@ -62,7 +74,7 @@ RowBatch::~RowBatch() {
 }
 
 void RowBatch::begin() {
-    connection_.startTransaction(options_);
+    if (mode_ == WriteMode::commit) connection_.startTransaction(options_);
     open_ = true;
     rowsInBatch_ = 0;
     batchTimer_.start();
@@ -71,7 +83,8 @@ void RowBatch::begin() {
 void RowBatch::abandon() {
     open_ = false;
     try {
-        if (connection_.inTransaction()) connection_.rollback();
+        // A dry run's transaction is its caller's: the error on its way ends it.
+        if (mode_ == WriteMode::commit && connection_.inTransaction()) connection_.rollback();
     } catch (...) {
         restoreMemory_();
         throw;
@@ -116,6 +129,7 @@ void RowBatch::row(const QString& what, const std::function<void()>& body) {
 void RowBatch::finish() {
     if (!open_) return;
     open_ = false;
+    if (mode_ == WriteMode::preview) return;
     try {
         connection_.commit();
     } catch (...) {

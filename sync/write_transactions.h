@@ -21,6 +21,11 @@
 
 namespace velka::sync {
 
+// commit: each order and batch commits its own transaction. preview: a dry run; the caller
+// holds one transaction over the whole run and rolls it back at the end, so an order runs
+// behind a savepoint and a batch neither starts nor commits a transaction.
+enum class WriteMode { commit, preview };
+
 // Tries an order's transaction at most this often when other writers hold its rows.
 inline constexpr int kOrderAttempts = 5;
 // Seconds an order's statement waits for a row another writer holds. The longest wait of a
@@ -31,8 +36,9 @@ inline constexpr int kOrderLockTimeoutSeconds = 10;
 // (db::DatabaseError::isConcurrencyConflict) rolls back, calls `undone` and runs `body` again,
 // kOrderAttempts times in all; then raises velka::Error naming `what` and saying that another
 // writer held the row. Any other exception: rolled back, `undone` called, the exception goes on.
+// WriteMode::preview: `body` runs once behind a savepoint of the caller's transaction.
 void runOrderTransaction(db::Connection& connection, const QString& what, const std::function<void()>& body,
-                         const std::function<void()>& undone);
+                         const std::function<void()>& undone, WriteMode mode = WriteMode::commit);
 
 class RowBatch {
 public:
@@ -61,6 +67,9 @@ public:
     void row(const QString& what, const std::function<void()>& body);
     // Commits the open batch, if any.
     void finish();
+    // WriteMode::preview: the rows run behind savepoints of the caller's transaction, which
+    // the batch neither starts, commits nor rolls back. Requires: before the first row.
+    void setWriteMode(WriteMode mode) { mode_ = mode; }
 
 private:
     void begin();
@@ -70,6 +79,7 @@ private:
     db::TransactionOptions options_;
     std::function<void()> restoreMemory_;
     Limits limits_;
+    WriteMode mode_ = WriteMode::commit;
     bool open_ = false;
     int rowsInBatch_ = 0;
     QElapsedTimer batchTimer_;

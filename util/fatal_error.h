@@ -14,6 +14,7 @@ enum class ExitCode : int {
     databaseLost = 3,       // the ERP database is lost or cannot be opened
     databaseAccount = 4,    // wrong or missing ERP database user name or password
     databaseUpgrade = 5,    // the ERP database lacks a table, column or generator
+    notCompared = 6,        // verify: the comparison could not be made (1 there: something differs)
     usage = 64,             // the command line is wrong (CLI)
     historyUnreadable = 74  // the run history cannot be read (CLI)
 };

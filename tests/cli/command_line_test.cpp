@@ -40,6 +40,8 @@ TEST(CommandLineTest, EveryUsageErrorExits64WithAnErrorOnStderr) {
         {{u"status"_s, u"--json=1"_s}, "takes no value"},
         {{u"verify"_s, u"--from"_s, u"2025-13-01"_s}, "--from needs a date as YYYY-MM-DD"},
         {{u"verify"_s, u"--from=2025-03-05"_s, u"--to=2025-03-01"_s}, "after the last day 2025-03-01"},
+        {{u"sync-docs"_s, u"--verbose"_s}, "--verbose goes with --dry-run"},
+        {{u"doctor"_s, u"--from"_s, u"2025-03-01"_s}, "does not take the option --from"},
         {{u"reset-sync"_s, u"--dry-run"_s}, "does not take the option --dry-run"},
     };
     ScratchDir dir;

@@ -1,6 +1,6 @@
 // Everything a database holds that a run could change, as one text: the rows of every user
-// table (in the order the database returns them, sorted) and the value of every generator. Two
-// equal snapshots mean nothing was written in between.
+// table (sorted) and, unless left out, the value of every generator (which a rolled-back
+// transaction does not take back). Two equal snapshots mean nothing was written in between.
 #pragma once
 
 #include "db/connection.h"
@@ -10,7 +10,9 @@
 
 namespace velka::test {
 
-inline QString databaseSnapshot(db::Connection& connection) {
+enum class Generators { included, leftOut };
+
+inline QString databaseSnapshot(db::Connection& connection, Generators generators = Generators::included) {
     QStringList tables;
     {
         std::unique_ptr<db::Cursor> names = connection.openCursor(
@@ -36,11 +38,12 @@ inline QString databaseSnapshot(db::Connection& connection) {
         rows.sort();
         text += table + QStringLiteral(":\n") + rows.join(u'\n') + u'\n';
     }
-    std::unique_ptr<db::Cursor> generators = connection.openCursor(
+    if (generators == Generators::leftOut) return text;
+    std::unique_ptr<db::Cursor> generatorNames = connection.openCursor(
         QStringLiteral("select trim(rdb$generator_name) from rdb$generators where coalesce(rdb$system_flag, 0) = 0 "
                        "order by 1"));
     QStringList names;
-    while (generators->fetch()) names << generators->value(0).toString();
+    while (generatorNames->fetch()) names << generatorNames->value(0).toString();
     for (const QString& name : names)
         text +=
             name + u'=' +

@@ -17,7 +17,8 @@ protected:
         activate();
         sync::InstallationReport report;
         sync::checkErpSchema(erp, report);
-        sync::checkErpRows(erp.erpDatabase, connector.settings, connector.defaultItemGroup, cur + u"velka.ini"_s, report);
+        sync::checkErpRows(erp.erpDatabase, connector.settings, connector.defaultItemGroup, cur + u"velka.ini"_s,
+                           report);
         db::ConnectionParams params = erp.erpDatabase.params();
         params.charset = charset;
         db::Connection erpInCharset(params);
@@ -75,8 +76,9 @@ TEST_F(InstallationChecksTest, EachFaultOfABrokenInstallationIsReportedWithItsFi
     // Greek rows in the POS turn the character set into a failure.
     customer(12, u"ΠΑΠΑΔΟΠΟΥΛΟΣ"_s);
     const sync::InstallationReport greek = check(u"ISO8859_1"_s);
-    EXPECT_TRUE(notOk(greek).join(u'\n').contains(u"FAIL ERP character set: connection ISO8859_1, database UTF8: "
-                                                  "cannot hold the Greek texts the POS has"_s))
+    EXPECT_TRUE(
+        notOk(greek).join(u'\n').contains(u"FAIL ERP character set: connection ISO8859_1, database UTF8: "
+                                          "cannot hold the Greek texts the POS has"_s))
         << greek.toText().toStdString();
     EXPECT_TRUE(greek.failed());
 }

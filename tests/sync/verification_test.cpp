@@ -64,7 +64,7 @@ TEST_F(VerificationTest, EachChangeIsFoundWithItsOrderAndNothingIsWritten) {
     erp.erpDatabase.execute(u"delete from \"grammes\" where \"Aapar\" = ?"_s, {deleted});
     erp.erpDatabase.execute(u"delete from \"pvlhseis\" where \"Aa\" = ?"_s, {deleted});
     erp.erpDatabase.execute(u"update \"grammes\" set \"Timh\" = 9 where \"Aapar\" = ? and \"order\" = 30"_s,
-                          {documentOf(902)});
+                            {documentOf(902)});
     erp.erpDatabase.execute(u"update \"pvlhseis\" set \"synolo_\" = 1 where \"Aa\" = ?"_s, {documentOf(903)});
     posSql(u"delete from INCLUDED where ORDERDETAIL in (select ID from ORDERDETAILS where ORDERID = 904)"_s, {});
     posSql(u"delete from ORDERDETAILS where ORDERID = 904"_s, {});

@@ -1,0 +1,33 @@
+#include "sync/dry_run.h"
+
+#include "erp/erp_datasets.h"
+
+namespace velka::sync {
+
+DryRunTransaction::DryRunTransaction(erp::ErpDatasets& erp, WriteMode mode) : erp_(erp) {
+    if (mode != WriteMode::preview) return;
+    erp_.erpDatabase.startTransaction(db::TransactionOptions{kOrderLockTimeoutSeconds, {}});
+    active_ = true;
+}
+
+DryRunTransaction::~DryRunTransaction() {
+    if (!active_) return;
+    try {
+        if (erp_.erpDatabase.inTransaction()) erp_.erpDatabase.rollback();
+    } catch (...) {
+        // A lost connection took the transaction with it: nothing of it was kept.
+    }
+    // Rows the datasets posted are gone: the next run reads them again.
+    for (db::Dataset* dataset :
+         {&erp_.pelates, &erp_.doy, &erp_.apouhkh, &erp_.omades, &erp_.pvlhseis, &erp_.grammes}) {
+        try {
+            if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
+                dataset->cancel();
+            if (dataset->isActive()) dataset->refresh();
+        } catch (...) {
+            dataset->close();
+        }
+    }
+}
+
+}  // namespace velka::sync

@@ -1,0 +1,55 @@
+// The checks a running connector makes on its own connections and settings.
+#include "sync/connector.h"
+#include "sync/installation_checks.h"
+
+#include "erp/erp_datasets.h"
+#include "util/errors.h"
+
+namespace velka::sync {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+void checkDatabases(Connector& connector, InstallationReport& report) {
+    const ConnectorEnvironment& env = connector.environment();
+    erp::ErpDatasets& erp = env.erp;
+    const db::ConnectionParams& erpParams = erp.erpDatabase.params();
+    report.add(u"ERP connection"_s, CheckLevel::ok,
+               u"%1 as %2, character set %3"_s.arg(erpParams.connectString(), erpParams.user, erpParams.charset));
+    checkErpSchema(erp, report);
+    checkErpRows(erp.erpDatabase, connector.settings, connector.defaultItemGroup, ConnectorSettings::fileIn(env.cur),
+                 report);
+
+    bool greek = false;
+    try {
+        if (connector.settings.dbdatabase.trimmed().isEmpty()) throw Error(u"\"dbdatabase\" is not set"_s);
+        connector.connectPos();
+        const db::ConnectionParams& p = connector.posDatabase.params();
+        report.add(u"POS connection"_s, CheckLevel::ok,
+                   u"%1 as %2, character set UTF8"_s.arg(p.connectString(), p.user));
+        greek = posHoldsGreekText(connector.posDatabase);
+        checkPosClock(connector.posDatabase, env.now(), connector.settings.syncWindowMinutes, report);
+    } catch (const velka::Error& e) {
+        report.add(u"POS connection"_s, CheckLevel::fail, e.message(),
+                   u"check \"dbserver\", \"dbport\", \"dbdatabase\", \"dbusername\" and \"dbpassword\" in "_s +
+                       ConnectorSettings::fileIn(env.cur));
+    }
+    checkErpCharacterSet(erp.erpDatabase, u"%1settings.ini"_s.arg(env.cur), greek, report);
+}
+
+}  // namespace
+
+void checkConnector(Connector& connector, InstallationReport& report) {
+    const QString cur = connector.environment().cur;
+    checkDataFolder(cur, report);
+    try {
+        checkDatabases(connector, report);
+    } catch (const velka::Error& e) {
+        report.add(u"ERP database"_s, CheckLevel::fail, e.message(),
+                   u"correct what the message names and check again"_s);
+    }
+    checkLastRuns(cur, QDateTime::currentDateTimeUtc(), report);
+}
+
+}  // namespace velka::sync
