@@ -29,6 +29,7 @@ const std::map<QString, CommandRule>& commands() {
         {u"status"_s, {0, {u"--json"_s}}},
         {u"verify"_s, {0, {u"--from"_s, u"--to"_s, u"--json"_s}}},
         {u"doctor"_s, {0, {u"--json"_s}}},
+        {u"remember-sign-in"_s, {1, {}}},
     };
     return rules;
 }
@@ -126,6 +127,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             return usageError(u"%1 does not take the option %2"_s.arg(line.command, option));
     }
     if (line.command == u"demo"_s) line.folder = positional.value(0, u"demo"_s);
+    if (line.command == u"remember-sign-in"_s) {
+        if (positional.isEmpty()) return usageError(u"remember-sign-in needs the ERP user's name"_s);
+        line.erpUser = positional.first();
+    }
     if (line.verbose && !line.dryRun) return usageError(u"--verbose goes with --dry-run"_s);
     if (line.command == u"verify"_s) {
         if (!line.to.isValid()) line.to = QDate::currentDate();
@@ -161,6 +166,11 @@ Commands:
                    run, a run in progress; exit code 1 when a kind needs attention
       --json         as JSON
   demo [FOLDER]    create demo databases in FOLDER (default ./demo) and sync them
+  remember-sign-in USER
+                   remember the ERP user USER as the one this login signs in as (needed when
+                   the ERP has users and this login has no ERP program, as the service's user);
+                   asks for the password (or reads it as one line from stdin) and checks both
+                   against the ERP's users
   verify           compare every POS order of a range of days with its ERP document (customer,
                    date, lines, totals) as Sync docs would write it now, and list ERP documents
                    whose POS order is gone; reads only; exit code 1 when something differs
@@ -181,7 +191,8 @@ Commands:
 
 Options:
   --home DIR       the data folder (settings.ini, velka.ini, the run history); default:
-                   $VELKA_HOME, else the program's folder
+                   $VELKA_HOME, the service's state folder, the program's folder when it holds
+                   settings.ini, else ~/.local/share/velkaconnector
   --profile NAME   the settings profile
   --upgrade-ok     go on when the ERP database lacks a table or column
   -h, --help       show this text
@@ -195,9 +206,9 @@ Exit codes:
   3   the ERP database is lost or cannot be opened
   4   the ERP database user name or password is missing or wrong
   5   the ERP database lacks a table, column or generator (--upgrade-ok goes on)
-  64  the command line is wrong
   6   verify: the comparison could not be made (a database could not be read, a bad
       setting); the message says why
+  64  the command line is wrong
   74  the run history cannot be read (history, status)
 )"_s;
 }

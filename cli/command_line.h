@@ -20,6 +20,7 @@ struct CommandLine {
 
     QString command;  // sync-docs, sync-products, reset-sync, watch, demo, history, status
     QString folder;   // demo's FOLDER
+    QString erpUser;  // remember-sign-in USER
     SessionOptions session;
     bool yes = false;         // reset-sync --yes
     bool now = false;         // watch --now

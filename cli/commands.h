@@ -33,6 +33,11 @@ struct HistoryOptions {
 int showHistory(const SessionOptions& options, TerminalUi& ui, const HistoryOptions& shown);
 int showStatus(const SessionOptions& options, TerminalUi& ui, bool json);
 
+// Remembers `user` as the ERP user this login signs in as, after checking it and the password
+// (read from stdin, without echo on a terminal) against the ERP's users. 0 when remembered or
+// when the ERP has no users, 1 when no user has that name and password.
+int rememberSignIn(const SessionOptions& options, TerminalUi& ui, const QString& user);
+
 // Creates a demo ERP and POS database with generated data in `folder` (kept when present),
 // points the settings at them and runs Sync products and Sync docs.
 int demo(const QString& folder, TerminalUi& ui, const tools::PosDataOptions& data = {});

@@ -63,6 +63,7 @@ int main(int argc, char* argv[]) {
     if (command == u"history"_s) return velka::cli::showHistory(options, ui, {line.last, line.failedOnly, line.json});
     if (command == u"status"_s) return velka::cli::showStatus(options, ui, line.json);
     if (command == u"doctor"_s) return velka::cli::doctor(options, ui, line.json);
+    if (command == u"remember-sign-in"_s) return velka::cli::rememberSignIn(options, ui, line.erpUser);
     if (command == u"verify"_s) return velka::cli::verify(options, ui, {line.from, line.to, line.json});
     return velka::cli::demo(line.folder, ui);
 }

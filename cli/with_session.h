@@ -19,7 +19,7 @@ int withSession(const SessionOptions& options, TerminalUi& ui, PosConnection pos
         if (session.signInRefused()) {
             ui.message(Ui::Icon::error,
                        u"The ERP user remembered for this login does not match an ERP user. Sign in once in "
-                       "the ERP, then run the connector again."_s);
+                       "the ERP, or run velkaconnector-cli remember-sign-in USER, then run the connector again."_s);
             return exitStatus(ExitCode::failed);
         }
         activateConnector(session, pos);

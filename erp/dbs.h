@@ -64,6 +64,17 @@ public:
     // The timer `closeTimer_` (interval 10 ms) is enabled: an orderly close is due.
     bool closePending() const { return closePending_; }
 
+    // --- The remembered ERP sign-in --------------------------------------------------------
+    enum class SignInCheck { remembered, noUsers, noMatch };
+    // Remembers `user` with `password` as the ERP user this login signs in as (the sign-in file
+    // personal/<login>/<login>.prv, scrambled as the ERP writes it), when the ERP's users hold
+    // that name and password; a service's login has no ERP program to sign in with. `noUsers`:
+    // the ERP has no users, nobody needs to sign in; `noMatch`: no user has that name and
+    // password, and nothing is written. The file's path is `signInFile()`. Raises FileError when
+    // the file cannot be written.
+    SignInCheck rememberSignIn(const QString& user, const QString& password);
+    QString signInFile() const { return prvFile(); }
+
     // --- Fields -------------------------------------------------------------------------
     QString cur;      // program folder, ends with "/"
     QString tempcur;  // cur + "personal/" + user name + "/"

@@ -81,4 +81,22 @@ void ErpSession::signIn() {
     diskLog.write(onoma + QStringLiteral("||") + QStringLiteral("Είσοδος") + QStringLiteral("|2307"));
 }
 
+ErpSession::SignInCheck ErpSession::rememberSignIn(const QString& user, const QString& password) {
+    if (!xrhstes.isActive() || xrhstes.recordCount() == 0) return SignInCheck::noUsers;
+    // The same test as the start-up's: the whole name and the password exactly as stored.
+    if (!xrhstes.locate(QStringLiteral("Onoma"), user.left(10)) ||
+        xrhstes.fieldByName(QStringLiteral("Onoma")).asString() != user ||
+        xrhstes.fieldByName(QStringLiteral("Kvdikos")).asString() != password)
+        return SignInCheck::noMatch;
+    const QString key = context_.userName;
+    IniReadWrite(prvFile(), QStringLiteral("Login"), QStringLiteral("username"),
+                 ScrambleText(user, key, Scramble::encode), grid_col::save);
+    IniReadWrite(prvFile(), QStringLiteral("Login"), QStringLiteral("password"),
+                 ScrambleText(password, key, Scramble::encode), grid_col::save);
+    user_ = user;
+    pass_ = password;
+    setClosePending(false);
+    return SignInCheck::remembered;
+}
+
 }  // namespace velka::erp

@@ -24,10 +24,12 @@ inline QProcessEnvironment cliEnvironment(const QString& scratch) {
     return env;
 }
 
-inline CliResult runCli(const QStringList& arguments, const QProcessEnvironment& env) {
+// `input` is what the program reads on stdin (nothing by default).
+inline CliResult runCli(const QStringList& arguments, const QProcessEnvironment& env, const QByteArray& input = {}) {
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(VELKA_CLI), arguments);
+    if (!input.isEmpty()) process.write(input);
     process.closeWriteChannel();
     CliResult result;
     if (!process.waitForFinished(120000)) return result;
