@@ -1,34 +1,12 @@
 #include "sync/unchanged_order.h"
 
-#include <cmath>
+#include "sync/stored_values.h"
 
 namespace velka::sync {
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The document's totals as computeDocumentTotals writes them.
-const QString kTotals[] = {u"synolofpa_"_s,      u"loipes_"_s,   u"synolonpe_"_s, u"synolo_"_s,   u"synoloposothtas_"_s,
-                           u"synolikopososto"_s, u"ogkos_syn"_s, u"embado_syn"_s, u"baros_syn"_s, u"ajia_syn"_s};
-
-// Numbers as stored: doubles come back exactly; a relative margin covers columns of less
-// precision in other ERP versions.
-bool sameNumber(double a, double b) {
-    return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b));
-}
-bool sameNumber(const QVariant& stored, double expected) {
-    return !stored.isNull() ? sameNumber(stored.toDouble(), expected) : expected == 0;
-}
-bool sameKey(const QVariant& a, const QVariant& b) {
-    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
-    return a.toLongLong() == b.toLongLong();
-}
-bool sameDate(const QVariant& stored, const QVariant& expected) {
-    if (stored.isNull() || expected.isNull()) return stored.isNull() == expected.isNull();
-    if (stored.metaType().id() == QMetaType::QDate) return stored.toDate() == expected.toDateTime().date();
-    return stored.toDateTime() == expected.toDateTime();
-}
 
 bool sameHeader(db::Connection& erp, int documentType, const OrderPlan& plan, QVariant& document) {
     std::unique_ptr<db::Cursor> doc = erp.openCursor(
@@ -74,13 +52,13 @@ bool sameTotals(ImportContext& ctx, int documentType, const QVariant& document) 
     erp.pvlhseis.execute(u"select * from \"pvlhseis\" where \"Aa\"=?"_s, {document});
     erp.grammes.execute(u"select * from \"grammes\" where \"Aapar\"=? order by \"order\", \"Aa\""_s, {document});
     std::vector<QVariant> stored;
-    for (const QString& name : kTotals) stored.push_back(erp.pvlhseis.fieldByName(name).value());
+    for (const QString& name : documentTotalColumns()) stored.push_back(erp.pvlhseis.fieldByName(name).value());
     bool same = true;
     try {
         erp.pvlhseis.edit();
         erp.computeDocumentTotals(erp::ErpDatasets::TotalsUpdate::always);
-        for (size_t i = 0; i < std::size(kTotals) && same; ++i)
-            same = sameNumber(stored[i], erp.pvlhseis.fieldByName(kTotals[i]).asFloat());
+        for (size_t i = 0; i < documentTotalColumns().size() && same; ++i)
+            same = sameNumber(stored[i], erp.pvlhseis.fieldByName(documentTotalColumns()[i]).asFloat());
     } catch (...) {
         erp.pvlhseis.cancel();
         throw;

@@ -3,6 +3,7 @@
 #include "sync/connector.h"
 #include "sync/import_context.h"
 #include "sync/order_plan.h"
+#include "sync/stored_values.h"
 #include "util/errors.h"
 
 #include <QJsonArray>
@@ -16,28 +17,6 @@ namespace velka::sync {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The totals the import computes from the lines (computeDocumentTotals) and stores on the document.
-const QString kTotals[] = {u"synolofpa_"_s,      u"loipes_"_s,   u"synolonpe_"_s, u"synolo_"_s,   u"synoloposothtas_"_s,
-                           u"synolikopososto"_s, u"ogkos_syn"_s, u"embado_syn"_s, u"baros_syn"_s, u"ajia_syn"_s};
-
-// Doubles come back from the ERP exactly as written; the margin covers columns of less
-// precision in other ERP versions.
-bool sameNumber(double a, double b) {
-    return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b));
-}
-bool sameNumber(const QVariant& stored, double expected) {
-    return !stored.isNull() ? sameNumber(stored.toDouble(), expected) : expected == 0;
-}
-bool sameKey(const QVariant& a, const QVariant& b) {
-    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
-    return a.toLongLong() == b.toLongLong();
-}
-bool sameDate(const QVariant& stored, const QVariant& expected) {
-    if (stored.isNull() || expected.isNull()) return stored.isNull() == expected.isNull();
-    if (stored.metaType().id() == QMetaType::QDate) return stored.toDate() == expected.toDateTime().date();
-    return stored.toDateTime() == expected.toDateTime();
-}
 
 QString number(double value) { return QString::number(value, 'g', 12); }
 QString number(const QVariant& value) { return value.isNull() ? u"empty"_s : number(value.toDouble()); }
@@ -227,15 +206,15 @@ private:
         erp_.pvlhseis.execute(u"select * from \"pvlhseis\" where \"Aa\"=?"_s, {document});
         erp_.grammes.execute(u"select * from \"grammes\" where \"Aapar\"=? order by \"order\", \"Aa\""_s, {document});
         std::vector<QVariant> stored;
-        for (const QString& name : kTotals) stored.push_back(erp_.pvlhseis.fieldByName(name).value());
+        for (const QString& name : documentTotalColumns()) stored.push_back(erp_.pvlhseis.fieldByName(name).value());
         try {
             erp_.pvlhseis.edit();
             erp_.computeDocumentTotals(erp::ErpDatasets::TotalsUpdate::always);
-            for (size_t i = 0; i < std::size(kTotals); ++i) {
-                const double computed = erp_.pvlhseis.fieldByName(kTotals[i]).asFloat();
+            for (size_t i = 0; i < documentTotalColumns().size(); ++i) {
+                const double computed = erp_.pvlhseis.fieldByName(documentTotalColumns()[i]).asFloat();
                 if (!sameNumber(stored[i], computed))
-                    differences << u"total \"%1\": ERP %2, from the lines %3"_s.arg(kTotals[i], number(stored[i]),
-                                                                                    number(computed));
+                    differences << u"total \"%1\": ERP %2, from the lines %3"_s.arg(
+                        documentTotalColumns()[i], number(stored[i]), number(computed));
             }
         } catch (...) {
             erp_.pvlhseis.cancel();

@@ -1,0 +1,37 @@
+#include "sync/stored_values.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cmath>
+
+namespace velka::sync {
+
+using namespace Qt::Literals::StringLiterals;
+
+const std::array<QString, 10>& documentTotalColumns() {
+    static const std::array<QString, 10> columns{
+        u"synolofpa_"_s,      u"loipes_"_s,   u"synolonpe_"_s,  u"synolo_"_s,   u"synoloposothtas_"_s,
+        u"synolikopososto"_s, u"ogkos_syn"_s, u"embado_syn"_s, u"baros_syn"_s, u"ajia_syn"_s};
+    return columns;
+}
+
+bool sameNumber(double a, double b) {
+    return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b));
+}
+
+bool sameNumber(const QVariant& stored, double expected) {
+    return !stored.isNull() ? sameNumber(stored.toDouble(), expected) : expected == 0;
+}
+
+bool sameKey(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+    return a.toLongLong() == b.toLongLong();
+}
+
+bool sameDate(const QVariant& stored, const QVariant& expected) {
+    if (stored.isNull() || expected.isNull()) return stored.isNull() == expected.isNull();
+    if (stored.metaType().id() == QMetaType::QDate) return stored.toDate() == expected.toDateTime().date();
+    return stored.toDateTime() == expected.toDateTime();
+}
+
+}  // namespace velka::sync

@@ -1,0 +1,23 @@
+// Comparing what the ERP holds with what an import would write: the unchanged-order test and
+// verify judge a document by the same rules.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <array>
+
+namespace velka::sync {
+
+// The document's totals as computeDocumentTotals writes them.
+const std::array<QString, 10>& documentTotalColumns();
+
+// Numbers as stored: doubles come back exactly; a relative margin covers columns of less
+// precision in other ERP versions. An empty stored number equals 0.
+bool sameNumber(double a, double b);
+bool sameNumber(const QVariant& stored, double expected);
+// Keys compared as whole numbers; empty equals only empty.
+bool sameKey(const QVariant& a, const QVariant& b);
+// A stored date (or date and time) against the date and time the import would write.
+bool sameDate(const QVariant& stored, const QVariant& expected);
+
+}  // namespace velka::sync
