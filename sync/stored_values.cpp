@@ -10,7 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 
 const std::array<QString, 10>& documentTotalColumns() {
     static const std::array<QString, 10> columns{
-        u"synolofpa_"_s,      u"loipes_"_s,   u"synolonpe_"_s,  u"synolo_"_s,   u"synoloposothtas_"_s,
+        u"synolofpa_"_s,      u"loipes_"_s,   u"synolonpe_"_s, u"synolo_"_s,   u"synoloposothtas_"_s,
         u"synolikopososto"_s, u"ogkos_syn"_s, u"embado_syn"_s, u"baros_syn"_s, u"ajia_syn"_s};
     return columns;
 }
