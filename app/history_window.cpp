@@ -82,16 +82,7 @@ QString HistoryWindow::detailText(const history::RunRecord& run) {
     QString text =
         u"%1 (%2), started by %3 at %4: %5, %6\n"_s.arg(sync::runTitle(run.kind), nameOf(run.kind), nameOf(run.trigger),
                                                         localTime(run.started), nameOf(run.outcome), duration(run));
-    for (const history::ImportCounts& i : run.imports) {
-        text += u"%1: %2 read, %3 created, %4 updated, %5 skipped\n"_s.arg(i.name)
-                    .arg(i.read)
-                    .arg(i.created)
-                    .arg(i.updated)
-                    .arg(i.skipped);
-        for (const auto& [reason, count] : i.skipReasons) text += u"    skipped %1: %2\n"_s.arg(count).arg(reason);
-        for (const auto& [reason, count] : i.incompleteReasons)
-            text += u"    incomplete %1: %2\n"_s.arg(count).arg(reason);
-    }
+    for (const history::ImportCounts& i : run.imports) text += history::countsText(i, QString(), u"    "_s);
     if (!run.error.isEmpty()) {
         QString error = run.error;
         error.replace(u"\r\n"_s, u"\n"_s);

@@ -71,16 +71,7 @@ QString runText(const RunRecord& r) {
                        .arg(localTime(r.started), nameOf(r.kind).leftJustified(14), nameOf(r.trigger).leftJustified(8),
                             nameOf(r.outcome).leftJustified(12), duration.rightJustified(8))
                        .arg(r.id);
-    for (const ImportCounts& i : r.imports) {
-        text += u"    %1: %2 read, %3 created, %4 updated, %5 skipped\n"_s.arg(i.name)
-                    .arg(i.read)
-                    .arg(i.created)
-                    .arg(i.updated)
-                    .arg(i.skipped);
-        for (const auto& [reason, count] : i.skipReasons) text += u"      skipped %1: %2\n"_s.arg(count).arg(reason);
-        for (const auto& [reason, count] : i.incompleteReasons)
-            text += u"      incomplete %1: %2\n"_s.arg(count).arg(reason);
-    }
+    for (const ImportCounts& i : r.imports) text += countsText(i, u"    "_s, u"      "_s);
     if (!r.error.isEmpty())
         text += u"    %1: %2\n"_s.arg(r.outcome == RunOutcome::refused ? u"why"_s : u"error"_s, r.error);
     if (r.outcome == RunOutcome::interrupted)

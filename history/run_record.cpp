@@ -47,4 +47,18 @@ std::optional<RunTrigger> runTriggerNamed(const QString& name) {
     return std::nullopt;
 }
 
+QString countsText(const ImportCounts& counts, const QString& indent, const QString& reasonIndent) {
+    QString text = QStringLiteral("%1%2: %3 read, %4 created, %5 updated, %6 skipped\n")
+                       .arg(indent, counts.name)
+                       .arg(counts.read)
+                       .arg(counts.created)
+                       .arg(counts.updated)
+                       .arg(counts.skipped);
+    for (const auto& [reason, count] : counts.skipReasons)
+        text += QStringLiteral("%1skipped %2: %3\n").arg(reasonIndent).arg(count).arg(reason);
+    for (const auto& [reason, count] : counts.incompleteReasons)
+        text += QStringLiteral("%1incomplete %2: %3\n").arg(reasonIndent).arg(count).arg(reason);
+    return text;
+}
+
 }  // namespace velka::history

@@ -41,6 +41,11 @@ struct ImportCounts {
     bool operator==(const ImportCounts&) const = default;
 };
 
+// The counts as the history shows them: "name: n read, n created, n updated, n skipped" after
+// `indent`, then a line per skip and incomplete reason after `reasonIndent`; each line ends
+// with a newline.
+QString countsText(const ImportCounts& counts, const QString& indent, const QString& reasonIndent);
+
 struct RunRecord {
     qint64 id = 0;
     RunKind kind = RunKind::syncDocs;
