@@ -10,9 +10,14 @@ ErpSession::ErpSession(StartupContext context)
     : ErpDatasets(static_cast<SettingsAccess&>(*this)),
       context_(std::move(context)),
       diskLog(context_.logEnvironment),
-      store_(erpDatabase, SettingsStore::Scope{&settingsInFiles, &cur, &tempcur, &erpUserNumber, context_.userName,
-                                               context_.profile, context_.createDirForEveryone}),
-      settings(store_.settings) {
+      store_(erpDatabase, SettingsStore::Scope{&settings_.settingsInFiles, &settings_.cur, &settings_.tempcur,
+                                               &settings_.erpUserNumber, context_.userName, context_.profile,
+                                               context_.createDirForEveryone}) {
+    // The folders follow from the context alone; start() makes the personal one.
+    settings_.cur = context_.programFolder;
+    if (!settings_.cur.endsWith(QLatin1Char('/'))) settings_.cur += QLatin1Char('/');
+    settings_.tempcur = settings_.cur + QStringLiteral("personal/") + context_.userName + QLatin1Char('/');
+
     // The log as the data module configures it: one file a day per running copy, each line
     // timed and saved at once, no header. Start-up switches it on.
     diskLog.setFileNameFormat(LogFileNaming::daily);
@@ -40,21 +45,21 @@ ErpSession::~ErpSession() {
 }
 
 void ErpSession::start() {
-    setRegionalFormats();                           // 1
-    fixFolders();                                   // 2
-    readWorkstationKeys();                          // 3 to 16
-    openConnection();                               // 17
-    if (!settingsInFiles) store_.loadRows();        // 18
-    formatSettings().thousandSeparator = QChar(0);  // 19: no thousands separator
-    readStorePreferences();                         // 20
-    refreshIndexStatistics();                       // 21
-    openUsersAndRights();                           // 22
-    applyLookupSortOrders();                        // 23
-    loadLanguageFiles();                            // 24
-    signIn();                                       // 25, 26
-    readColours();                                  // 28 (27, the hidden grid, belongs to the ERP screens)
-    readRemainingPreferences();                     // 29
-    completeColourScheme();                         // 30
+    setRegionalFormats();                               // 1
+    fixFolders();                                       // 2
+    readWorkstationKeys();                              // 3 to 16
+    openConnection();                                   // 17
+    if (!settings_.settingsInFiles) store_.loadRows();  // 18
+    formatSettings().thousandSeparator = QChar(0);      // 19: no thousands separator
+    readStorePreferences();                             // 20
+    refreshIndexStatistics();                           // 21
+    openUsersAndRights();                               // 22
+    applyLookupSortOrders();                            // 23
+    loadLanguageFiles();                                // 24
+    signIn();                                           // 25, 26
+    readColours();                                      // 28 (27, the hidden grid, belongs to the ERP screens)
+    readRemainingPreferences();                         // 29
+    completeColourScheme();                             // 30
     startupDone_ = true;
 }
 
@@ -65,13 +70,13 @@ void ErpSession::shutDown() {
     erpDatabase.close();
 }
 
-QString ErpSession::newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
-                           grid_col action_) {
-    return store_.newINI(filename_, root_, key_, value_, action_);
+QString ErpSession::accessSetting(const QString& file, const QString& section, const QString& key, const QString& value,
+                                  grid_col mode) {
+    return store_.accessSetting(file, section, key, value, mode);
 }
 
 void ErpSession::switchOnScreenKeyboard(Keyboard state, KeyboardRule rule) {
-    if (rule == KeyboardRule::whenAutoKeyboard && !preferences.auto_keyboard) return;
+    if (rule == KeyboardRule::whenAutoKeyboard && !settings_.preferences.autoKeyboard) return;
     if (state == Keyboard::on)
         context_.shellOpenFile(context_.isWindows64() ? QStringLiteral("keyboard.exe") : QStringLiteral("osk.exe"));
     else
@@ -89,9 +94,9 @@ void ErpSession::setClosePending(bool on) {
 }
 
 void ErpSession::setSqlMonitorActive(bool on) {
-    sqlMonitorActive = on;
+    settings_.sqlMonitorActive = on;
     if (on && !sqlMonitor_)
-        sqlMonitor_ = std::make_unique<db::TraceFileMonitor>(tempcur + QStringLiteral("sqlmonitor.log"));
+        sqlMonitor_ = std::make_unique<db::TraceFileMonitor>(settings_.tempcur + QStringLiteral("sqlmonitor.log"));
     erpDatabase.setMonitor(on ? sqlMonitor_.get() : nullptr);
 }
 

@@ -41,16 +41,16 @@ void ErpSession::refreshIndexStatistics() {
     // for a start on a later day.
     const QDateTime now = context_.now();
     const QDateTime today(now.date(), QTime(0, 0));
-    const QString P = personalIni();
+    const QString personal = personalIni();
     const QString key = QStringLiteral("stats_lastday");
     const qint64 stored = storedStamp(
-        IniReadWrite(P, QStringLiteral("General"), key, QString::number(fatStamp(today)), grid_col::restore));
+        IniReadWrite(personal, QStringLiteral("General"), key, QString::number(fatStamp(today)), grid_col::restore));
     if (stored >= qint64(fatStamp(today))) return;
 
     erpDatabase.execute(kRefreshBlock);
-    IniReadWrite(P, QStringLiteral("General"), key, QString::number(fatStamp(today.addSecs(168 * 3600))),
+    IniReadWrite(personal, QStringLiteral("General"), key, QString::number(fatStamp(today.addSecs(168 * 3600))),
                  grid_col::save);
-    diskLog.write(user_ + QStringLiteral("|Recalculate indices statistics|") +
+    diskLog.write(settings_.rememberedUser + QStringLiteral("|Recalculate indices statistics|") +
                   formatDateTime(QStringLiteral("m/d"), now) + QStringLiteral("|1784"));
 }
 

@@ -45,8 +45,7 @@ class HandlerTest : public StartupTest {
 protected:
     erp::ErpSession& dbsWithLog() {
         makeDbs();
-        dbs->cur = cur();
-        dbs->user_ = QStringLiteral("maria");
+        erp::SessionTestPeer::settings(*dbs).rememberedUser = QStringLiteral("maria");
         dbs->diskLog.setActive(true);
         dbs->diskLog.load();
         return *dbs;

@@ -35,10 +35,10 @@ TEST_F(StartupConnectionTest, FreshInstallationWritesEveryConnectionKeyWithItsDe
     EXPECT_TRUE(dbs->erpDatabase.isConnected());
     EXPECT_EQ(dbs->erpDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
     EXPECT_EQ(dbs->erpDatabase.params().user, QStringLiteral("SYSDBA"));
-    EXPECT_TRUE(dbs->settingsInFiles);
-    EXPECT_EQ(dbs->languageId, QStringLiteral("el"));
-    EXPECT_EQ(dbs->base, QStringLiteral("2024"));
-    EXPECT_EQ(dbs->tempcur, tempcur());
+    EXPECT_TRUE(dbs->sessionSettings().settingsInFiles);
+    EXPECT_EQ(dbs->sessionSettings().languageId, QStringLiteral("el"));
+    EXPECT_EQ(dbs->sessionSettings().fiscalYear, QStringLiteral("2024"));
+    EXPECT_EQ(dbs->sessionSettings().tempcur, tempcur());
     EXPECT_EQ(ui.splash, cur() + QStringLiteral("dbs/main.fdb"));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
     // The log is on by default: this copy is number 1 and counts itself down at the end.
@@ -189,7 +189,7 @@ TEST_F(StartupConnectionTest, ProfileReadsItsOwnSelectionAndLeavesSyncUseOff) {
            QStringLiteral("shop|"));
     EXPECT_EQ(start(), std::nullopt);
     EXPECT_EQ(dbs->erpDatabase.params().database, cur() + QStringLiteral("dbs/mainshop.fdb"));
-    EXPECT_FALSE(dbs->syncUse);
+    EXPECT_FALSE(dbs->sessionSettings().syncUse);
 }
 
 TEST_F(StartupConnectionTest, SyncUseIsReadWithoutAProfile) {
@@ -197,7 +197,7 @@ TEST_F(StartupConnectionTest, SyncUseIsReadWithoutAProfile) {
     plainWorkstation();
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("1"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_TRUE(dbs->syncUse);
+    EXPECT_TRUE(dbs->sessionSettings().syncUse);
 }
 
 TEST_F(StartupConnectionTest, SqlMonitorWritesStatementsToItsOwnTraceFile) {
@@ -205,7 +205,7 @@ TEST_F(StartupConnectionTest, SqlMonitorWritesStatementsToItsOwnTraceFile) {
     plainWorkstation();
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("sqlmonitor"), QStringLiteral("1"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_TRUE(dbs->sqlMonitorActive);
+    EXPECT_TRUE(dbs->sessionSettings().sqlMonitorActive);
     EXPECT_TRUE(readFileBytes(tempcur() + QStringLiteral("sqlmonitor.log")).contains("xrhstes"));
     // Logs are off: no running-copy number was taken.
     EXPECT_EQ(instances, 0);
@@ -325,7 +325,7 @@ TEST_F(StartupConnectionTest, KeyboardFollowsTheAutoKeyboardPreference) {
     EXPECT_TRUE(killed.isEmpty());
     dbs->switchOnScreenKeyboard(Keyboard::on, Rule::always);
     EXPECT_EQ(shellOpened, QStringList{"osk.exe"});
-    dbs->preferences.auto_keyboard = true;
+    erp::SessionTestPeer::settings(*dbs).preferences.autoKeyboard = true;
     dbs->switchOnScreenKeyboard(Keyboard::off, Rule::whenAutoKeyboard);
     EXPECT_EQ(killed, QStringList{"osk.exe"});
 }

@@ -24,6 +24,15 @@
 #include <memory>
 #include <optional>
 
+namespace velka::erp {
+
+// Pins what the start-up would have read, for tests that call a handler without it.
+struct SessionTestPeer {
+    static SessionSettings& settings(ErpSession& session) { return session.settings_; }
+};
+
+}  // namespace velka::erp
+
 namespace velka::test {
 
 // Records the icon of every message as well.

@@ -98,17 +98,16 @@ TEST_P(Preferences, DefaultsAreWrittenAndTheColourSchemeSaved) {
     EXPECT_EQ(keyOf(P, "general_colors", "color_0"), QString::number(0x00DFF2D0));
     EXPECT_EQ(keyOf(prvFile(), "Login", "username"), std::nullopt);  // no ERP users: no sign-in
 
-    EXPECT_EQ(dbs->vatPrefix, QStringLiteral("EL"));
-    EXPECT_EQ(dbs->decimalPlacesM, 2);
-    EXPECT_EQ(dbs->decimalZerosM, QStringLiteral("00"));
-    EXPECT_EQ(dbs->decimalZerosF, QString());
-    EXPECT_EQ(dbs->preferences.autofill, true);
-    EXPECT_EQ(dbs->preferences.colors[8], 0x0035FFFF);
-    EXPECT_EQ(dbs->searchWordGroups, (QStringList{"ΠΕΛΑΤΗΣ", "ΕΙΔΟΣ"}));
-    EXPECT_EQ(dbs->erpUserNumber, -1);
+    EXPECT_EQ(dbs->sessionSettings().vatPrefix, QStringLiteral("EL"));
+    EXPECT_EQ(dbs->sessionSettings().decimalPlacesM, 2);
+    EXPECT_EQ(dbs->sessionSettings().decimalZerosM, QStringLiteral("00"));
+    EXPECT_EQ(dbs->sessionSettings().decimalZerosF, QString());
+    EXPECT_EQ(dbs->sessionSettings().preferences.autoFill, true);
+    EXPECT_EQ(dbs->sessionSettings().preferences.colors[8], 0x0035FFFF);
+    EXPECT_EQ(dbs->sessionSettings().searchWordGroups, (QStringList{"ΠΕΛΑΤΗΣ", "ΕΙΔΟΣ"}));
+    EXPECT_EQ(dbs->sessionSettings().erpUserNumber, -1);
     EXPECT_FALSE(dbs->closePending());
-    EXPECT_TRUE(dbs->xrhstes.isActive());
-    EXPECT_TRUE(dbs->dikaivmata.isActive());
+    EXPECT_TRUE(dbs->usersAndRightsOpen());
     EXPECT_EQ(dbs->eidhpar.indexFieldNames(), QStringLiteral("Tameio"));
 }
 
@@ -144,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, BadNumberTest,
 TEST_P(Preferences, DecimalPlacesGiveTheirMasks) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Dekadika_p"), QStringLiteral("3"));
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->decimalPlacesP, 3);
-    EXPECT_EQ(dbs->decimalZerosP, QStringLiteral("000"));
+    EXPECT_EQ(dbs->sessionSettings().decimalPlacesP, 3);
+    EXPECT_EQ(dbs->sessionSettings().decimalZerosP, QStringLiteral("000"));
 }
 
 TEST_P(Preferences, DatabaseBackEndReadsRowsAndWritesTheColoursAtShutdown) {
@@ -158,7 +157,7 @@ TEST_P(Preferences, DatabaseBackEndReadsRowsAndWritesTheColoursAtShutdown) {
                        "('settings.ini', 'general', 'currencysymbol', 'EUR')"));
     formatSettings().decimalSeparator = QLatin1Char('.');
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_FALSE(dbs->settingsInFiles);
+    EXPECT_FALSE(dbs->sessionSettings().settingsInFiles);
     EXPECT_EQ(formatSettings().decimalSeparator, QLatin1Char('.'));  // stored empty: unchanged
     EXPECT_EQ(formatSettings().currencySymbol, QStringLiteral("EUR"));
     // Restores wrote nothing into the workstation file.
@@ -212,8 +211,8 @@ TEST_P(Preferences, ThemeStyleSheetIsKeptAndItsColoursStay) {
     setKey(personalIni(), QStringLiteral("General"), QStringLiteral("theme"), QStringLiteral("dark"));
     setKey(personalIni(), QStringLiteral("general_colors"), QStringLiteral("kbd_color_1"), QStringLiteral("$00112233"));
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_TRUE(dbs->styleActive);
-    EXPECT_EQ(dbs->styleSheet, QStringLiteral("QWidget { background: black; }"));
+    EXPECT_TRUE(dbs->sessionSettings().styleActive);
+    EXPECT_EQ(dbs->sessionSettings().styleSheet, QStringLiteral("QWidget { background: black; }"));
     EXPECT_EQ(keyOf(personalIni(), "general_colors", "kbd_color_1"), QString::number(0x00112233));
     EXPECT_EQ(keyOf(workstationIni(), "General", "bgcolor"), std::nullopt);  // the theme colours the screens
 }
@@ -230,14 +229,14 @@ TEST_P(Preferences, LanguageFilesFillTheAnswerTextsAndTheReportTexts) {
     ASSERT_EQ(dbs->naioxi.recordCount(), 2);
     ASSERT_TRUE(dbs->naioxi.locate(QStringLiteral("Aa"), 1));
     EXPECT_EQ(dbs->naioxi.fieldByName(QStringLiteral("Apanthsh_m")).asString(), QStringLiteral("Ναι"));
-    EXPECT_EQ(dbs->reportResources, QStringLiteral("Page=Σελίδα\n"));
+    EXPECT_EQ(dbs->sessionSettings().reportResources, QStringLiteral("Page=Σελίδα\n"));
 }
 
 TEST_P(Preferences, MissingWordListEndsTheStartUpAfterTheUsersOpened) {
     QFile::remove(cur() + QStringLiteral("language/search.txt"));
     makeDbs();
     EXPECT_THROW(dbs->start(), FileOpenError);
-    EXPECT_TRUE(dbs->xrhstes.isActive());
+    EXPECT_TRUE(dbs->usersAndRightsOpen());
     EXPECT_EQ(keyOf(personalIni(), "general_colors", "color_0"), std::nullopt);
 }
 
@@ -270,13 +269,13 @@ TEST_P(SignInTest, RememberedUserMustMatchNameAndPassword) {
 
     ASSERT_EQ(start(), std::nullopt);
     EXPECT_EQ(dbs->closePending(), c.closes);
-    EXPECT_EQ(dbs->erpUserNumber, c.erpUserNumber);
-    EXPECT_EQ(dbs->user_, QString::fromUtf8(c.rememberedUser));
+    EXPECT_EQ(dbs->sessionSettings().erpUserNumber, c.erpUserNumber);
+    EXPECT_EQ(dbs->sessionSettings().rememberedUser, QString::fromUtf8(c.rememberedUser));
     if (c.erpUserNumber == 5) {
-        EXPECT_EQ(dbs->userCustomerId, 12);
-        EXPECT_EQ(dbs->userEmail, QStringLiteral("maria@example.com"));
-        EXPECT_EQ(dbs->userPassword, QStringLiteral("μυστικό"));
-        EXPECT_EQ(dbs->dikaivmata.fieldByName(QStringLiteral("Aa")).asInteger(), 1);
+        EXPECT_EQ(dbs->sessionSettings().userCustomerId, 12);
+        EXPECT_EQ(dbs->sessionSettings().userEmail, QStringLiteral("maria@example.com"));
+        EXPECT_EQ(dbs->sessionSettings().userPassword, QStringLiteral("μυστικό"));
+        EXPECT_EQ(dbs->signedInRights(), 1);
     }
     const QStringList lines = logLines();
     ASSERT_FALSE(lines.isEmpty());
@@ -294,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignInTest,
 TEST_P(Preferences, EmptyUsersTableSignsNobodyInAndLogsTheEntry) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1"));
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->erpUserNumber, -1);
+    EXPECT_EQ(dbs->sessionSettings().erpUserNumber, -1);
     EXPECT_FALSE(dbs->closePending());
     ASSERT_FALSE(logLines().isEmpty());
     EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("|||Είσοδος|2307"))) << logLines().last().toStdString();

@@ -54,7 +54,7 @@ TEST_F(ServerStartupTest, OpensTheErpDatabaseThroughTheServer) {
     EXPECT_EQ(dbs->erpDatabase.params().server, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(dbs->erpDatabase.params().database, path);
     EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_EQ(dbs->erpUserNumber, -1);
+    EXPECT_EQ(dbs->sessionSettings().erpUserNumber, -1);
     dbs->shutDown();
 }
 
