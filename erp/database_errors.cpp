@@ -2,7 +2,7 @@
 // erpDatabase, the judgement of errors met while opening the users, and the orderly close.
 #include "erp/database_errors.h"
 
-#include "erp/dbs.h"
+#include "erp/erp_session.h"
 #include "util/fatal_error.h"
 #include "util/ini_file.h"
 

@@ -1,7 +1,7 @@
 // Start-up step 21: the index statistics of the ERP database, refreshed once a week.
 #include "erp/index_statistics.h"
 
-#include "erp/dbs.h"
+#include "erp/erp_session.h"
 #include "util/date_format.h"
 #include "util/errors.h"
 #include "util/ini_file.h"

@@ -1,6 +1,6 @@
 // Start-up step 24: the answer texts of `naioxi` and the report texts of the chosen language.
 // Both files are optional: a present file takes effect, an absent one changes nothing.
-#include "erp/dbs.h"
+#include "erp/erp_session.h"
 #include "util/errors.h"
 
 #include <QFile>

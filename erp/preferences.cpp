@@ -2,7 +2,7 @@
 // order of the key list, with the regional formats and the colour scheme they set.
 #include "erp/preferences.h"
 
-#include "erp/dbs.h"
+#include "erp/erp_session.h"
 #include "util/errors.h"
 #include "util/format_settings.h"
 #include "util/ini_file.h"

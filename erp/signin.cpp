@@ -1,6 +1,6 @@
 // Start-up steps 22, 25 and 26: the ERP users and rights, and the check of the ERP user
 // remembered for this login.
-#include "erp/dbs.h"
+#include "erp/erp_session.h"
 #include "util/errors.h"
 #include "util/fatal_error.h"
 #include "util/ini_file.h"

@@ -2,7 +2,7 @@
 // ERP database and its connection.
 #include "db/sql_monitor.h"
 #include "erp/database_errors.h"
-#include "erp/dbs.h"
+#include "erp/erp_session.h"
 #include "util/errors.h"
 #include "util/fatal_error.h"
 #include "util/format_settings.h"
@@ -63,7 +63,7 @@ void ErpSession::setRegionalFormats() {
     fs.longTimeFormat = QStringLiteral("HH:mm:ss");
 }
 
-void ErpSession::fixFolders() {
+void ErpSession::makePersonalFolder() {
     const QString& tempcur = settings_.tempcur;
     if (!QFileInfo(tempcur).isDir()) {
         // One level only: without "personal/" the folder stays missing and the first write of

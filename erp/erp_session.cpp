@@ -1,4 +1,4 @@
-#include "erp/dbs.h"
+#include "erp/erp_session.h"
 
 #include "util/format_settings.h"
 
@@ -46,7 +46,7 @@ ErpSession::~ErpSession() {
 
 void ErpSession::start() {
     setRegionalFormats();                               // 1
-    fixFolders();                                       // 2
+    makePersonalFolder();                               // 2
     readWorkstationKeys();                              // 3 to 16
     openConnection();                                   // 17
     if (!settings_.settingsInFiles) store_.loadRows();  // 18

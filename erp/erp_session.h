@@ -98,7 +98,7 @@ private:
     // Steps of start (startup_connection.cpp, preferences.cpp, index_statistics.cpp,
     // signin.cpp).
     void setRegionalFormats();
-    void fixFolders();
+    void makePersonalFolder();
     void readWorkstationKeys();
     void openConnection();
     void checkClientLibrary(const QString& library);
