@@ -3,11 +3,11 @@
 // of database errors, the preferences and the sign-in check. What the start-up read is handed
 // out read-only as SessionSettings; the users and rights tables stay inside.
 //
-// Construction only wires events and fixes the folders; start() does the start-up and raises what a step raises
-// (velka::Error and its kinds, db::DatabaseError), leaving what was set up so far. A condition
-// the program cannot go on after is shown to the user and raised as FatalError with its exit
-// code; the front end ends. shutDown() writes the settings rows back and closes; its errors
-// reach the caller.
+// Construction only wires events and fixes the folders; start() does the start-up and raises
+// what a step raises (velka::Error and its kinds, db::DatabaseError), leaving what was set up so
+// far. A condition the program cannot go on after is shown to the user and raised as FatalError
+// with its exit code; the front end ends. shutDown() writes the settings rows back and closes;
+// its errors reach the caller.
 #pragma once
 
 #include "db/sql_monitor.h"
