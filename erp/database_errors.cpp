@@ -31,7 +31,7 @@ DatabaseTrouble classifyDatabaseError(db::ErrorKind kind, UpgradeCheck upgradeCh
 void ErpSession::handleDatabaseError(db::Connection& /*sender*/, const db::DatabaseError& error) {
     using namespace dialog_text;
     const QString& message = error.message();
-    diskLog.write(settings_.rememberedUser + QLatin1Char('|') + error.className() + QLatin1Char('|') + message +
+    diskLog.write(sessionSettings_.rememberedUser + QLatin1Char('|') + error.className() + QLatin1Char('|') + message +
                   QStringLiteral("|3171"));
     const QString closing =
         QStringLiteral("\r\r") + systemMessage + QStringLiteral(": ") + message + QStringLiteral("\r\r") + willClose;
@@ -73,8 +73,8 @@ db::RetryMode ErpSession::handleConnectionLost(db::Connection& /*sender*/) {
 void ErpSession::judgeUserTableError(const std::exception& error) {
     using namespace dialog_text;
     const QString message = errorMessage(error);
-    diskLog.write(settings_.rememberedUser + QLatin1Char('|') + errorClassName(error) + QLatin1Char('|') + message +
-                  QStringLiteral("|7151"));
+    diskLog.write(sessionSettings_.rememberedUser + QLatin1Char('|') + errorClassName(error) + QLatin1Char('|') +
+                  message + QStringLiteral("|7151"));
     const auto* databaseError = dynamic_cast<const db::DatabaseError*>(&error);
     const db::ErrorKind kind = databaseError ? databaseError->kind() : db::ErrorKind::other;
     if (kind == db::ErrorKind::missingObject || kind == db::ErrorKind::notOpen) {

@@ -10,13 +10,14 @@ ErpSession::ErpSession(StartupContext context)
     : ErpDatasets(static_cast<SettingsAccess&>(*this)),
       context_(std::move(context)),
       diskLog(context_.logEnvironment),
-      store_(erpDatabase, SettingsStore::Scope{&settings_.settingsInFiles, &settings_.cur, &settings_.tempcur,
-                                               &settings_.erpUserNumber, context_.userName, context_.profile,
-                                               context_.createDirForEveryone}) {
+      store_(erpDatabase, SettingsStore::Scope{&sessionSettings_.settingsInFiles, &sessionSettings_.cur,
+                                               &sessionSettings_.tempcur, &sessionSettings_.erpUserNumber,
+                                               context_.userName, context_.profile, context_.createDirForEveryone}) {
     // The folders follow from the context alone; start() makes the personal one.
-    settings_.cur = context_.programFolder;
-    if (!settings_.cur.endsWith(QLatin1Char('/'))) settings_.cur += QLatin1Char('/');
-    settings_.tempcur = settings_.cur + QStringLiteral("personal/") + context_.userName + QLatin1Char('/');
+    sessionSettings_.cur = context_.programFolder;
+    if (!sessionSettings_.cur.endsWith(QLatin1Char('/'))) sessionSettings_.cur += QLatin1Char('/');
+    sessionSettings_.tempcur =
+        sessionSettings_.cur + QStringLiteral("personal/") + context_.userName + QLatin1Char('/');
 
     // The log as the data module configures it: one file a day per running copy, each line
     // timed and saved at once, no header. Start-up switches it on.
@@ -45,21 +46,21 @@ ErpSession::~ErpSession() {
 }
 
 void ErpSession::start() {
-    setRegionalFormats();                               // 1
-    makePersonalFolder();                               // 2
-    readWorkstationKeys();                              // 3 to 16
-    openConnection();                                   // 17
-    if (!settings_.settingsInFiles) store_.loadRows();  // 18
-    formatSettings().thousandSeparator = QChar(0);      // 19: no thousands separator
-    readStorePreferences();                             // 20
-    refreshIndexStatistics();                           // 21
-    openUsersAndRights();                               // 22
-    applyLookupSortOrders();                            // 23
-    loadLanguageFiles();                                // 24
-    signIn();                                           // 25, 26
-    readColours();                                      // 28 (27, the hidden grid, belongs to the ERP screens)
-    readRemainingPreferences();                         // 29
-    completeColourScheme();                             // 30
+    setRegionalFormats();                                      // 1
+    makePersonalFolder();                                      // 2
+    readWorkstationKeys();                                     // 3 to 16
+    openConnection();                                          // 17
+    if (!sessionSettings_.settingsInFiles) store_.loadRows();  // 18
+    formatSettings().thousandSeparator = QChar(0);             // 19: no thousands separator
+    readStorePreferences();                                    // 20
+    refreshIndexStatistics();                                  // 21
+    openUsersAndRights();                                      // 22
+    applyLookupSortOrders();                                   // 23
+    loadLanguageFiles();                                       // 24
+    signIn();                                                  // 25, 26
+    readColours();                                             // 28 (27, the hidden grid, belongs to the ERP screens)
+    readRemainingPreferences();                                // 29
+    completeColourScheme();                                    // 30
     startupDone_ = true;
 }
 
@@ -76,7 +77,7 @@ QString ErpSession::accessSetting(const QString& file, const QString& section, c
 }
 
 void ErpSession::switchOnScreenKeyboard(Keyboard state, KeyboardRule rule) {
-    if (rule == KeyboardRule::whenAutoKeyboard && !settings_.preferences.autoKeyboard) return;
+    if (rule == KeyboardRule::whenAutoKeyboard && !sessionSettings_.preferences.autoKeyboard) return;
     if (state == Keyboard::on)
         context_.shellOpenFile(context_.isWindows64() ? QStringLiteral("keyboard.exe") : QStringLiteral("osk.exe"));
     else
@@ -94,9 +95,10 @@ void ErpSession::setClosePending(bool on) {
 }
 
 void ErpSession::setSqlMonitorActive(bool on) {
-    settings_.sqlMonitorActive = on;
+    sessionSettings_.sqlMonitorActive = on;
     if (on && !sqlMonitor_)
-        sqlMonitor_ = std::make_unique<db::TraceFileMonitor>(settings_.tempcur + QStringLiteral("sqlmonitor.log"));
+        sqlMonitor_ =
+            std::make_unique<db::TraceFileMonitor>(sessionSettings_.tempcur + QStringLiteral("sqlmonitor.log"));
     erpDatabase.setMonitor(on ? sqlMonitor_.get() : nullptr);
 }
 

@@ -28,7 +28,7 @@ namespace velka::erp {
 class ErpSession : public ErpDatasets, public SettingsAccess {
     // First: the members below and the store read them while they are built.
     StartupContext context_;
-    SessionSettings settings_;
+    SessionSettings sessionSettings_;
 
 public:
     // Requires: context.ui set and every function of the context set (StartupContext::system).
@@ -41,7 +41,7 @@ public:
     void shutDown();
 
     // What the start-up read (folders known from the construction on); filled by start().
-    const SessionSettings& sessionSettings() const { return settings_; }
+    const SessionSettings& sessionSettings() const { return sessionSettings_; }
 
     QString accessSetting(const QString& file, const QString& section, const QString& key, const QString& value,
                           grid_col mode) override;
@@ -77,7 +77,7 @@ public:
     // password, and nothing is written. The file's path is `signInFile()`. Raises FileError when
     // the file cannot be written.
     SignInCheck rememberSignIn(const QString& user, const QString& password);
-    QString signInFile() const { return settings_.tempcur + context_.userName + QStringLiteral(".prv"); }
+    QString signInFile() const { return sessionSettings_.tempcur + context_.userName + QStringLiteral(".prv"); }
     // The ERP users ("xrhstes") and their rights ("dikaivmata") are open (start-up step 22).
     bool usersAndRightsOpen() const;
     // "Aa" of the rights record the sign-in chose for the signed-in user; 0 when there is none.
@@ -113,13 +113,13 @@ private:
 
     void defineUserDatasets();
     void setClosePending(bool on);
-    QString workstationIni() const { return settings_.cur + QStringLiteral("settings.ini"); }
-    QString personalIni() const { return settings_.tempcur + QStringLiteral("settings.ini"); }
+    QString workstationIni() const { return sessionSettings_.cur + QStringLiteral("settings.ini"); }
+    QString personalIni() const { return sessionSettings_.tempcur + QStringLiteral("settings.ini"); }
 
     SettingsStore store_;
     db::Dataset users_{&erpDatabase, QStringLiteral("xrhstes")};
     db::Dataset rights_{&erpDatabase, QStringLiteral("dikaivmata")};
-    QString rememberedPassword_;  // of settings_.rememberedUser
+    QString rememberedPassword_;  // of sessionSettings_.rememberedUser
     QString theme_;               // [General] "theme" of the personal file; blank: none
     QTimer closeTimer_;
     bool closePending_ = false;

@@ -50,7 +50,7 @@ void ErpSession::refreshIndexStatistics() {
     erpDatabase.execute(kRefreshBlock);
     IniReadWrite(personal, QStringLiteral("General"), key, QString::number(fatStamp(today.addSecs(168 * 3600))),
                  grid_col::save);
-    diskLog.write(settings_.rememberedUser + QStringLiteral("|Recalculate indices statistics|") +
+    diskLog.write(sessionSettings_.rememberedUser + QStringLiteral("|Recalculate indices statistics|") +
                   formatDateTime(QStringLiteral("m/d"), now) + QStringLiteral("|1784"));
 }
 

@@ -41,12 +41,12 @@ void loadRowset(db::Dataset& table, const QString& path) {
 }  // namespace
 
 void ErpSession::loadLanguageFiles() {
-    const QString folder = settings_.cur + QStringLiteral("language/");
-    const QString& language = settings_.languageId;
+    const QString folder = sessionSettings_.cur + QStringLiteral("language/");
+    const QString& language = sessionSettings_.languageId;
     const QString lookups = folder + QStringLiteral("lookupvalues_") + language + QStringLiteral(".xml");
     if (QFileInfo(lookups).isFile()) loadRowset(naioxi, lookups);
     const QString print = folder + QStringLiteral("print_") + language + QStringLiteral(".frc");
-    if (QFileInfo(print).isFile()) settings_.reportResources = QString::fromUtf8(readWhole(print));
+    if (QFileInfo(print).isFile()) sessionSettings_.reportResources = QString::fromUtf8(readWhole(print));
 }
 
 }  // namespace velka::erp

@@ -79,7 +79,7 @@ void ErpSession::readStorePreferences() {
     const QString separator =
         read(workstation, kGeneral, QStringLiteral("currencyseparator"), QString(fs.decimalSeparator));
     if (!separator.isEmpty()) fs.decimalSeparator = separator.at(0);
-    SessionSettings& s = settings_;
+    SessionSettings& s = sessionSettings_;
     s.vatPrefix = read(workstation, kGeneral, QStringLiteral("vat_prefix"), QStringLiteral("EL"));
     const QString zeros = QStringLiteral("0000000000");
     s.decimalPlacesM = decimalPlaces(read(workstation, kGeneral, QStringLiteral("Dekadika_m"), QStringLiteral("2")));
@@ -90,7 +90,7 @@ void ErpSession::readStorePreferences() {
     s.decimalZerosF = zeros.left(s.decimalPlacesF);
     s.decimalPlacesP = decimalPlaces(read(workstation, kGeneral, QStringLiteral("Dekadika_p"), QStringLiteral("0")));
     s.decimalZerosP = zeros.left(s.decimalPlacesP);
-    Preferences& p = settings_.preferences;
+    Preferences& p = sessionSettings_.preferences;
     p.dropdownHeight = strToInt(read(workstation, kGeneral, QStringLiteral("dropdownheight"), QStringLiteral("100")));
     p.dropdownLines = strToInt(read(workstation, kGeneral, QStringLiteral("dropdownlines"), QStringLiteral("10")));
 
@@ -147,8 +147,8 @@ void ErpSession::readStorePreferences() {
 }
 
 void ErpSession::readColours() {
-    Preferences& p = settings_.preferences;
-    if (settings_.styleActive) {
+    Preferences& p = sessionSettings_.preferences;
+    if (sessionSettings_.styleActive) {
         // The window takes the colours from the style sheet; the stored ones stay as they are.
         return;
     }
@@ -156,7 +156,7 @@ void ErpSession::readColours() {
         strToInt(settingOrDefault(workstationIni(), kGeneral, QStringLiteral("bgcolor"), QStringLiteral("$FFFFFF")));
     p.highlightColor = kSystemHighlight;
     const QString image = settingOrDefault(personalIni(), kGeneral, QStringLiteral("Backgroundimage"),
-                                           settings_.cur + QStringLiteral("images/default.jpg"));
+                                           sessionSettings_.cur + QStringLiteral("images/default.jpg"));
     p.backgroundImage.clear();
     if (context_.windowsVersionCode() > 7 && QFileInfo(image).isFile()) {
         const QFileInfo info(image);
@@ -170,15 +170,16 @@ void ErpSession::readRemainingPreferences() {
     auto read = [this](const QString& file, const QString& section, const QString& key, const QString& defaultValue) {
         return settingOrDefault(file, section, key, defaultValue);
     };
-    Preferences& p = settings_.preferences;
-    p.logo = read(workstation, kGeneral, QStringLiteral("Logo"), settings_.cur + QStringLiteral("images/qwt.jpg"));
+    Preferences& p = sessionSettings_.preferences;
+    p.logo =
+        read(workstation, kGeneral, QStringLiteral("Logo"), sessionSettings_.cur + QStringLiteral("images/qwt.jpg"));
 
     // The word groups of the ERP screens' searches; the file is part of the installation.
-    const QString searchFile = settings_.cur + QStringLiteral("language/search.txt");
+    const QString searchFile = sessionSettings_.cur + QStringLiteral("language/search.txt");
     QFile words(searchFile);
     if (!words.open(QIODevice::ReadOnly | QIODevice::Text))
         throw FileOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(searchFile, words.errorString()));
-    QStringList& groups = settings_.searchWordGroups;
+    QStringList& groups = sessionSettings_.searchWordGroups;
     groups = QString::fromUtf8(words.readAll()).split(QLatin1Char('\n'));
     if (!groups.isEmpty() && groups.last().isEmpty()) groups.removeLast();
 
@@ -201,7 +202,7 @@ void ErpSession::readRemainingPreferences() {
 }
 
 void ErpSession::completeColourScheme() {
-    Preferences& p = settings_.preferences;
+    Preferences& p = sessionSettings_.preferences;
     if (IsBlank(theme_)) {
         for (int i = 0; i < 4; ++i) p.keyboardColors[i] = kKeyboardColours[i];
         p.colors[0] = kFirstScreenColour;

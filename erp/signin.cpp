@@ -43,7 +43,7 @@ void ErpSession::openUsersAndRights() {
 }
 
 void ErpSession::signIn() {
-    SessionSettings& s = settings_;
+    SessionSettings& s = sessionSettings_;
     s.erpUserNumber = -1;
     const bool anyUser = users_.isActive() && users_.recordCount() > 0;
     if (anyUser) {
@@ -95,7 +95,7 @@ ErpSession::SignInCheck ErpSession::rememberSignIn(const QString& user, const QS
                  ScrambleText(user, key, Scramble::encode), grid_col::save);
     IniReadWrite(signInFile(), QStringLiteral("Login"), QStringLiteral("password"),
                  ScrambleText(password, key, Scramble::encode), grid_col::save);
-    settings_.rememberedUser = user;
+    sessionSettings_.rememberedUser = user;
     rememberedPassword_ = password;
     setClosePending(false);
     return SignInCheck::remembered;
@@ -104,7 +104,7 @@ ErpSession::SignInCheck ErpSession::rememberSignIn(const QString& user, const QS
 bool ErpSession::usersAndRightsOpen() const { return users_.isActive() && rights_.isActive(); }
 
 qint32 ErpSession::signedInRights() const {
-    if (settings_.erpUserNumber < 0 || !rights_.isActive() || rights_.eof()) return 0;
+    if (sessionSettings_.erpUserNumber < 0 || !rights_.isActive() || rights_.eof()) return 0;
     return rights_.fieldByName(QStringLiteral("Aa")).asInteger();
 }
 

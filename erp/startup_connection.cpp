@@ -64,7 +64,7 @@ void ErpSession::setRegionalFormats() {
 }
 
 void ErpSession::makePersonalFolder() {
-    const QString& tempcur = settings_.tempcur;
+    const QString& tempcur = sessionSettings_.tempcur;
     if (!QFileInfo(tempcur).isDir()) {
         // One level only: without "personal/" the folder stays missing and the first write of
         // a personal file reports it.
@@ -75,7 +75,7 @@ void ErpSession::makePersonalFolder() {
 
 void ErpSession::readWorkstationKeys() {
     const QString workstation = workstationIni();
-    SessionSettings& s = settings_;
+    SessionSettings& s = sessionSettings_;
 
     s.settingsInFiles = strToBool(iniValueOrDefault(workstation, QStringLiteral("General"), QStringLiteral("fileini"),
                                                     QStringLiteral("1")));  // 3
@@ -177,8 +177,8 @@ void ErpSession::checkClientLibrary(const QString& library) {
     const bool reachable = (server && IsBlank(library)) || (server && QFileInfo(library).isFile()) ||
                            context_.embeddedEngineInstalled(library);
     if (reachable) return;
-    const QString page =
-        settings_.cur + QStringLiteral("language/db_error_") + settings_.languageId + QStringLiteral(".htm");
+    const QString page = sessionSettings_.cur + QStringLiteral("language/db_error_") + sessionSettings_.languageId +
+                         QStringLiteral(".htm");
     if (QFileInfo(page).isFile()) context_.shellOpenFile(page);
     qWarning("velka: no Firebird server runs and the client library has no embedded engine; the program ends.");
     throw FatalError(ExitCode::noClientLibrary,

@@ -28,7 +28,7 @@ namespace velka::erp {
 
 // Pins what the start-up would have read, for tests that call a handler without it.
 struct SessionTestPeer {
-    static SessionSettings& settings(ErpSession& session) { return session.settings_; }
+    static SessionSettings& settings(ErpSession& session) { return session.sessionSettings_; }
 };
 
 }  // namespace velka::erp
