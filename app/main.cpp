@@ -88,8 +88,8 @@ int main(int argc, char* argv[]) {
         return app::closeRequested() ? exitStatus(ExitCode::success) : exitStatus(e.code());
     }
     ui.setBoxes(app::QtUi::Boxes::shown);
-    erp::ErpSession& dbs = core.erp();
-    if (dbs.styleActive) app.setStyleSheet(dbs.styleSheet);
+    const erp::SessionSettings& erpSettings = core.erp().sessionSettings();
+    if (erpSettings.styleActive) app.setStyleSheet(erpSettings.styleSheet);
 
     app::ConnectorLinkTo link(core.connector());
     // A condition the core cannot go on after ends the event loop with its code.

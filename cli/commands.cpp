@@ -57,7 +57,7 @@ int resetSync(const SessionOptions& options, TerminalUi& ui, bool assumeYes) {
 
 void activateConnector(Session& session, PosConnection pos) {
     sync::Connector& connector = session.connector();
-    const QString cur = session.dbs().cur;
+    const QString cur = session.erp().sessionSettings().cur;
     auto step = [](const QString& failure, auto body) {
         try {
             body();
@@ -85,7 +85,7 @@ void connectPosDatabase(Session& session) {
         throw Error(e.className(),
                     u"The POS database cannot be opened: check \"dbserver\", \"dbport\", \"dbdatabase\", "
                     "\"dbusername\" and \"dbpassword\" in %1.\n%2"_s.arg(
-                        sync::ConnectorSettings::fileIn(session.dbs().cur), e.message()));
+                        sync::ConnectorSettings::fileIn(session.erp().sessionSettings().cur), e.message()));
     }
 }
 

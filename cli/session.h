@@ -25,7 +25,7 @@ public:
     Session(const SessionOptions& options, TerminalUi& ui);
     ~Session();  // the orderly shutdown (settings rows written back)
 
-    erp::ErpSession& dbs() { return core_->erp(); }
+    erp::ErpSession& erp() { return core_->erp(); }
     sync::Connector& connector() { return core_->connector(); }
     // The remembered ERP sign-in did not match an ERP user: the program must close.
     bool signInRefused() const { return core_->signInRefused(); }

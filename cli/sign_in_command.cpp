@@ -47,7 +47,7 @@ int rememberSignIn(const SessionOptions& options, TerminalUi& ui, const QString&
     try {
         // No activation and no POS connection: only the ERP's users are needed.
         Session session(options, ui);
-        erp::ErpSession& erp = session.dbs();
+        erp::ErpSession& erp = session.erp();
         switch (erp.rememberSignIn(user, password)) {
         case erp::ErpSession::SignInCheck::remembered:
             printOut(u"The ERP user %1 is remembered for this login in %2; the connector signs in as it.\n"_s.arg(

@@ -156,7 +156,7 @@ int watch(const SessionOptions& options, TerminalUi& ui, const WatchOptions& wat
         const auto productsInterval = sync::timerIntervalMs(connector.settings.products_time);
         if (!docsInterval && !productsInterval) {
             ui.message(Ui::Icon::error, u"Both timers are off: set \"docs_time\" or \"products_time\" (minutes) in "_s +
-                                            sync::ConnectorSettings::fileIn(s.dbs().cur) + u"."_s);
+                                            sync::ConnectorSettings::fileIn(s.erp().sessionSettings().cur) + u"."_s);
             return exitStatus(ExitCode::failed);
         }
         WatchLoop loop(s, ui, watchOptions.minuteMs);

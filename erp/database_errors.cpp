@@ -2,7 +2,7 @@
 // erpDatabase, the judgement of errors met while opening the users, and the orderly close.
 #include "erp/database_errors.h"
 
-#include "erp/dbs.h"
+#include "erp/erp_session.h"
 #include "util/fatal_error.h"
 #include "util/ini_file.h"
 
@@ -28,41 +28,44 @@ DatabaseTrouble classifyDatabaseError(db::ErrorKind kind, UpgradeCheck upgradeCh
     return DatabaseTrouble::none;
 }
 
-void ErpSession::handleDatabaseError(db::Connection& /*Sender*/, const db::DatabaseError& E) {
+void ErpSession::handleDatabaseError(db::Connection& /*sender*/, const db::DatabaseError& error) {
     using namespace dialog_text;
-    diskLog.write(user_ + QLatin1Char('|') + E.className() + QLatin1Char('|') + E.message() + QStringLiteral("|3171"));
-    const QString closing = QStringLiteral("\r\r") + systemMessage + QStringLiteral(": ") + E.message() +
-                            QStringLiteral("\r\r") + willClose;
+    const QString& message = error.message();
+    diskLog.write(sessionSettings_.rememberedUser + QLatin1Char('|') + error.className() + QLatin1Char('|') + message +
+                  QStringLiteral("|3171"));
+    const QString closing =
+        QStringLiteral("\r\r") + systemMessage + QStringLiteral(": ") + message + QStringLiteral("\r\r") + willClose;
 
-    switch (classifyDatabaseError(E.kind(), context_.upgradeCheck)) {
+    switch (classifyDatabaseError(error.kind(), context_.upgradeCheck)) {
     case DatabaseTrouble::lost: {
         // After the start-up the error ends only the run that met it; the next run connects again.
         if (startupDone_) return;
         // "force" 2: end quietly and open the main database next time.
-        const QString W = workstationIni();
-        if (IniReadWrite(W, QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("0"), grid_col::restore) ==
-            QLatin1String("2")) {
-            IniReadWrite(W, QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("1"), grid_col::save);
-            throw FatalError(ExitCode::databaseLost, E.message());
+        const QString workstation = workstationIni();
+        if (IniReadWrite(workstation, QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("0"),
+                         grid_col::restore) == QLatin1String("2")) {
+            IniReadWrite(workstation, QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("1"),
+                         grid_col::save);
+            throw FatalError(ExitCode::databaseLost, message);
         }
         context_.ui->message(Ui::Icon::information, lostConnection + closing);
-        throw FatalError(ExitCode::databaseLost, E.message());
+        throw FatalError(ExitCode::databaseLost, message);
     }
     case DatabaseTrouble::account:
         context_.ui->message(Ui::Icon::information, account + closing);
-        throw FatalError(ExitCode::databaseAccount, E.message());
+        throw FatalError(ExitCode::databaseAccount, message);
     case DatabaseTrouble::upgrade:
-        context_.ui->message(Ui::Icon::warning, upgrade + QStringLiteral("\r\r") + E.message().toLower());
-        throw FatalError(ExitCode::databaseUpgrade, E.message());
+        context_.ui->message(Ui::Icon::warning, upgrade + QStringLiteral("\r\r") + message.toLower());
+        throw FatalError(ExitCode::databaseUpgrade, message);
     case DatabaseTrouble::unique:
         context_.ui->message(Ui::Icon::information,
-                             unique + QStringLiteral("\r\r") + systemMessage + QStringLiteral(": ") + E.message());
+                             unique + QStringLiteral("\r\r") + systemMessage + QStringLiteral(": ") + message);
         return;
     case DatabaseTrouble::none: return;
     }
 }
 
-db::RetryMode ErpSession::handleConnectionLost(db::Connection& /*Sender*/) {
+db::RetryMode ErpSession::handleConnectionLost(db::Connection& /*sender*/) {
     // A loss the layer cannot mend reaches EDatabaseError as an ordinary error.
     return db::RetryMode::reconnectExecute;
 }
@@ -70,8 +73,8 @@ db::RetryMode ErpSession::handleConnectionLost(db::Connection& /*Sender*/) {
 void ErpSession::judgeUserTableError(const std::exception& error) {
     using namespace dialog_text;
     const QString message = errorMessage(error);
-    diskLog.write(user_ + QLatin1Char('|') + errorClassName(error) + QLatin1Char('|') + message +
-                  QStringLiteral("|7151"));
+    diskLog.write(sessionSettings_.rememberedUser + QLatin1Char('|') + errorClassName(error) + QLatin1Char('|') +
+                  message + QStringLiteral("|7151"));
     const auto* databaseError = dynamic_cast<const db::DatabaseError*>(&error);
     const db::ErrorKind kind = databaseError ? databaseError->kind() : db::ErrorKind::other;
     if (kind == db::ErrorKind::missingObject || kind == db::ErrorKind::notOpen) {

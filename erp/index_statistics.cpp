@@ -1,7 +1,7 @@
 // Start-up step 21: the index statistics of the ERP database, refreshed once a week.
 #include "erp/index_statistics.h"
 
-#include "erp/dbs.h"
+#include "erp/erp_session.h"
 #include "util/date_format.h"
 #include "util/errors.h"
 #include "util/ini_file.h"
@@ -41,16 +41,16 @@ void ErpSession::refreshIndexStatistics() {
     // for a start on a later day.
     const QDateTime now = context_.now();
     const QDateTime today(now.date(), QTime(0, 0));
-    const QString P = personalIni();
+    const QString personal = personalIni();
     const QString key = QStringLiteral("stats_lastday");
     const qint64 stored = storedStamp(
-        IniReadWrite(P, QStringLiteral("General"), key, QString::number(fatStamp(today)), grid_col::restore));
+        IniReadWrite(personal, QStringLiteral("General"), key, QString::number(fatStamp(today)), grid_col::restore));
     if (stored >= qint64(fatStamp(today))) return;
 
     erpDatabase.execute(kRefreshBlock);
-    IniReadWrite(P, QStringLiteral("General"), key, QString::number(fatStamp(today.addSecs(168 * 3600))),
+    IniReadWrite(personal, QStringLiteral("General"), key, QString::number(fatStamp(today.addSecs(168 * 3600))),
                  grid_col::save);
-    diskLog.write(user_ + QStringLiteral("|Recalculate indices statistics|") +
+    diskLog.write(sessionSettings_.rememberedUser + QStringLiteral("|Recalculate indices statistics|") +
                   formatDateTime(QStringLiteral("m/d"), now) + QStringLiteral("|1784"));
 }
 

@@ -1,6 +1,6 @@
 // Start-up step 24: the answer texts of `naioxi` and the report texts of the chosen language.
 // Both files are optional: a present file takes effect, an absent one changes nothing.
-#include "erp/dbs.h"
+#include "erp/erp_session.h"
 #include "util/errors.h"
 
 #include <QFile>
@@ -41,11 +41,12 @@ void loadRowset(db::Dataset& table, const QString& path) {
 }  // namespace
 
 void ErpSession::loadLanguageFiles() {
-    const QString folder = cur + QStringLiteral("language/");
-    const QString lookups = folder + QStringLiteral("lookupvalues_") + languageId + QStringLiteral(".xml");
+    const QString folder = sessionSettings_.cur + QStringLiteral("language/");
+    const QString& language = sessionSettings_.languageId;
+    const QString lookups = folder + QStringLiteral("lookupvalues_") + language + QStringLiteral(".xml");
     if (QFileInfo(lookups).isFile()) loadRowset(naioxi, lookups);
-    const QString print = folder + QStringLiteral("print_") + languageId + QStringLiteral(".frc");
-    if (QFileInfo(print).isFile()) reportResources = QString::fromUtf8(readWhole(print));
+    const QString print = folder + QStringLiteral("print_") + language + QStringLiteral(".frc");
+    if (QFileInfo(print).isFile()) sessionSettings_.reportResources = QString::fromUtf8(readWhole(print));
 }
 
 }  // namespace velka::erp

@@ -23,8 +23,8 @@ void ErpDatasets::completeLineBeforePost(db::Dataset& DataSet) {
     aapar.setValue(currentValue(pvlhseis, "Aa"));
 
     if (isBlank(field(DataSet, "fpa_"))) {
-        const QString sel = settings_.newINI(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("fpa_sel"), {},
-                                             grid_col::restore);
+        const QString sel = settings_.accessSetting(QStringLiteral("#"), QStringLiteral("main"),
+                                                    QStringLiteral("fpa_sel"), {}, grid_col::restore);
         // A value naming no row (not even a number) leaves `fpa` where it is.
         if (IsBlank(sel))
             fpa.first();
@@ -39,8 +39,8 @@ void ErpDatasets::completeLineBeforePost(db::Dataset& DataSet) {
     }
 
     if (isBlank(field(DataSet, "monada_"))) {
-        const QString sel = settings_.newINI(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("monades_sel"),
-                                             {}, grid_col::restore);
+        const QString sel = settings_.accessSetting(QStringLiteral("#"), QStringLiteral("main"),
+                                                    QStringLiteral("monades_sel"), {}, grid_col::restore);
         // An empty value names no unit: the first unit is taken.
         if (!monades.locate(QStringLiteral("Aa"), sel)) monades.first();
         field(DataSet, "Monada").setValue(currentValue(monades, "Aa"));

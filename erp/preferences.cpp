@@ -2,7 +2,7 @@
 // order of the key list, with the regional formats and the colour scheme they set.
 #include "erp/preferences.h"
 
-#include "erp/dbs.h"
+#include "erp/erp_session.h"
 #include "util/errors.h"
 #include "util/format_settings.h"
 #include "util/ini_file.h"
@@ -67,91 +67,96 @@ constexpr std::int32_t kSystemHighlight = 0x00D77800;
 }  // namespace
 
 void ErpSession::readStorePreferences() {
-    const QString W = workstationIni();
-    const QString P = personalIni();
-    auto read = [this](const QString& file, const QString& section, const QString& key, const QString& def) {
-        return newINI(file, section, key, def, grid_col::restore);
+    const QString workstation = workstationIni();
+    const QString personal = personalIni();
+    auto read = [this](const QString& file, const QString& section, const QString& key, const QString& defaultValue) {
+        return settingOrDefault(file, section, key, defaultValue);
     };
     FormatSettings& fs = formatSettings();
 
     // 1: currency, decimals, VAT prefix, drop-down sizes.
-    fs.currencySymbol = read(W, kGeneral, QStringLiteral("currencysymbol"), fs.currencySymbol);
-    const QString separator = read(W, kGeneral, QStringLiteral("currencyseparator"), QString(fs.decimalSeparator));
+    fs.currencySymbol = read(workstation, kGeneral, QStringLiteral("currencysymbol"), fs.currencySymbol);
+    const QString separator =
+        read(workstation, kGeneral, QStringLiteral("currencyseparator"), QString(fs.decimalSeparator));
     if (!separator.isEmpty()) fs.decimalSeparator = separator.at(0);
-    vatPrefix = read(W, kGeneral, QStringLiteral("vat_prefix"), QStringLiteral("EL"));
+    SessionSettings& s = sessionSettings_;
+    s.vatPrefix = read(workstation, kGeneral, QStringLiteral("vat_prefix"), QStringLiteral("EL"));
     const QString zeros = QStringLiteral("0000000000");
-    decimalPlacesM = decimalPlaces(read(W, kGeneral, QStringLiteral("Dekadika_m"), QStringLiteral("2")));
-    decimalZerosM = zeros.left(decimalPlacesM);
-    decimalPlacesS = decimalPlaces(read(W, kGeneral, QStringLiteral("Dekadika_s"), QStringLiteral("2")));
-    decimalZerosS = zeros.left(decimalPlacesS);
-    decimalPlacesF = decimalPlaces(read(W, kGeneral, QStringLiteral("Dekadika_f"), QStringLiteral("0")));
-    decimalZerosF = zeros.left(decimalPlacesF);
-    decimalPlacesP = decimalPlaces(read(W, kGeneral, QStringLiteral("Dekadika_p"), QStringLiteral("0")));
-    decimalZerosP = zeros.left(decimalPlacesP);
-    Preferences& p = preferences;
-    p.dropdownheight = strToInt(read(W, kGeneral, QStringLiteral("dropdownheight"), QStringLiteral("100")));
-    p.dropdownlines = strToInt(read(W, kGeneral, QStringLiteral("dropdownlines"), QStringLiteral("10")));
+    s.decimalPlacesM = decimalPlaces(read(workstation, kGeneral, QStringLiteral("Dekadika_m"), QStringLiteral("2")));
+    s.decimalZerosM = zeros.left(s.decimalPlacesM);
+    s.decimalPlacesS = decimalPlaces(read(workstation, kGeneral, QStringLiteral("Dekadika_s"), QStringLiteral("2")));
+    s.decimalZerosS = zeros.left(s.decimalPlacesS);
+    s.decimalPlacesF = decimalPlaces(read(workstation, kGeneral, QStringLiteral("Dekadika_f"), QStringLiteral("0")));
+    s.decimalZerosF = zeros.left(s.decimalPlacesF);
+    s.decimalPlacesP = decimalPlaces(read(workstation, kGeneral, QStringLiteral("Dekadika_p"), QStringLiteral("0")));
+    s.decimalZerosP = zeros.left(s.decimalPlacesP);
+    Preferences& p = sessionSettings_.preferences;
+    p.dropdownHeight = strToInt(read(workstation, kGeneral, QStringLiteral("dropdownheight"), QStringLiteral("100")));
+    p.dropdownLines = strToInt(read(workstation, kGeneral, QStringLiteral("dropdownlines"), QStringLiteral("10")));
 
     // 2, 3, 4, 5: window border, e-mail, SMS, record history.
-    p.hidewinborder = strToBool(read(P, kGeneral, QStringLiteral("hidewinborder"), QStringLiteral("0")));
+    p.hideWindowBorder = strToBool(read(personal, kGeneral, QStringLiteral("hidewinborder"), QStringLiteral("0")));
     const QString email = QStringLiteral("email");
-    p.email.host = read(W, email, QStringLiteral("Host"), QString());
-    p.email.port = strToInt(read(W, email, QStringLiteral("Port"), QStringLiteral("25")));
-    p.email.user = read(W, email, QStringLiteral("User"), QString());
-    p.email.password = read(W, email, QStringLiteral("Password"), QString());
-    p.email.type = read(W, email, QStringLiteral("Type"), QStringLiteral("TEXT"));
-    p.email.charset = read(W, email, QStringLiteral("Charset"), QStringLiteral("utf-8"));
-    p.email.encoding = read(W, email, QStringLiteral("Encoding"), QStringLiteral("Base64"));
-    p.email.sender = read(W, email, QStringLiteral("Sender"), QString());
-    p.email.reply = read(W, email, QStringLiteral("Reply"), QString());
-    p.email.cc = read(W, email, QStringLiteral("CC"), QString());
+    p.email.host = read(workstation, email, QStringLiteral("Host"), QString());
+    p.email.port = strToInt(read(workstation, email, QStringLiteral("Port"), QStringLiteral("25")));
+    p.email.user = read(workstation, email, QStringLiteral("User"), QString());
+    p.email.password = read(workstation, email, QStringLiteral("Password"), QString());
+    p.email.type = read(workstation, email, QStringLiteral("Type"), QStringLiteral("TEXT"));
+    p.email.charset = read(workstation, email, QStringLiteral("Charset"), QStringLiteral("utf-8"));
+    p.email.encoding = read(workstation, email, QStringLiteral("Encoding"), QStringLiteral("Base64"));
+    p.email.sender = read(workstation, email, QStringLiteral("Sender"), QString());
+    p.email.reply = read(workstation, email, QStringLiteral("Reply"), QString());
+    p.email.cc = read(workstation, email, QStringLiteral("CC"), QString());
     const QString sms = QStringLiteral("sms");
-    p.sms.to = read(W, sms, QStringLiteral("to"), QString());
-    p.sms.text = read(W, sms, QStringLiteral("text"), QString());
-    p.sms.sevenBit = read(W, sms, QStringLiteral("7bit"), QStringLiteral("0")) != QLatin1String("0");
-    p.sms.prefix = read(W, sms, QStringLiteral("prefix"), QString());
-    p.sms.digits = strToInt(read(W, sms, QStringLiteral("digits"), QStringLiteral("10")));
-    p.sms.post = read(W, sms, QStringLiteral("post"), QStringLiteral("0")) != QLatin1String("0");
-    p.record_history = strToBool(read(W, kGeneral, QStringLiteral("record_history"), QStringLiteral("1")));
+    p.sms.to = read(workstation, sms, QStringLiteral("to"), QString());
+    p.sms.text = read(workstation, sms, QStringLiteral("text"), QString());
+    p.sms.sevenBit = read(workstation, sms, QStringLiteral("7bit"), QStringLiteral("0")) != QLatin1String("0");
+    p.sms.prefix = read(workstation, sms, QStringLiteral("prefix"), QString());
+    p.sms.digits = strToInt(read(workstation, sms, QStringLiteral("digits"), QStringLiteral("10")));
+    p.sms.post = read(workstation, sms, QStringLiteral("post"), QStringLiteral("0")) != QLatin1String("0");
+    p.recordHistory = strToBool(read(workstation, kGeneral, QStringLiteral("record_history"), QStringLiteral("1")));
 
     // 6: the theme, a Qt style sheet the window applies.
-    theme = IniReadWrite(P, kGeneral, QStringLiteral("theme"), QString(), grid_col::restore);
-    const QString styleFile = cur + QStringLiteral("images/") + theme + QStringLiteral(".qss");
-    styleSheet.clear();
-    styleActive = false;
-    if (!IsBlank(theme) && QFileInfo(styleFile).isFile()) {
+    theme_ = IniReadWrite(personal, kGeneral, QStringLiteral("theme"), QString(), grid_col::restore);
+    const QString styleFile = s.cur + QStringLiteral("images/") + theme_ + QStringLiteral(".qss");
+    s.styleSheet.clear();
+    s.styleActive = false;
+    if (!IsBlank(theme_) && QFileInfo(styleFile).isFile()) {
         QFile file(styleFile);
         if (!file.open(QIODevice::ReadOnly))
             throw FileOpenError(
                 QStringLiteral("Cannot read the style sheet %1: %2").arg(styleFile, file.errorString()));
-        styleSheet = QString::fromUtf8(file.readAll());
-        styleActive = true;
+        s.styleSheet = QString::fromUtf8(file.readAll());
+        s.styleActive = true;
     }
 
     // 7, 8, 9: screen font, document window, print font.
-    p.autogridlength = strToBool(read(P, kGeneral, QStringLiteral("autogridlength"), QStringLiteral("0")));
-    p.screenFont.size = strToInt(read(P, kGeneral, QStringLiteral("eikoniko_fontsize"), QStringLiteral("10")));
-    p.screenFont.name = read(P, kGeneral, QStringLiteral("eikoniko_fontname"), QStringLiteral("Arial"));
-    p.screenFont.charset = strToInt(read(P, kGeneral, QStringLiteral("eikoniko_fontcharset"), QStringLiteral("1")));
-    p.screenFont.color = strToInt(read(P, kGeneral, QStringLiteral("eikoniko_color"), QStringLiteral("$000000")));
-    p.open_clear_window =
-        strToBool(read(P, QStringLiteral("pvlhseis"), QStringLiteral("open_clear_window"), QStringLiteral("1")));
-    p.printFont.name = read(P, kGeneral, QStringLiteral("ektypvsh_fontname"), QStringLiteral("Arial Narrow"));
-    p.printFont.charset = strToInt(read(P, kGeneral, QStringLiteral("ektypvsh_fontcharset"), QStringLiteral("1")));
-    p.printFont.size = strToInt(read(P, kGeneral, QStringLiteral("ektypvsh_fontsize"), QStringLiteral("9")));
+    p.autoGridLength = strToBool(read(personal, kGeneral, QStringLiteral("autogridlength"), QStringLiteral("0")));
+    p.screenFont.size = strToInt(read(personal, kGeneral, QStringLiteral("eikoniko_fontsize"), QStringLiteral("10")));
+    p.screenFont.name = read(personal, kGeneral, QStringLiteral("eikoniko_fontname"), QStringLiteral("Arial"));
+    p.screenFont.charset =
+        strToInt(read(personal, kGeneral, QStringLiteral("eikoniko_fontcharset"), QStringLiteral("1")));
+    p.screenFont.color =
+        strToInt(read(personal, kGeneral, QStringLiteral("eikoniko_color"), QStringLiteral("$000000")));
+    p.openClearWindow =
+        strToBool(read(personal, QStringLiteral("pvlhseis"), QStringLiteral("open_clear_window"), QStringLiteral("1")));
+    p.printFont.name = read(personal, kGeneral, QStringLiteral("ektypvsh_fontname"), QStringLiteral("Arial Narrow"));
+    p.printFont.charset =
+        strToInt(read(personal, kGeneral, QStringLiteral("ektypvsh_fontcharset"), QStringLiteral("1")));
+    p.printFont.size = strToInt(read(personal, kGeneral, QStringLiteral("ektypvsh_fontsize"), QStringLiteral("9")));
 }
 
 void ErpSession::readColours() {
-    Preferences& p = preferences;
-    if (styleActive) {
+    Preferences& p = sessionSettings_.preferences;
+    if (sessionSettings_.styleActive) {
         // The window takes the colours from the style sheet; the stored ones stay as they are.
         return;
     }
-    p.bgcolor = strToInt(
-        newINI(workstationIni(), kGeneral, QStringLiteral("bgcolor"), QStringLiteral("$FFFFFF"), grid_col::restore));
+    p.backgroundColor =
+        strToInt(settingOrDefault(workstationIni(), kGeneral, QStringLiteral("bgcolor"), QStringLiteral("$FFFFFF")));
     p.highlightColor = kSystemHighlight;
-    const QString image = newINI(personalIni(), kGeneral, QStringLiteral("Backgroundimage"),
-                                 cur + QStringLiteral("images/default.jpg"), grid_col::restore);
+    const QString image = settingOrDefault(personalIni(), kGeneral, QStringLiteral("Backgroundimage"),
+                                           sessionSettings_.cur + QStringLiteral("images/default.jpg"));
     p.backgroundImage.clear();
     if (context_.windowsVersionCode() > 7 && QFileInfo(image).isFile()) {
         const QFileInfo info(image);
@@ -160,25 +165,27 @@ void ErpSession::readColours() {
 }
 
 void ErpSession::readRemainingPreferences() {
-    const QString W = workstationIni();
-    const QString P = personalIni();
-    auto read = [this](const QString& file, const QString& section, const QString& key, const QString& def) {
-        return newINI(file, section, key, def, grid_col::restore);
+    const QString workstation = workstationIni();
+    const QString personal = personalIni();
+    auto read = [this](const QString& file, const QString& section, const QString& key, const QString& defaultValue) {
+        return settingOrDefault(file, section, key, defaultValue);
     };
-    Preferences& p = preferences;
-    p.logo = read(W, kGeneral, QStringLiteral("Logo"), cur + QStringLiteral("images/qwt.jpg"));
+    Preferences& p = sessionSettings_.preferences;
+    p.logo =
+        read(workstation, kGeneral, QStringLiteral("Logo"), sessionSettings_.cur + QStringLiteral("images/qwt.jpg"));
 
     // The word groups of the ERP screens' searches; the file is part of the installation.
-    const QString searchFile = cur + QStringLiteral("language/search.txt");
+    const QString searchFile = sessionSettings_.cur + QStringLiteral("language/search.txt");
     QFile words(searchFile);
     if (!words.open(QIODevice::ReadOnly | QIODevice::Text))
         throw FileOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(searchFile, words.errorString()));
-    searchWordGroups = QString::fromUtf8(words.readAll()).split(QLatin1Char('\n'));
-    if (!searchWordGroups.isEmpty() && searchWordGroups.last().isEmpty()) searchWordGroups.removeLast();
+    QStringList& groups = sessionSettings_.searchWordGroups;
+    groups = QString::fromUtf8(words.readAll()).split(QLatin1Char('\n'));
+    if (!groups.isEmpty() && groups.last().isEmpty()) groups.removeLast();
 
-    p.search_enter = strToBool(read(P, kGeneral, QStringLiteral("search_enter"), QStringLiteral("0")));
-    p.autofill = strToBool(read(P, kGeneral, QStringLiteral("autofill"), QStringLiteral("-1")));
-    p.auto_keyboard = strToBool(read(P, kGeneral, QStringLiteral("auto_keyboard"), QStringLiteral("0")));
+    p.searchOnEnter = strToBool(read(personal, kGeneral, QStringLiteral("search_enter"), QStringLiteral("0")));
+    p.autoFill = strToBool(read(personal, kGeneral, QStringLiteral("autofill"), QStringLiteral("-1")));
+    p.autoKeyboard = strToBool(read(personal, kGeneral, QStringLiteral("auto_keyboard"), QStringLiteral("0")));
 
     const QString colours = QStringLiteral("general_colors");
     static const char* const colourKeys[9] = {"color_0", "color_2", "color_3", "color_5", "color_8",
@@ -186,26 +193,26 @@ void ErpSession::readRemainingPreferences() {
     static const char* const colourDefaults[9] = {"$00DFF2D0", "$007DC8FF", "$00BEE6A2", "$00E7E4CF", "$008080FF",
                                                   "$0000E800", "$005155FF", "$0055FF55", "$0035FFFF"};
     for (int i = 0; i < 9; ++i)
-        p.colors[i] =
-            strToInt(read(P, colours, QString::fromLatin1(colourKeys[i]), QString::fromLatin1(colourDefaults[i])));
+        p.colors[i] = strToInt(
+            read(personal, colours, QString::fromLatin1(colourKeys[i]), QString::fromLatin1(colourDefaults[i])));
     static const char* const keyboardDefaults[4] = {"$00AEFFFD", "$00CCEDC9", "$00E8CAF4", "$00DFF2D0"};
     for (int i = 0; i < 4; ++i)
-        p.kbd_colors[i] =
-            strToInt(read(P, colours, QStringLiteral("kbd_color_%1").arg(i), QString::fromLatin1(keyboardDefaults[i])));
+        p.keyboardColors[i] = strToInt(
+            read(personal, colours, QStringLiteral("kbd_color_%1").arg(i), QString::fromLatin1(keyboardDefaults[i])));
 }
 
 void ErpSession::completeColourScheme() {
-    Preferences& p = preferences;
-    if (IsBlank(theme)) {
-        for (int i = 0; i < 4; ++i) p.kbd_colors[i] = kKeyboardColours[i];
+    Preferences& p = sessionSettings_.preferences;
+    if (IsBlank(theme_)) {
+        for (int i = 0; i < 4; ++i) p.keyboardColors[i] = kKeyboardColours[i];
         p.colors[0] = kFirstScreenColour;
     }
     // With a theme the style sheet colours the screens; the values read above stay.
-    const QString P = personalIni();
+    const QString personal = personalIni();
     const QString colours = QStringLiteral("general_colors");
     for (int i = 0; i < 4; ++i)
-        newINI(P, colours, QStringLiteral("kbd_color_%1").arg(i), QString::number(p.kbd_colors[i]), grid_col::save);
-    newINI(P, colours, QStringLiteral("color_0"), QString::number(p.colors[0]), grid_col::save);
+        saveSetting(personal, colours, QStringLiteral("kbd_color_%1").arg(i), QString::number(p.keyboardColors[i]));
+    saveSetting(personal, colours, QStringLiteral("color_0"), QString::number(p.colors[0]));
 }
 
 }  // namespace velka::erp

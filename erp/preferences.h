@@ -15,9 +15,11 @@ struct ScreenFont {
     std::int32_t color = 0;
 };
 
+// Each field is named after its key ("dropdownheight" -> dropdownHeight); the keys stay as the
+// ERP writes them.
 struct Preferences {
-    int dropdownheight = 0, dropdownlines = 0;
-    bool hidewinborder = false;
+    int dropdownHeight = 0, dropdownLines = 0;
+    bool hideWindowBorder = false;
     struct {
         QString host, user, password, type, charset, encoding, sender, reply, cc;
         int port = 0;
@@ -27,20 +29,20 @@ struct Preferences {
         bool sevenBit = false, post = false;
         int digits = 0;
     } sms;
-    bool record_history = false;
-    bool autogridlength = false;
-    ScreenFont screenFont;  // "eikoniko_*"
-    bool open_clear_window = false;
-    ScreenFont printFont;  // "ektypvsh_*"
-    std::int32_t bgcolor = 0;
+    bool recordHistory = false;
+    bool autoGridLength = false;
+    ScreenFont screenFont;             // "eikoniko_*"
+    bool openClearWindow = false;      // [pvlhseis] "open_clear_window"
+    ScreenFont printFont;              // "ektypvsh_*"
+    std::int32_t backgroundColor = 0;  // "bgcolor"
     std::int32_t highlightColor = 0;
     QString backgroundImage;  // empty: none
     QString logo;
-    bool search_enter = false;
-    bool autofill = false;
-    bool auto_keyboard = false;
-    std::int32_t colors[9] = {};      // color_0, 2, 3, 5, 8, 9, r, l, y
-    std::int32_t kbd_colors[4] = {};  // kbd_color_0 to kbd_color_3
+    bool searchOnEnter = false;  // "search_enter"
+    bool autoFill = false;
+    bool autoKeyboard = false;
+    std::int32_t colors[9] = {};          // color_0, 2, 3, 5, 8, 9, r, l, y
+    std::int32_t keyboardColors[4] = {};  // kbd_color_0 to kbd_color_3
 };
 
 // The platform's conversions of stored text. Raise velka::ConvertError naming the text.

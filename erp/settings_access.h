@@ -12,10 +12,20 @@ namespace velka::erp {
 class SettingsAccess {
 public:
     virtual ~SettingsAccess() = default;
-    // Returns the stored value or the default (`restore`), or empty text (`save`). Errors of
-    // the underlying file or dataset propagate.
-    virtual QString newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
-                           grid_col action_) = 0;
+    // `restore`: the stored value, or `value` when the key is missing or empty (which the store
+    // then writes back as the key's default); `save`: writes `value` and returns empty text.
+    // Errors of the underlying file or dataset propagate.
+    virtual QString accessSetting(const QString& file, const QString& section, const QString& key, const QString& value,
+                                  grid_col mode) = 0;
+
+    // The stored value, or `defaultValue`, written back when the key is missing or empty.
+    QString settingOrDefault(const QString& file, const QString& section, const QString& key,
+                             const QString& defaultValue) {
+        return accessSetting(file, section, key, defaultValue, grid_col::restore);
+    }
+    void saveSetting(const QString& file, const QString& section, const QString& key, const QString& value) {
+        accessSetting(file, section, key, value, grid_col::save);
+    }
 };
 
 }  // namespace velka::erp

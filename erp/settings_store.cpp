@@ -46,25 +46,25 @@ void replaceFirst(QString& text, const QString& what, const QString& with) {
 }  // namespace
 
 SettingsStore::SettingsStore(db::Connection& connection, Scope scope)
-    : settings(&connection, QStringLiteral("settings")), connection_(connection), scope_(std::move(scope)) {
-    settings.setSql(QStringLiteral("select * from \"settings\""));
-    settings.setUpdateTable(QStringLiteral("settings"));
-    settings.setCachedUpdates(true);
-    settingspc = &settings.addField(QStringLiteral("pc"), db::DataType::text, 1000);
-    settingsinitext = &settings.addField(QStringLiteral("initext"), db::DataType::memo);
-    settingsroot = &settings.addField(QStringLiteral("root"), db::DataType::text, 1000);
-    settingskey = &settings.addField(QStringLiteral("key"), db::DataType::text, 1000);
-    settingsuser = &settings.addField(QStringLiteral("user"), db::DataType::integer);
+    : connection_(connection), scope_(std::move(scope)), rows_(&connection, QStringLiteral("settings")) {
+    rows_.setSql(QStringLiteral("select * from \"settings\""));
+    rows_.setUpdateTable(QStringLiteral("settings"));
+    rows_.setCachedUpdates(true);
+    pcField_ = &rows_.addField(QStringLiteral("pc"), db::DataType::text, 1000);
+    initextField_ = &rows_.addField(QStringLiteral("initext"), db::DataType::memo);
+    rootField_ = &rows_.addField(QStringLiteral("root"), db::DataType::text, 1000);
+    keyField_ = &rows_.addField(QStringLiteral("key"), db::DataType::text, 1000);
+    userField_ = &rows_.addField(QStringLiteral("user"), db::DataType::integer);
 }
 
-QString SettingsStore::newINI(const QString& filename_, const QString& root_, const QString& key_,
-                              const QString& value_, grid_col action_) {
-    return *scope_.settingsInFiles ? fileNewINI(filename_, root_, key_, value_, action_)
-                                   : rowNewINI(filename_, root_, key_, value_, action_);
+QString SettingsStore::accessSetting(const QString& file, const QString& section, const QString& key,
+                                     const QString& value, grid_col mode) {
+    return *scope_.settingsInFiles ? fileSetting(file, section, key, value, mode)
+                                   : rowSetting(file, section, key, value, mode);
 }
 
-QString SettingsStore::iniFileFor(const QString& filename_) {
-    QString file = filename_ == QLatin1String("#") ? *scope_.tempcur + QStringLiteral("settings.ini") : filename_;
+QString SettingsStore::iniFileFor(const QString& fileName) {
+    QString file = fileName == QLatin1String("#") ? *scope_.tempcur + QStringLiteral("settings.ini") : fileName;
     const QString& profile = scope_.profile;
     if (profile == QLatin1String("_nw")) return file + profile;
     if (IsBlank(profile)) return file;
@@ -88,66 +88,66 @@ QString SettingsStore::iniFileFor(const QString& filename_) {
     return file;
 }
 
-QString SettingsStore::fileNewINI(const QString& filename_, const QString& root_, const QString& key_,
-                                  const QString& value_, grid_col action_) {
-    const QString file = iniFileFor(filename_);
-    return unescapeBreaks(IniReadWrite(file, root_, key_, escapeBreaks(value_), action_));
+QString SettingsStore::fileSetting(const QString& file, const QString& section, const QString& key,
+                                   const QString& value, grid_col mode) {
+    return unescapeBreaks(IniReadWrite(iniFileFor(file), section, key, escapeBreaks(value), mode));
 }
 
-QString SettingsStore::rowNameFor(const QString& filename_) const {
+QString SettingsStore::rowNameFor(const QString& file) const {
     QString name;
-    if (filename_ == QLatin1String("#"))
+    if (file == QLatin1String("#"))
         name = scope_.userName + QLatin1Char('.');
-    else if (filename_.contains(QLatin1String("personal")))
-        name = scope_.userName + QLatin1Char('.') + lastElement(filename_);
+    else if (file.contains(QLatin1String("personal")))
+        name = scope_.userName + QLatin1Char('.') + lastElement(file);
     else
-        name = lastElement(filename_);
+        name = lastElement(file);
     if (!IsBlank(scope_.profile)) name += scope_.profile;
     return name;
 }
 
-QString SettingsStore::rowNewINI(const QString& filename_, const QString& root_, const QString& key_,
-                                 const QString& value_, grid_col action_) {
-    const QString name = rowNameFor(filename_).toLower();
-    const QString root = root_.toLower();
-    const QString key = key_.toLower();
-    if (!settings.isActive()) settings.open();
+QString SettingsStore::rowSetting(const QString& file, const QString& section, const QString& key, const QString& value,
+                                  grid_col mode) {
+    // Compared and stored in lower case.
+    const QString name = rowNameFor(file).toLower();
+    const QString lowerSection = section.toLower();
+    const QString lowerKey = key.toLower();
+    if (!rows_.isActive()) rows_.open();
 
     // The first row the dataset holds for this file, section and key is the one that counts.
     bool found = false;
-    for (settings.first(); !settings.eof(); settings.next()) {
-        if (settingspc->asString().toLower() == name && settingsroot->asString().toLower() == root &&
-            settingskey->asString().toLower() == key) {
+    for (rows_.first(); !rows_.eof(); rows_.next()) {
+        if (pcField_->asString().toLower() == name && rootField_->asString().toLower() == lowerSection &&
+            keyField_->asString().toLower() == lowerKey) {
             found = true;
             break;
         }
     }
 
-    if (action_ == grid_col::restore) return found ? settingsinitext->asString() : value_;
+    if (mode == grid_col::restore) return found ? initextField_->asString() : value;
 
     if (found) {
-        RowChange& change = changeOf(settings.recNo());
+        RowChange& change = changeOf(rows_.recNo());
         if (change.kind == RowChange::Kind::none) {
             // The row as loaded is what finds it again in the table at shutdown.
             change.kind = RowChange::Kind::edited;
-            change.pc = settingspc->value();
-            change.root = settingsroot->value();
-            change.key = settingskey->value();
-            change.initext = settingsinitext->asString();
-            change.user = settingsuser->value();
+            change.pc = pcField_->value();
+            change.root = rootField_->value();
+            change.key = keyField_->value();
+            change.initext = initextField_->asString();
+            change.user = userField_->value();
         }
-        settings.edit();
-        settingsinitext->setValue(value_);
-        settings.post();
+        rows_.edit();
+        initextField_->setValue(value);
+        rows_.post();
     } else {
-        settings.append();
-        settingsinitext->setValue(value_);
-        settingspc->setValue(name);
-        settingsroot->setValue(root);
-        settingskey->setValue(key);
-        if (*scope_.erpUserNumber >= 0) settingsuser->setValue(*scope_.erpUserNumber);
-        settings.post();
-        changeOf(settings.recNo()).kind = RowChange::Kind::appended;
+        rows_.append();
+        initextField_->setValue(value);
+        pcField_->setValue(name);
+        rootField_->setValue(lowerSection);
+        keyField_->setValue(lowerKey);
+        if (*scope_.erpUserNumber >= 0) userField_->setValue(*scope_.erpUserNumber);
+        rows_.post();
+        changeOf(rows_.recNo()).kind = RowChange::Kind::appended;
     }
     changed_ = true;
     return {};
@@ -161,27 +161,27 @@ SettingsStore::RowChange& SettingsStore::changeOf(int recNo) {
 
 void SettingsStore::loadRows() {
     // The user name travels as a parameter: a name with an apostrophe loads like any other.
-    settings.close();
-    settings.setSql(QStringLiteral("select * from \"settings\"\n"
-                                   "where lower(\"settings\".\"pc\") like 'settings.ini%'\n"
-                                   "or (\"settings\".\"pc\") like ?\n"
-                                   "or  lower(\"settings\".\"pc\") like 'bridge.ini%'"),
-                    {scope_.userName.toLower() + QStringLiteral(".%")});
-    settings.open();
+    rows_.close();
+    rows_.setSql(QStringLiteral("select * from \"settings\"\n"
+                                "where lower(\"settings\".\"pc\") like 'settings.ini%'\n"
+                                "or (\"settings\".\"pc\") like ?\n"
+                                "or  lower(\"settings\".\"pc\") like 'bridge.ini%'"),
+                 {scope_.userName.toLower() + QStringLiteral(".%")});
+    rows_.open();
     changes_.clear();
     changed_ = false;
 }
 
 void SettingsStore::flush() {
-    if (*scope_.settingsInFiles || !settings.isActive()) return;
+    if (*scope_.settingsInFiles || !rows_.isActive()) return;
     if (!changed_) return;
     try {
-        writeChanges(false);
+        writeChanges(WriteTarget::loadedRow);
     } catch (const std::exception&) {
         // Duplicate rows (two workstations appending the same key) are folded once; the
         // changes then go to the one row of each key.
         deleteDuplicateSettings();
-        writeChanges(true);
+        writeChanges(WriteTarget::rowOfItsKey);
     }
     // The table holds the changes now. The dataset keeps its rows as they are (its own cached
     // copy of the changes is never applied: the store writes them itself).
@@ -189,32 +189,32 @@ void SettingsStore::flush() {
     changed_ = false;
 }
 
-void SettingsStore::writeChanges(bool byKey) {
+void SettingsStore::writeChanges(WriteTarget target) {
     db::Transaction transaction(connection_);
     std::vector<QByteArray> claimed;  // table rows already taken by an edited row of this run
-    const int rows = settings.recordCount();
+    const int rows = rows_.recordCount();
     for (int recNo = 1; recNo <= rows && size_t(recNo) <= changes_.size(); ++recNo) {
         const RowChange::Kind kind = changes_[size_t(recNo - 1)].kind;
         if (kind == RowChange::Kind::none) continue;
-        settings.moveTo(recNo);
-        const QVariant user = settingsuser->value();
-        const QString value = settingsinitext->asString();
-        if (byKey) {
+        rows_.moveTo(recNo);
+        const QVariant user = userField_->value();
+        const QString value = initextField_->asString();
+        if (target == WriteTarget::rowOfItsKey) {
             // After the fold each file, section and key has at most one row.
             const int written =
                 connection_.execute(QStringLiteral("update \"settings\" set \"initext\" = ? "
                                                    "where \"pc\" = ? and \"root\" = ? and \"key\" = ?"),
-                                    {value, settingspc->asString(), settingsroot->asString(), settingskey->asString()});
+                                    {value, pcField_->asString(), rootField_->asString(), keyField_->asString()});
             if (written == 0)
                 connection_.execute(
                     QStringLiteral("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\", \"user\") "
                                    "values (?, ?, ?, ?, ?)"),
-                    {settingspc->asString(), settingsroot->asString(), settingskey->asString(), value, user});
+                    {pcField_->asString(), rootField_->asString(), keyField_->asString(), value, user});
         } else if (kind == RowChange::Kind::appended) {
             connection_.execute(
                 QStringLiteral("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\", \"user\") "
                                "values (?, ?, ?, ?, ?)"),
-                {settingspc->asString(), settingsroot->asString(), settingskey->asString(), value, user});
+                {pcField_->asString(), rootField_->asString(), keyField_->asString(), value, user});
         } else {
             updateLoadedRow(recNo, claimed);
         }
@@ -255,7 +255,7 @@ void SettingsStore::updateLoadedRow(int recNo, std::vector<QByteArray>& claimed)
                 .arg(loaded.pc.toString(), loaded.root.toString(), loaded.key.toString()));
     claimed.push_back(dbKey);
     connection_.execute(QStringLiteral("update \"settings\" set \"initext\" = ? where rdb$db_key = ?"),
-                        {settingsinitext->asString(), dbKey});
+                        {initextField_->asString(), dbKey});
 }
 
 void SettingsStore::deleteDuplicateSettings() {

@@ -4,8 +4,8 @@
 // written back once at shutdown.
 //
 // The store reads the data module's fields through `Scope` on every call, so a change of
-// `settingsInFiles` switches every following call. It owns the dataset `settings`; the connection is
-// the data module's. Errors of the INI files (velka::FileError) and of the database
+// `settingsInFiles` switches every following call. It owns the dataset of the table "settings";
+// the connection is the data module's. Errors of the INI files (velka::FileError) and of the database
 // (db::DatabaseError) reach the caller unchanged.
 //
 // The table needs only its five columns "pc", "initext", "root", "key" and "user": no key, no
@@ -16,6 +16,7 @@
 
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "erp/settings_access.h"
 #include "util/grid_col.h"
 
 #include <QString>
@@ -25,7 +26,7 @@
 
 namespace velka::erp {
 
-class SettingsStore {
+class SettingsStore : public SettingsAccess {
 public:
     // Views of the data module's fields; they must outlive the store.
     struct Scope {
@@ -40,10 +41,10 @@ public:
 
     SettingsStore(db::Connection& connection, Scope scope);
 
-    // `restore`: the stored value or `value_` (file back end: a missing or empty value is
-    // written with the default); `save`: writes `value_` and returns empty text.
-    QString newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
-                   grid_col action_);
+    // `restore`: the stored value or `value` (file back end: a missing or empty value is
+    // written with the default); `save`: writes `value` and returns empty text.
+    QString accessSetting(const QString& file, const QString& section, const QString& key, const QString& value,
+                          grid_col mode) override;
 
     // Loads the rows of the shared "settings.ini", of this user's files and of "bridge.ini".
     // Requires: the connection is open.
@@ -62,24 +63,23 @@ public:
     // Runs in one transaction: a failure leaves the table as it was.
     void deleteDuplicateSettings();
 
-    // The file the file back end uses for `filename_`, and the row file name of the database
-    // back end (exposed for tests and for the screens that show them).
-    QString iniFileFor(const QString& filename_);
-    QString rowNameFor(const QString& filename_) const;
+    // The file the file back end uses for `file`, and the row file name of the database back
+    // end (exposed for tests and for the screens that show them).
+    QString iniFileFor(const QString& file);
+    QString rowNameFor(const QString& file) const;
 
-    db::Dataset settings;
-    db::Field* settingspc = nullptr;
-    db::Field* settingsinitext = nullptr;
-    db::Field* settingsroot = nullptr;
-    db::Field* settingskey = nullptr;
-    db::Field* settingsuser = nullptr;
+    // The rows loadRows() loaded, with those appended since.
+    int rowCount() const { return rows_.recordCount(); }
 
 private:
-    QString fileNewINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
-                       grid_col action_);
-    QString rowNewINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
-                      grid_col action_);
-    void writeChanges(bool byKey);
+    QString fileSetting(const QString& file, const QString& section, const QString& key, const QString& value,
+                        grid_col mode);
+    QString rowSetting(const QString& file, const QString& section, const QString& key, const QString& value,
+                       grid_col mode);
+    // Where writeChanges puts an edited row: on the table row that still holds the loaded
+    // values, or (after the fold of duplicates) on the one row of its file, section and key.
+    enum class WriteTarget { loadedRow, rowOfItsKey };
+    void writeChanges(WriteTarget target);
     void updateLoadedRow(int recNo, std::vector<QByteArray>& claimed);
 
     // What the run did to one row of the dataset (by position: rows never move in it).
@@ -93,6 +93,12 @@ private:
 
     db::Connection& connection_;
     Scope scope_;
+    db::Dataset rows_;  // the table "settings"
+    db::Field* pcField_ = nullptr;
+    db::Field* initextField_ = nullptr;
+    db::Field* rootField_ = nullptr;
+    db::Field* keyField_ = nullptr;
+    db::Field* userField_ = nullptr;
     std::vector<RowChange> changes_;  // index: recNo - 1
     bool changed_ = false;
 };

@@ -1,6 +1,6 @@
 // Start-up steps 22, 25 and 26: the ERP users and rights, and the check of the ERP user
 // remembered for this login.
-#include "erp/dbs.h"
+#include "erp/erp_session.h"
 #include "util/errors.h"
 #include "util/fatal_error.h"
 #include "util/ini_file.h"
@@ -11,27 +11,27 @@ namespace velka::erp {
 void ErpSession::defineUserDatasets() {
     using db::DataType;
     // The users with the customer record each one is linked to.
-    xrhstes.setSql(
+    users_.setSql(
         QStringLiteral("select \"xrhstes\".*, \"pelates\".\"Kvdikos\" as \"pelaths_kvdikos\", "
                        "\"pelates\".\"Epvnymia\" as \"pelaths_epvnymia\"\n"
                        "from \"xrhstes\" left join \"pelates\" on \"pelates\".\"Aa\" = \"xrhstes\".\"Pelaths\""));
-    xrhstes.setUpdateTable(QStringLiteral("xrhstes"));
-    xrhstes.addField(QStringLiteral("Aa"), DataType::integer);
-    xrhstes.addField(QStringLiteral("Onoma"), DataType::text, 1000, QStringLiteral("Όνομα"));
-    xrhstes.addField(QStringLiteral("Kvdikos"), DataType::text, 1000, QStringLiteral("Κωδικός"));
-    xrhstes.addField(QStringLiteral("Dikaivmata"), DataType::integer, 0, QStringLiteral("Δικαιώματα"));
-    xrhstes.addField(QStringLiteral("Pelaths"), DataType::integer);
-    xrhstes.addField(QStringLiteral("Email"), DataType::text, 1000, QStringLiteral("Email"));
-    xrhstes.addField(QStringLiteral("pelaths_kvdikos"), DataType::text, 1000).readOnly = true;
-    xrhstes.addField(QStringLiteral("pelaths_epvnymia"), DataType::text, 1000).readOnly = true;
+    users_.setUpdateTable(QStringLiteral("xrhstes"));
+    users_.addField(QStringLiteral("Aa"), DataType::integer);
+    users_.addField(QStringLiteral("Onoma"), DataType::text, 1000, QStringLiteral("Όνομα"));
+    users_.addField(QStringLiteral("Kvdikos"), DataType::text, 1000, QStringLiteral("Κωδικός"));
+    users_.addField(QStringLiteral("Dikaivmata"), DataType::integer, 0, QStringLiteral("Δικαιώματα"));
+    users_.addField(QStringLiteral("Pelaths"), DataType::integer);
+    users_.addField(QStringLiteral("Email"), DataType::text, 1000, QStringLiteral("Email"));
+    users_.addField(QStringLiteral("pelaths_kvdikos"), DataType::text, 1000).readOnly = true;
+    users_.addField(QStringLiteral("pelaths_epvnymia"), DataType::text, 1000).readOnly = true;
 
-    dikaivmata.setTableName(QStringLiteral("dikaivmata"));
-    dikaivmata.addField(QStringLiteral("Aa"), DataType::integer);
-    dikaivmata.addField(QStringLiteral("Titlos"), DataType::text, 1000, QStringLiteral("Τίτλος"));
+    rights_.setTableName(QStringLiteral("dikaivmata"));
+    rights_.addField(QStringLiteral("Aa"), DataType::integer);
+    rights_.addField(QStringLiteral("Titlos"), DataType::text, 1000, QStringLiteral("Τίτλος"));
 }
 
 void ErpSession::openUsersAndRights() {
-    for (db::Dataset* dataset : {&xrhstes, &dikaivmata}) {
+    for (db::Dataset* dataset : {&users_, &rights_}) {
         try {
             dataset->open();
         } catch (const FatalError&) {
@@ -43,60 +43,69 @@ void ErpSession::openUsersAndRights() {
 }
 
 void ErpSession::signIn() {
-    erpUserNumber = -1;
-    const bool anyUser = xrhstes.isActive() && xrhstes.recordCount() > 0;
+    SessionSettings& s = sessionSettings_;
+    s.erpUserNumber = -1;
+    const bool anyUser = users_.isActive() && users_.recordCount() > 0;
     if (anyUser) {
-        const QString prv = prvFile();
+        const QString prv = signInFile();
         const QString key = context_.userName;
-        user_ = ScrambleText(
-            IniReadWrite(prv, QStringLiteral("Login"), QStringLiteral("username"), user_, grid_col::restore), key,
-            Scramble::decode);
-        pass_ = ScrambleText(
-            IniReadWrite(prv, QStringLiteral("Login"), QStringLiteral("password"), pass_, grid_col::restore), key,
-            Scramble::decode);
+        s.rememberedUser = ScrambleText(
+            IniReadWrite(prv, QStringLiteral("Login"), QStringLiteral("username"), s.rememberedUser, grid_col::restore),
+            key, Scramble::decode);
+        rememberedPassword_ = ScrambleText(IniReadWrite(prv, QStringLiteral("Login"), QStringLiteral("password"),
+                                                        rememberedPassword_, grid_col::restore),
+                                           key, Scramble::decode);
 
         // User names hold at most 10 characters: a longer remembered name never matches.
-        if (!xrhstes.locate(QStringLiteral("Onoma"), user_.left(10))) {
+        if (!users_.locate(QStringLiteral("Onoma"), s.rememberedUser.left(10))) {
             setClosePending(true);
         } else {
-            if (xrhstes.fieldByName(QStringLiteral("Onoma")).asString() != user_ ||
-                xrhstes.fieldByName(QStringLiteral("Kvdikos")).asString() != pass_)
+            if (users_.fieldByName(QStringLiteral("Onoma")).asString() != s.rememberedUser ||
+                users_.fieldByName(QStringLiteral("Kvdikos")).asString() != rememberedPassword_)
                 setClosePending(true);
             // The user's rights record: the one with that number, else the first whose number
             // begins with it.
-            if (dikaivmata.isActive()) {
-                const QString rights = xrhstes.fieldByName(QStringLiteral("Dikaivmata")).asString();
-                if (!dikaivmata.locate(QStringLiteral("Aa"), rights.toInt())) {
-                    for (dikaivmata.first(); !dikaivmata.eof(); dikaivmata.next())
-                        if (dikaivmata.fieldByName(QStringLiteral("Aa")).asString().startsWith(rights)) break;
+            if (rights_.isActive()) {
+                const QString rights = users_.fieldByName(QStringLiteral("Dikaivmata")).asString();
+                if (!rights_.locate(QStringLiteral("Aa"), rights.toInt())) {
+                    for (rights_.first(); !rights_.eof(); rights_.next())
+                        if (rights_.fieldByName(QStringLiteral("Aa")).asString().startsWith(rights)) break;
                 }
             }
-            userEmail = xrhstes.fieldByName(QStringLiteral("Email")).asString();
-            userCustomerId = xrhstes.fieldByName(QStringLiteral("Pelaths")).asInteger();
-            erpUserNumber = xrhstes.fieldByName(QStringLiteral("Aa")).asInteger();
-            userPassword = xrhstes.fieldByName(QStringLiteral("Kvdikos")).asString();
+            s.userEmail = users_.fieldByName(QStringLiteral("Email")).asString();
+            s.userCustomerId = users_.fieldByName(QStringLiteral("Pelaths")).asInteger();
+            s.erpUserNumber = users_.fieldByName(QStringLiteral("Aa")).asInteger();
+            s.userPassword = users_.fieldByName(QStringLiteral("Kvdikos")).asString();
         }
     }
-    const QString onoma = anyUser ? xrhstes.fieldByName(QStringLiteral("Onoma")).asString() : QString();
-    diskLog.write(onoma + QStringLiteral("||") + QStringLiteral("Είσοδος") + QStringLiteral("|2307"));
+    // The name of the users' current row, the matched one or where the search stopped.
+    const QString currentName = anyUser ? users_.fieldByName(QStringLiteral("Onoma")).asString() : QString();
+    diskLog.write(currentName + QStringLiteral("||") + QStringLiteral("Είσοδος") + QStringLiteral("|2307"));
 }
 
 ErpSession::SignInCheck ErpSession::rememberSignIn(const QString& user, const QString& password) {
-    if (!xrhstes.isActive() || xrhstes.recordCount() == 0) return SignInCheck::noUsers;
+    if (!users_.isActive() || users_.recordCount() == 0) return SignInCheck::noUsers;
     // The same test as the start-up's: the whole name and the password exactly as stored.
-    if (!xrhstes.locate(QStringLiteral("Onoma"), user.left(10)) ||
-        xrhstes.fieldByName(QStringLiteral("Onoma")).asString() != user ||
-        xrhstes.fieldByName(QStringLiteral("Kvdikos")).asString() != password)
+    if (!users_.locate(QStringLiteral("Onoma"), user.left(10)) ||
+        users_.fieldByName(QStringLiteral("Onoma")).asString() != user ||
+        users_.fieldByName(QStringLiteral("Kvdikos")).asString() != password)
         return SignInCheck::noMatch;
     const QString key = context_.userName;
-    IniReadWrite(prvFile(), QStringLiteral("Login"), QStringLiteral("username"),
+    IniReadWrite(signInFile(), QStringLiteral("Login"), QStringLiteral("username"),
                  ScrambleText(user, key, Scramble::encode), grid_col::save);
-    IniReadWrite(prvFile(), QStringLiteral("Login"), QStringLiteral("password"),
+    IniReadWrite(signInFile(), QStringLiteral("Login"), QStringLiteral("password"),
                  ScrambleText(password, key, Scramble::encode), grid_col::save);
-    user_ = user;
-    pass_ = password;
+    sessionSettings_.rememberedUser = user;
+    rememberedPassword_ = password;
     setClosePending(false);
     return SignInCheck::remembered;
+}
+
+bool ErpSession::usersAndRightsOpen() const { return users_.isActive() && rights_.isActive(); }
+
+qint32 ErpSession::signedInRights() const {
+    if (sessionSettings_.erpUserNumber < 0 || !rights_.isActive() || rights_.eof()) return 0;
+    return rights_.fieldByName(QStringLiteral("Aa")).asInteger();
 }
 
 }  // namespace velka::erp

@@ -2,7 +2,7 @@
 // ERP database and its connection.
 #include "db/sql_monitor.h"
 #include "erp/database_errors.h"
-#include "erp/dbs.h"
+#include "erp/erp_session.h"
 #include "util/errors.h"
 #include "util/fatal_error.h"
 #include "util/format_settings.h"
@@ -16,7 +16,10 @@
 namespace velka::erp {
 namespace {
 
-QString restore(const QString& file, const QString& section, const QString& key, const QString& defaultValue) {
+// A key of an INI file read directly (not through the store); a missing or empty value is
+// written back with the default.
+QString iniValueOrDefault(const QString& file, const QString& section, const QString& key,
+                          const QString& defaultValue) {
     return IniReadWrite(file, section, key, defaultValue, grid_col::restore);
 }
 
@@ -60,10 +63,8 @@ void ErpSession::setRegionalFormats() {
     fs.longTimeFormat = QStringLiteral("HH:mm:ss");
 }
 
-void ErpSession::fixFolders() {
-    cur = context_.programFolder;
-    if (!cur.endsWith(QLatin1Char('/'))) cur += QLatin1Char('/');
-    tempcur = cur + QStringLiteral("personal/") + context_.userName + QLatin1Char('/');
+void ErpSession::makePersonalFolder() {
+    const QString& tempcur = sessionSettings_.tempcur;
     if (!QFileInfo(tempcur).isDir()) {
         // One level only: without "personal/" the folder stays missing and the first write of
         // a personal file reports it.
@@ -73,38 +74,47 @@ void ErpSession::fixFolders() {
 }
 
 void ErpSession::readWorkstationKeys() {
-    const QString W = workstationIni();
+    const QString workstation = workstationIni();
+    SessionSettings& s = sessionSettings_;
 
-    settingsInFiles =
-        strToBool(restore(W, QStringLiteral("General"), QStringLiteral("fileini"), QStringLiteral("1")));  // 3
+    s.settingsInFiles = strToBool(iniValueOrDefault(workstation, QStringLiteral("General"), QStringLiteral("fileini"),
+                                                    QStringLiteral("1")));  // 3
 
-    const bool logs =
-        strToBool(restore(W, QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1")));  // 4
+    const bool logs = strToBool(
+        iniValueOrDefault(workstation, QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1")));  // 4
     diskLog.setActive(logs);
     if (logs) {
         diskLog.setInstance(context_.adjustInstanceCount(InstanceCountStep::up));
         diskLog.load();
     }
 
-    languageId = restore(W, QStringLiteral("General"), QStringLiteral("language"), QStringLiteral("el")).left(2);  // 5
+    s.languageId =
+        iniValueOrDefault(workstation, QStringLiteral("General"), QStringLiteral("language"), QStringLiteral("el"))
+            .left(2);  // 5
 
     // 6: account and place of the database.
-    QString user = restore(W, QStringLiteral("DB"), QStringLiteral("username"), QStringLiteral("SYSDBA"));
-    QString password = restore(W, QStringLiteral("DB"), QStringLiteral("password"), QStringLiteral("plumtreez"));
-    const int port = portNumber(restore(W, QStringLiteral("DB"), QStringLiteral("port"), QStringLiteral("3050")), W);
-    const QString mainPath = cur + QStringLiteral("dbs/main.fdb");
-    QString path = restore(W, QStringLiteral("DB"), QStringLiteral("path"), mainPath);
+    QString user =
+        iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("username"), QStringLiteral("SYSDBA"));
+    QString password =
+        iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("password"), QStringLiteral("plumtreez"));
+    const int port =
+        portNumber(iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("port"), QStringLiteral("3050")),
+                   workstation);
+    const QString mainPath = s.cur + QStringLiteral("dbs/main.fdb");
+    QString path = iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("path"), mainPath);
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.')) + 1;  // 1-based, 0 without a dot
 
     // 7: the company selection of this user (or of the profile).
     QString selection;
     const QString profile = context_.profile;
     if (IsBlank(profile)) {
-        selection = restore(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
-        syncUse = strToBool(restore(W, QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("0")));
+        selection = iniValueOrDefault(signInFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
+        s.syncUse = strToBool(
+            iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("0")));
     } else {
-        selection = restore(tempcur + context_.userName + QLatin1Char('_') + profile + QStringLiteral(".prv"),
-                            QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
+        selection =
+            iniValueOrDefault(s.tempcur + context_.userName + QLatin1Char('_') + profile + QStringLiteral(".prv"),
+                              QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
     }
 
     // 8: a suffix before the extension, or a path (and account) of its own.
@@ -125,20 +135,22 @@ void ErpSession::readWorkstationKeys() {
     }
 
     // 9: "force" 1 ignores the selection.
-    if (restore(W, QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("0")) == QLatin1String("1"))
+    if (iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("0")) ==
+        QLatin1String("1"))
         path.clear();
 
     // 10: a path with a folder separator is a server path and is not tested here.
     const bool usable = QFileInfo(path).isFile() || (!path.isEmpty() && path.contains(QLatin1Char('/')));
     if (!usable) {
         if (!path.isEmpty()) context_.ui->message(Ui::Icon::warning, dialog_text::companyMissing);
-        path = restore(W, QStringLiteral("DB"), QStringLiteral("path"), mainPath);
+        path = iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("path"), mainPath);
         if (IsBlank(user)) user = QStringLiteral("SYSDBA");
         if (IsBlank(password)) password = QStringLiteral("plumtreez");
     }
 
     // 11: the SQL monitor writes its own trace file beside the personal files.
-    setSqlMonitorActive(strToBool(restore(W, QStringLiteral("DB"), QStringLiteral("sqlmonitor"), QStringLiteral("0"))));
+    setSqlMonitorActive(strToBool(
+        iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("sqlmonitor"), QStringLiteral("0"))));
 
     // 12, 13: the connection.
     db::ConnectionParams& params = erpDatabase.params();
@@ -146,17 +158,18 @@ void ErpSession::readWorkstationKeys() {
     params.password = password;
     params.port = port;
     applyDatabasePath(params, path);
-    const QString library = restore(W, QStringLiteral("DB"), QStringLiteral("library"), QString());
+    const QString library = iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("library"), QString());
     params.clientLibrary = library;
-    params.charset = restore(W, QStringLiteral("DB"), QStringLiteral("charset"), QStringLiteral("ISO8859_1"));
+    params.charset =
+        iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("charset"), QStringLiteral("ISO8859_1"));
     params.useUnicode = params.charset == QLatin1String("UTF8");
     // A text that this set cannot hold (Greek under the default ISO8859_1) names the setting.
-    params.charsetSetting = QStringLiteral("[DB] \"charset\" in %1").arg(W);
+    params.charsetSetting = QStringLiteral("[DB] \"charset\" in %1").arg(workstation);
 
     checkClientLibrary(library);  // 14
 
-    if (IsBlank(base)) base = QString::number(context_.now().date().year());  // 15
-    context_.ui->splashText(path);                                            // 16
+    if (IsBlank(s.fiscalYear)) s.fiscalYear = QString::number(context_.now().date().year());  // 15
+    context_.ui->splashText(path);                                                            // 16
 }
 
 void ErpSession::checkClientLibrary(const QString& library) {
@@ -164,7 +177,8 @@ void ErpSession::checkClientLibrary(const QString& library) {
     const bool reachable = (server && IsBlank(library)) || (server && QFileInfo(library).isFile()) ||
                            context_.embeddedEngineInstalled(library);
     if (reachable) return;
-    const QString page = cur + QStringLiteral("language/db_error_") + languageId + QStringLiteral(".htm");
+    const QString page = sessionSettings_.cur + QStringLiteral("language/db_error_") + sessionSettings_.languageId +
+                         QStringLiteral(".htm");
     if (QFileInfo(page).isFile()) context_.shellOpenFile(page);
     qWarning("velka: no Firebird server runs and the client library has no embedded engine; the program ends.");
     throw FatalError(ExitCode::noClientLibrary,

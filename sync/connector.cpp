@@ -80,15 +80,15 @@ Connector::~Connector() = default;
 void Connector::loadErpDefaults() {
     erp::SettingsAccess& store = env_.store;
     const QString personal = env_.tempcur + u"settings.ini"_s;
-    taxObligation = wholeNumber(store.newINI(personal, u"Pelates"_s, u"tax_obl"_s, u"1"_s, grid_col::restore),
+    taxObligation = wholeNumber(store.accessSetting(personal, u"Pelates"_s, u"tax_obl"_s, u"1"_s, grid_col::restore),
                                 u"[Pelates] \"tax_obl\" in "_s + personal);
-    vatObligation = wholeNumber(store.newINI(personal, u"Pelates"_s, u"vat_obl"_s, u"0"_s, grid_col::restore),
+    vatObligation = wholeNumber(store.accessSetting(personal, u"Pelates"_s, u"vat_obl"_s, u"0"_s, grid_col::restore),
                                 u"[Pelates] \"vat_obl\" in "_s + personal);
-    defaultItemGroup = store.newINI(u"#"_s, u"main"_s, u"omades_sel"_s, {}, grid_col::restore);
+    defaultItemGroup = store.accessSetting(u"#"_s, u"main"_s, u"omades_sel"_s, {}, grid_col::restore);
 
     db::Dataset& fpa = env_.erp.fpa;
     if (!fpa.isActive()) fpa.open();
-    const QString selected = store.newINI(u"#"_s, u"main"_s, u"fpa_sel"_s, {}, grid_col::restore);
+    const QString selected = store.accessSetting(u"#"_s, u"main"_s, u"fpa_sel"_s, {}, grid_col::restore);
     bool isNumber = false;
     const int aa = selected.trimmed().toInt(&isNumber);
     defaultVatRate = isNumber && fpa.locate(u"Aa"_s, aa) ? fpa.fieldByName(u"Fpa"_s).asString() : u"0"_s;

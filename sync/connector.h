@@ -35,7 +35,7 @@ struct ConnectorEnvironment {
     QString cur;                 // program folder with trailing "/" (velka.ini, velka_sync.ini)
     QString tempcur;             // the user's personal folder (its "settings.ini")
     erp::ErpDatasets& erp;       // the ERP datasets and hooks of the data module
-    erp::SettingsAccess& store;  // the data module's settings store (newINI)
+    erp::SettingsAccess& store;  // the data module's settings store
     Ui& ui;
     std::function<void(bool on)> setSqlMonitor;  // the data module's SQL monitor switch
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };

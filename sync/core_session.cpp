@@ -23,16 +23,18 @@ void CoreSession::start() {
 }
 
 void CoreSession::makeConnector() {
-    erp::ErpSession& dbs = *erp_;
+    erp::ErpSession& erp = *erp_;
     ConnectorEnvironment env{
-        .cur = dbs.cur.isEmpty() ? dbs.context().programFolder : dbs.cur,
-        .tempcur = dbs.tempcur,
-        .erp = dbs,
-        .store = dbs,
-        .ui = *dbs.context().ui,
-        .setSqlMonitor = [&dbs](bool on) { dbs.setSqlMonitorActive(on); },
+        .cur = erp.sessionSettings().cur,
+        .tempcur = erp.sessionSettings().tempcur,
+        .erp = erp,
+        .store = erp,
+        .ui = *erp.context().ui,
+        .setSqlMonitor = [&erp](bool on) { erp.setSqlMonitorActive(on); },
     };
-    env.log = [&dbs](const QString& entry) { dbs.diskLog.write(dbs.user_ + QLatin1Char('|') + entry); };
+    env.log = [&erp](const QString& entry) {
+        erp.diskLog.write(erp.sessionSettings().rememberedUser + QLatin1Char('|') + entry);
+    };
     connector_ = std::make_unique<Connector>(std::move(env));
 }
 

@@ -5,7 +5,7 @@
 // destructor ends nothing on its own account beyond freeing (call shutDown() for the orderly end).
 #pragma once
 
-#include "erp/dbs.h"
+#include "erp/erp_session.h"
 #include "erp/startup_context.h"
 #include "sync/connector.h"
 

@@ -40,10 +40,9 @@ namespace {
 class PersonalIniStore : public erp::SettingsAccess {
 public:
     explicit PersonalIniStore(QString tempcur) : tempcur_(std::move(tempcur)) {}
-    QString newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
-                   grid_col action_) override {
-        const QString file = filename_ == u"#"_s ? tempcur_ + u"settings.ini"_s : filename_;
-        return IniReadWrite(file, root_, key_, value_, action_);
+    QString accessSetting(const QString& file, const QString& section, const QString& key, const QString& value,
+                          grid_col mode) override {
+        return IniReadWrite(file == u"#"_s ? tempcur_ + u"settings.ini"_s : file, section, key, value, mode);
     }
 
 private:

@@ -43,18 +43,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 class HandlerTest : public StartupTest {
 protected:
-    erp::ErpSession& dbsWithLog() {
-        makeDbs();
-        dbs->cur = cur();
-        dbs->user_ = QStringLiteral("maria");
-        dbs->diskLog.setActive(true);
-        dbs->diskLog.load();
-        return *dbs;
+    erp::ErpSession& sessionWithLog() {
+        makeSession();
+        erp::SessionTestPeer::settings(*session).rememberedUser = QStringLiteral("maria");
+        session->diskLog.setActive(true);
+        session->diskLog.load();
+        return *session;
     }
     std::optional<ExitCode> raise(const QString& message, ErrorKind kind) {
         try {
-            dbs->handleDatabaseError(dbs->erpDatabase,
-                                     db::DatabaseError(db::DatabaseError::serverClass, message, {}, 0, false, kind));
+            session->handleDatabaseError(
+                session->erpDatabase, db::DatabaseError(db::DatabaseError::serverClass, message, {}, 0, false, kind));
         } catch (const FatalError& end) {
             return end.code();
         }
@@ -78,7 +77,7 @@ class EDatabaseErrorTest : public HandlerTest, public ::testing::WithParamInterf
 TEST_P(EDatabaseErrorTest, LogsThenShowsItsDialogAndEndsOrLetsTheErrorGoOn) {
     const ErrorCase& c = GetParam();
     upgradeCheck = c.upgradeCheck;
-    dbsWithLog();
+    sessionWithLog();
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("force"), QString::fromLatin1(c.force));
     const QString message = QString::fromUtf8(c.message);
 
@@ -101,11 +100,11 @@ TEST_P(EDatabaseErrorTest, LogsThenShowsItsDialogAndEndsOrLetsTheErrorGoOn) {
         EXPECT_EQ(ui.icons.front(), Ui::Icon::information);
     }
 
-    ASSERT_EQ(dbs->diskLog.lines().size(), 1);
-    EXPECT_TRUE(dbs->diskLog.lines()[0].endsWith(QStringLiteral("|maria|EIBCError|") +
-                                                 QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
-                                                 QStringLiteral("|3171")))
-        << dbs->diskLog.lines()[0].toStdString();
+    ASSERT_EQ(session->diskLog.lines().size(), 1);
+    EXPECT_TRUE(session->diskLog.lines()[0].endsWith(QStringLiteral("|maria|EIBCError|") +
+                                                     QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
+                                                     QStringLiteral("|3171")))
+        << session->diskLog.lines()[0].toStdString();
     EXPECT_EQ(keyOf(workstationIni(), "DB", "force"), QString::fromLatin1(c.forceAfter));
 }
 
@@ -147,11 +146,11 @@ class ExceptionCheckTest : public HandlerTest, public ::testing::WithParamInterf
 
 TEST_P(ExceptionCheckTest, EndsForAMissingFieldOrAFailureAndOtherwiseGoesOn) {
     const CheckCase& c = GetParam();
-    dbsWithLog();
+    sessionWithLog();
     const QString message = QString::fromLatin1(c.message);
     std::optional<ExitCode> exit;
     try {
-        dbs->judgeUserTableError(db::DatabaseError(db::DatabaseError::layerClass, message, {}, 0, false, c.kind));
+        session->judgeUserTableError(db::DatabaseError(db::DatabaseError::layerClass, message, {}, 0, false, c.kind));
     } catch (const FatalError& end) {
         exit = end.code();
     }
@@ -163,9 +162,9 @@ TEST_P(ExceptionCheckTest, EndsForAMissingFieldOrAFailureAndOtherwiseGoesOn) {
                                        QStringLiteral("\r\rΗ εφαρμογή θα κλείσει.")
                                  : QStringLiteral("Μήνυμα συστήματος: ") + message;
     EXPECT_EQ(ui.messages, QStringList{expected});
-    ASSERT_EQ(dbs->diskLog.lines().size(), 1);
-    EXPECT_TRUE(
-        dbs->diskLog.lines()[0].endsWith(QStringLiteral("|maria|EDatabaseError|") + message + QStringLiteral("|7151")));
+    ASSERT_EQ(session->diskLog.lines().size(), 1);
+    EXPECT_TRUE(session->diskLog.lines()[0].endsWith(QStringLiteral("|maria|EDatabaseError|") + message +
+                                                     QStringLiteral("|7151")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,19 +179,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandlerTest, OrderlyCloseWaitsForTheMainWindow) {
-    makeDbs();
+    makeSession();
     mainWindowVisible = false;
-    dbs->closeOnceWindowShown();
+    session->closeOnceWindowShown();
     EXPECT_EQ(ui.closeRequests, 0);
     mainWindowVisible = true;
-    dbs->closeOnceWindowShown();
+    session->closeOnceWindowShown();
     EXPECT_EQ(ui.closeRequests, 1);
-    EXPECT_FALSE(dbs->closePending());
+    EXPECT_FALSE(session->closePending());
 }
 
 TEST_F(HandlerTest, ALostConnectionAsksToReconnectAndRepeat) {
-    makeDbs();
-    EXPECT_EQ(dbs->handleConnectionLost(dbs->erpDatabase), db::RetryMode::reconnectExecute);
+    makeSession();
+    EXPECT_EQ(session->handleConnectionLost(session->erpDatabase), db::RetryMode::reconnectExecute);
 }
 
 // --- On a real ERP database ------------------------------------------------------------------
@@ -204,13 +203,13 @@ protected:
         plainWorkstation();
         ASSERT_EQ(start(), std::nullopt);
         ui.messages.clear();
-        dbs->diskLog.setActive(true);
-        dbs->diskLog.load();
+        session->diskLog.setActive(true);
+        session->diskLog.load();
     }
     // The exit code, or nullopt when the statement's error reached the caller instead.
     std::optional<ExitCode> run(const QString& sql, bool* raised = nullptr) {
         try {
-            dbs->erpDatabase.execute(sql);
+            session->erpDatabase.execute(sql);
         } catch (const FatalError& end) {
             return end.code();
         } catch (const db::DatabaseError&) {
@@ -244,7 +243,7 @@ TEST_F(ErpErrorTest, MissingGeneratorWithTheUpgradeCheckOffOnlyReachesTheImport)
         std::nullopt);
     EXPECT_TRUE(raised);
     EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_EQ(dbs->diskLog.lines().size(), 1);
+    EXPECT_EQ(session->diskLog.lines().size(), 1);
 }
 
 TEST_F(ErpErrorTest, RepeatedKeyShowsTheUniqueDialogAndTheErrorGoesOn) {
@@ -260,28 +259,28 @@ TEST_F(ErpErrorTest, RepeatedKeyShowsTheUniqueDialogAndTheErrorGoesOn) {
 TEST_F(ErpErrorTest, LostConnectionIsRecoveredWithoutDialogOrLogLine) {
     startOnErp();
     cutOtherAttachments();
-    EXPECT_EQ(dbs->erpDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(), 1);
+    EXPECT_EQ(session->erpDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(), 1);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(dbs->diskLog.lines().isEmpty());
+    EXPECT_TRUE(session->diskLog.lines().isEmpty());
 }
 
 TEST_F(ErpErrorTest, LossThatCannotBeRecoveredAfterTheStartFailsTheStatementAndTheProgramGoesOn) {
     startOnErp();
     cutOtherAttachments();
     // The database is out of reach for now: the reconnection fails.
-    const QString path = dbs->erpDatabase.params().database;
-    dbs->erpDatabase.params().database = cur() + QStringLiteral("dbs/gone.fdb");
+    const QString path = session->erpDatabase.params().database;
+    session->erpDatabase.params().database = cur() + QStringLiteral("dbs/gone.fdb");
     bool raised = false;
     EXPECT_EQ(run(QStringLiteral("update \"dikaivmata\" set \"Titlos\" = 'x' where 1 = 0"), &raised), std::nullopt);
     EXPECT_TRUE(raised);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(dbs->diskLog.lines().size(), 1);
-    EXPECT_FALSE(dbs->erpDatabase.isConnected());
+    EXPECT_EQ(session->diskLog.lines().size(), 1);
+    EXPECT_FALSE(session->erpDatabase.isConnected());
 
     // Back again: the next run opens the connection as before.
-    dbs->erpDatabase.params().database = path;
-    dbs->erpDatabase.open();
-    EXPECT_EQ(dbs->erpDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(), 1);
+    session->erpDatabase.params().database = path;
+    session->erpDatabase.open();
+    EXPECT_EQ(session->erpDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(), 1);
 }
 
 TEST_F(ErpErrorTest, DatabaseThatCannotBeOpenedAtStartWithForceTwoEndsQuietly) {

@@ -34,8 +34,8 @@ namespace velka::test {
 // returns the default. `failing` makes every call raise, as a broken store would.
 class MemorySettings : public erp::SettingsAccess {
 public:
-    QString newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
-                   grid_col action_) override {
+    QString accessSetting(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
+                          grid_col action_) override {
         if (failing) throw velka::Error(QStringLiteral("settings store unavailable"));
         const QString id = filename_ + QLatin1Char('|') + root_ + QLatin1Char('|') + key_;
         reads.append(id);

@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsStoreTest, NamedProfileCreatesItsFolder) {
     makeStore(QStringLiteral("shop2"));
-    store->newINI(QStringLiteral("#"), QStringLiteral("General"), QStringLiteral("k"), QStringLiteral("v"),
-                  grid_col::save);
+    store->accessSetting(QStringLiteral("#"), QStringLiteral("General"), QStringLiteral("k"), QStringLiteral("v"),
+                         grid_col::save);
     EXPECT_EQ(LoadIniFile(cur + QStringLiteral("personal/shop2/settings.ini")).value("General", "k"),
               QStringLiteral("v"));
 }
@@ -89,22 +89,23 @@ TEST_F(SettingsStoreTest, NamedProfileCreatesItsFolder) {
 
 TEST_F(SettingsStoreTest, FileRestoreOfAMissingKeyReturnsAndWritesTheDefault) {
     makeStore();
-    EXPECT_EQ(store->newINI("#", "General", "hidewinborder", "0", grid_col::restore), QStringLiteral("0"));
+    EXPECT_EQ(store->accessSetting("#", "General", "hidewinborder", "0", grid_col::restore), QStringLiteral("0"));
     EXPECT_EQ(LoadIniFile(tempcur + QStringLiteral("settings.ini")).value("General", "hidewinborder"),
               QStringLiteral("0"));
-    EXPECT_EQ(store->newINI("#", "General", "hidewinborder", "1", grid_col::save), QString());
-    EXPECT_EQ(store->newINI("#", "General", "hidewinborder", "0", grid_col::restore), QStringLiteral("1"));
+    EXPECT_EQ(store->accessSetting("#", "General", "hidewinborder", "1", grid_col::save), QString());
+    EXPECT_EQ(store->accessSetting("#", "General", "hidewinborder", "0", grid_col::restore), QStringLiteral("1"));
 }
 
 TEST_F(SettingsStoreTest, FileValuesKeepTheirLineBreaksAsCarriageReturns) {
     makeStore();
     const QString W = cur + QStringLiteral("settings.ini");
-    store->newINI(W, "email", "Sender", "line 1\r\nline 2\rline 3", grid_col::save);
+    store->accessSetting(W, "email", "Sender", "line 1\r\nline 2\rline 3", grid_col::save);
     EXPECT_EQ(LoadIniFile(W).value("email", "Sender"), QStringLiteral("line 1\\+line 2\\+line 3"));
-    EXPECT_EQ(store->newINI(W, "email", "Sender", "", grid_col::restore), QStringLiteral("line 1\rline 2\rline 3"));
+    EXPECT_EQ(store->accessSetting(W, "email", "Sender", "", grid_col::restore),
+              QStringLiteral("line 1\rline 2\rline 3"));
 
-    store->newINI(W, "email", "Reply", "a\\+b", grid_col::save);
-    EXPECT_EQ(store->newINI(W, "email", "Reply", "", grid_col::restore), QStringLiteral("a\rb"));
+    store->accessSetting(W, "email", "Reply", "a\\+b", grid_col::save);
+    EXPECT_EQ(store->accessSetting(W, "email", "Reply", "", grid_col::restore), QStringLiteral("a\rb"));
 }
 
 // --- Database back end ---------------------------------------------------------------------
@@ -153,22 +154,22 @@ INSTANTIATE_TEST_SUITE_P(Erp, SettingsRowsTest, everyErp(), erpFlavourName);
 
 TEST_P(SettingsRowsTest, EmptyTableGivesDefaultsAndWritesOnlyWhatWasSaved) {
     makeStore().loadRows();
-    EXPECT_EQ(store->newINI(cur + "settings.ini", "General", "vat_prefix", "EL", grid_col::restore), "EL");
-    EXPECT_EQ(store->newINI("#", "General", "Theme", "dark", grid_col::save), QString());
-    EXPECT_EQ(store->newINI("#", "GENERAL", "theme", "", grid_col::restore), "dark");
-    store->newINI("#", "general", "THEME", "Φθινόπωρος", grid_col::save);  // edits the appended row
+    EXPECT_EQ(store->accessSetting(cur + "settings.ini", "General", "vat_prefix", "EL", grid_col::restore), "EL");
+    EXPECT_EQ(store->accessSetting("#", "General", "Theme", "dark", grid_col::save), QString());
+    EXPECT_EQ(store->accessSetting("#", "GENERAL", "theme", "", grid_col::restore), "dark");
+    store->accessSetting("#", "general", "THEME", "Φθινόπωρος", grid_col::save);  // edits the appended row
     store->flush();
     EXPECT_EQ(tableRows(), QStringList{"tester.|general|theme|Φθινόπωρος|7"});
 
     // The next run reads the Greek value back as it was written.
     makeStore().loadRows();
-    EXPECT_EQ(store->newINI("#", "General", "theme", "", grid_col::restore), "Φθινόπωρος");
+    EXPECT_EQ(store->accessSetting("#", "General", "theme", "", grid_col::restore), "Φθινόπωρος");
 }
 
 TEST_P(SettingsRowsTest, StoredEmptyValueReadsEmpty) {
     row("settings.ini", "general", "currencyseparator", "");
     makeStore().loadRows();
-    EXPECT_EQ(store->newINI(cur + "settings.ini", "General", "currencyseparator", ",", grid_col::restore), "");
+    EXPECT_EQ(store->accessSetting(cur + "settings.ini", "General", "currencyseparator", ",", grid_col::restore), "");
 }
 
 TEST_P(SettingsRowsTest, LoadsSharedFilesThisUsersFilesAndBridgeOnly) {
@@ -180,8 +181,8 @@ TEST_P(SettingsRowsTest, LoadsSharedFilesThisUsersFilesAndBridgeOnly) {
     row("bridge.ini", "x", "y", "bridge");
     row("velka.ini", "x", "y", "other file");
     makeStore({}, QStringLiteral("O'Brien")).loadRows();
-    EXPECT_EQ(store->settings.recordCount(), 5);
-    EXPECT_EQ(store->newINI("#", "General", "a", "default", grid_col::restore), "mine");
+    EXPECT_EQ(store->rowCount(), 5);
+    EXPECT_EQ(store->accessSetting("#", "General", "a", "default", grid_col::restore), "mine");
 }
 
 TEST_P(SettingsRowsTest, TheEditedRowIsTheRowUpdatedAmongRowsOfTheSameKey) {
@@ -189,9 +190,9 @@ TEST_P(SettingsRowsTest, TheEditedRowIsTheRowUpdatedAmongRowsOfTheSameKey) {
     row("settings.ini", "general", "k", "second");
     row("settings.ini", "general", "other", "x");
     makeStore().loadRows();
-    EXPECT_EQ(store->newINI(cur + "settings.ini", "General", "k", "", grid_col::restore), "first");
-    store->newINI(cur + "settings.ini", "General", "k", "changed", grid_col::save);
-    store->newINI(cur + "settings.ini", "General", "k", "changed again", grid_col::save);
+    EXPECT_EQ(store->accessSetting(cur + "settings.ini", "General", "k", "", grid_col::restore), "first");
+    store->accessSetting(cur + "settings.ini", "General", "k", "changed", grid_col::save);
+    store->accessSetting(cur + "settings.ini", "General", "k", "changed again", grid_col::save);
     store->flush();
     EXPECT_EQ(tableRows(), (QStringList{"settings.ini|general|k|changed again|null",
                                         "settings.ini|general|k|second|null", "settings.ini|general|other|x|null"}));
@@ -201,7 +202,7 @@ TEST_P(SettingsRowsTest, OneOfTwoIdenticalRowsIsUpdated) {
     row("settings.ini", "general", "k", "same", 3);
     row("settings.ini", "general", "k", "same", 3);
     makeStore().loadRows();
-    store->newINI(cur + "settings.ini", "General", "k", "new", grid_col::save);
+    store->accessSetting(cur + "settings.ini", "General", "k", "new", grid_col::save);
     store->flush();
     EXPECT_EQ(tableRows(), (QStringList{"settings.ini|general|k|new|3", "settings.ini|general|k|same|3"}));
 }
@@ -210,8 +211,8 @@ TEST_P(SettingsRowsTest, EditedRowChangedElsewhereFoldsDoublesAndWritesOnTheOneR
     row("settings.ini", "general", "k", "old");
     row("settings.ini", "general", "k", "older");
     makeStore().loadRows();
-    store->newINI(cur + "settings.ini", "General", "k", "new", grid_col::save);
-    store->newINI(cur + "settings.ini", "General", "added", "value", grid_col::save);
+    store->accessSetting(cur + "settings.ini", "General", "k", "new", grid_col::save);
+    store->accessSetting(cur + "settings.ini", "General", "added", "value", grid_col::save);
     // Another workstation changed the row this run edited.
     connection.execute(QStringLiteral("update \"settings\" set \"initext\" = 'theirs' where \"initext\" = 'old'"));
     store->flush();
@@ -222,7 +223,7 @@ TEST_P(SettingsRowsTest, NothingChangedWritesNothing) {
     row("settings.ini", "general", "k", "v");
     row("settings.ini", "general", "k", "v");
     makeStore().loadRows();
-    store->newINI(cur + "settings.ini", "General", "k", "", grid_col::restore);
+    store->accessSetting(cur + "settings.ini", "General", "k", "", grid_col::restore);
     store->flush();
     EXPECT_EQ(tableRows().size(), 2);
 }

@@ -32,28 +32,28 @@ TEST_F(StartupConnectionTest, FreshInstallationWritesEveryConnectionKeyWithItsDe
     EXPECT_EQ(keyOf(W, "DB", "library"), QString());
     EXPECT_EQ(keyOf(prvFile(), "Login", "xrhshetairia"), QString());
 
-    EXPECT_TRUE(dbs->erpDatabase.isConnected());
-    EXPECT_EQ(dbs->erpDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
-    EXPECT_EQ(dbs->erpDatabase.params().user, QStringLiteral("SYSDBA"));
-    EXPECT_TRUE(dbs->settingsInFiles);
-    EXPECT_EQ(dbs->languageId, QStringLiteral("el"));
-    EXPECT_EQ(dbs->base, QStringLiteral("2024"));
-    EXPECT_EQ(dbs->tempcur, tempcur());
+    EXPECT_TRUE(session->erpDatabase.isConnected());
+    EXPECT_EQ(session->erpDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
+    EXPECT_EQ(session->erpDatabase.params().user, QStringLiteral("SYSDBA"));
+    EXPECT_TRUE(session->sessionSettings().settingsInFiles);
+    EXPECT_EQ(session->sessionSettings().languageId, QStringLiteral("el"));
+    EXPECT_EQ(session->sessionSettings().fiscalYear, QStringLiteral("2024"));
+    EXPECT_EQ(session->sessionSettings().tempcur, tempcur());
     EXPECT_EQ(ui.splash, cur() + QStringLiteral("dbs/main.fdb"));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
     // The log is on by default: this copy is number 1 and counts itself down at the end.
     EXPECT_EQ(instances, 1);
-    EXPECT_EQ(dbs->diskLog.instance(), 1);
-    dbs->shutDown();
+    EXPECT_EQ(session->diskLog.instance(), 1);
+    session->shutDown();
     EXPECT_EQ(instances, 0);
-    EXPECT_FALSE(dbs->erpDatabase.isConnected());
+    EXPECT_FALSE(session->erpDatabase.isConnected());
 }
 
 TEST_F(StartupConnectionTest, DefaultCharacterSetIsLatinWithoutUnicode) {
     installErp();
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->erpDatabase.params().charset, QStringLiteral("ISO8859_1"));
-    EXPECT_FALSE(dbs->erpDatabase.params().useUnicode);
+    EXPECT_EQ(session->erpDatabase.params().charset, QStringLiteral("ISO8859_1"));
+    EXPECT_FALSE(session->erpDatabase.params().useUnicode);
 }
 
 // The default ISO8859_1 cannot read the Greek rows of an ERP database: the message the start-up
@@ -83,7 +83,7 @@ TEST_P(CharsetTest, OnlyTheExactNameUtf8TurnsUnicodeOn) {
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("charset"), QString::fromLatin1(GetParam().charset));
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("0"));
     start();
-    EXPECT_EQ(dbs->erpDatabase.params().useUnicode, GetParam().useUnicode);
+    EXPECT_EQ(session->erpDatabase.params().useUnicode, GetParam().useUnicode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, CharsetTest,
@@ -109,7 +109,7 @@ TEST_F(StartupConnectionTest, YearSuffixOpensTheCompanyFileBesideTheMainOne) {
     plainWorkstation();
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QStringLiteral("2019|"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->erpDatabase.params().database, cur() + QStringLiteral("dbs/main2019.fdb"));
+    EXPECT_EQ(session->erpDatabase.params().database, cur() + QStringLiteral("dbs/main2019.fdb"));
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -132,8 +132,8 @@ TEST_F(StartupConnectionTest, CompanyPathNamingNoFileWarnsAndOpensTheMainDatabas
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0], QStringLiteral("Η επιλεγμένη χρήση/εταιρία δεν υπάρχει.\rΘα ανοίξει η κεντρική βάση."));
     EXPECT_EQ(ui.icons[0], Ui::Icon::warning);
-    EXPECT_EQ(dbs->erpDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
-    EXPECT_EQ(dbs->erpDatabase.params().user, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(session->erpDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
+    EXPECT_EQ(session->erpDatabase.params().user, QStringLiteral("SYSDBA"));
 }
 
 TEST_F(StartupConnectionTest, ForceOneIgnoresTheCompanySelectionSilently) {
@@ -142,7 +142,7 @@ TEST_F(StartupConnectionTest, ForceOneIgnoresTheCompanySelectionSilently) {
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("1"));
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QStringLiteral("2019|"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->erpDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
+    EXPECT_EQ(session->erpDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -152,8 +152,8 @@ TEST_F(StartupConnectionTest, CompanyPathWithItsOwnAccount) {
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"),
            QStringLiteral("|") + company + QStringLiteral("|SYSDBA|other"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->erpDatabase.params().database, company);
-    EXPECT_EQ(dbs->erpDatabase.params().password, QStringLiteral("other"));
+    EXPECT_EQ(session->erpDatabase.params().database, company);
+    EXPECT_EQ(session->erpDatabase.params().password, QStringLiteral("other"));
 }
 
 TEST_F(StartupConnectionTest, CompanyPathWithoutAnAccountKeepsTheWorkstationAccount) {
@@ -162,8 +162,8 @@ TEST_F(StartupConnectionTest, CompanyPathWithoutAnAccountKeepsTheWorkstationAcco
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"),
            QStringLiteral("|") + company + QStringLiteral("||ignored"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->erpDatabase.params().user, QStringLiteral("SYSDBA"));
-    EXPECT_EQ(dbs->erpDatabase.params().password, QStringLiteral("plumtreez"));
+    EXPECT_EQ(session->erpDatabase.params().user, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(session->erpDatabase.params().password, QStringLiteral("plumtreez"));
 }
 
 TEST_F(StartupConnectionTest, ServerPathSplitsIntoHostPortAndFile) {
@@ -173,9 +173,9 @@ TEST_F(StartupConnectionTest, ServerPathSplitsIntoHostPortAndFile) {
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"),
            QStringLiteral("|127.0.0.1/3999:/nowhere/erp.fdb"));
     EXPECT_EQ(start(), ExitCode::databaseLost);
-    EXPECT_EQ(dbs->erpDatabase.params().server, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(dbs->erpDatabase.params().port, 3999);
-    EXPECT_EQ(dbs->erpDatabase.params().database, QStringLiteral("/nowhere/erp.fdb"));
+    EXPECT_EQ(session->erpDatabase.params().server, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(session->erpDatabase.params().port, 3999);
+    EXPECT_EQ(session->erpDatabase.params().database, QStringLiteral("/nowhere/erp.fdb"));
 }
 
 TEST_F(StartupConnectionTest, ProfileReadsItsOwnSelectionAndLeavesSyncUseOff) {
@@ -188,8 +188,8 @@ TEST_F(StartupConnectionTest, ProfileReadsItsOwnSelectionAndLeavesSyncUseOff) {
     setKey(tempcur() + QStringLiteral("tester_shop2.prv"), QStringLiteral("Login"), QStringLiteral("xrhshetairia"),
            QStringLiteral("shop|"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->erpDatabase.params().database, cur() + QStringLiteral("dbs/mainshop.fdb"));
-    EXPECT_FALSE(dbs->syncUse);
+    EXPECT_EQ(session->erpDatabase.params().database, cur() + QStringLiteral("dbs/mainshop.fdb"));
+    EXPECT_FALSE(session->sessionSettings().syncUse);
 }
 
 TEST_F(StartupConnectionTest, SyncUseIsReadWithoutAProfile) {
@@ -197,7 +197,7 @@ TEST_F(StartupConnectionTest, SyncUseIsReadWithoutAProfile) {
     plainWorkstation();
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("1"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_TRUE(dbs->syncUse);
+    EXPECT_TRUE(session->sessionSettings().syncUse);
 }
 
 TEST_F(StartupConnectionTest, SqlMonitorWritesStatementsToItsOwnTraceFile) {
@@ -205,7 +205,7 @@ TEST_F(StartupConnectionTest, SqlMonitorWritesStatementsToItsOwnTraceFile) {
     plainWorkstation();
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("sqlmonitor"), QStringLiteral("1"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_TRUE(dbs->sqlMonitorActive);
+    EXPECT_TRUE(session->sessionSettings().sqlMonitorActive);
     EXPECT_TRUE(readFileBytes(tempcur() + QStringLiteral("sqlmonitor.log")).contains("xrhstes"));
     // Logs are off: no running-copy number was taken.
     EXPECT_EQ(instances, 0);
@@ -217,38 +217,38 @@ TEST_F(StartupConnectionTest, NonNumericPortEndsTheStartUpBeforeConnecting) {
     installErp();
     plainWorkstation();
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("port"), QStringLiteral("30x50"));
-    makeDbs();
+    makeSession();
     try {
-        dbs->start();
+        session->start();
         FAIL() << "the start-up went on";
     } catch (const ConvertError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("30x50"))) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("[DB] \"port\" in ") + workstationIni()))
             << e.message().toStdString();
     }
-    EXPECT_FALSE(dbs->erpDatabase.isConnected());
+    EXPECT_FALSE(session->erpDatabase.isConnected());
 }
 
 TEST_F(StartupConnectionTest, MissingPersonalFolderEndsTheStartUpAtTheLoginFile) {
     installErp();
     plainWorkstation();
     QDir(cur() + QStringLiteral("personal")).removeRecursively();
-    makeDbs();
+    makeSession();
     try {
-        dbs->start();
+        session->start();
         FAIL() << "the start-up went on";
     } catch (const FileError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("tester.prv"))) << e.message().toStdString();
     }
-    EXPECT_FALSE(dbs->erpDatabase.isConnected());
+    EXPECT_FALSE(session->erpDatabase.isConnected());
     // What was read so far stays written.
     EXPECT_EQ(keyOf(workstationIni(), "DB", "path"), cur() + QStringLiteral("dbs/main.fdb"));
 }
 
 TEST_F(StartupConnectionTest, NonBooleanFileiniEndsTheStartUp) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("fileini"), QStringLiteral("yes please"));
-    makeDbs();
-    EXPECT_THROW(dbs->start(), ConvertError);
+    makeSession();
+    EXPECT_THROW(session->start(), ConvertError);
 }
 
 // --- Client library ------------------------------------------------------------------------
@@ -283,9 +283,9 @@ TEST_P(ClientLibraryTest, StartsOnlyWithAServerOrAnEmbeddedEngine) {
     }
     // The library file is a stand-in: only the check is under test, so the embedded engine
     // of the system opens the database.
-    dbs = std::make_unique<erp::ErpSession>(context());
+    session = std::make_unique<erp::ErpSession>(context());
     try {
-        dbs->start();
+        session->start();
     } catch (const FatalError& end) {
         EXPECT_NE(end.code(), ExitCode::noClientLibrary);
     } catch (const std::exception&) {
@@ -318,15 +318,15 @@ TEST(EmbeddedEngine, TheSystemClientHasTheEngineAndAMissingLibraryHasNone) {
 // --- Keyboard ------------------------------------------------------------------------------
 
 TEST_F(StartupConnectionTest, KeyboardFollowsTheAutoKeyboardPreference) {
-    makeDbs();
+    makeSession();
     using Keyboard = erp::ErpSession::Keyboard;
     using Rule = erp::ErpSession::KeyboardRule;
-    dbs->switchOnScreenKeyboard(Keyboard::off, Rule::whenAutoKeyboard);
+    session->switchOnScreenKeyboard(Keyboard::off, Rule::whenAutoKeyboard);
     EXPECT_TRUE(killed.isEmpty());
-    dbs->switchOnScreenKeyboard(Keyboard::on, Rule::always);
+    session->switchOnScreenKeyboard(Keyboard::on, Rule::always);
     EXPECT_EQ(shellOpened, QStringList{"osk.exe"});
-    dbs->preferences.auto_keyboard = true;
-    dbs->switchOnScreenKeyboard(Keyboard::off, Rule::whenAutoKeyboard);
+    erp::SessionTestPeer::settings(*session).preferences.autoKeyboard = true;
+    session->switchOnScreenKeyboard(Keyboard::off, Rule::whenAutoKeyboard);
     EXPECT_EQ(killed, QStringList{"osk.exe"});
 }
 

@@ -4,7 +4,7 @@
 // process end that throws instead of ending the test.
 #pragma once
 
-#include "erp/dbs.h"
+#include "erp/erp_session.h"
 #include "erp/startup_context.h"
 #include "schema/schema.h"
 #include "tests/support/erp_flavour.h"
@@ -23,6 +23,15 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
+
+namespace velka::erp {
+
+// Pins what the start-up would have read, for tests that call a handler without it.
+struct SessionTestPeer {
+    static SessionSettings& settings(ErpSession& session) { return session.sessionSettings_; }
+};
+
+}  // namespace velka::erp
 
 namespace velka::test {
 
@@ -51,7 +60,7 @@ protected:
         writeFileBytes(home.file(QStringLiteral("language/search.txt")), "ΠΕΛΑΤΗΣ\nΕΙΔΟΣ\n");
     }
     void TearDown() override {
-        dbs.reset();
+        session.reset();
         formatSettings() = FormatSettings::greek();
     }
 
@@ -121,16 +130,16 @@ protected:
         return c;
     }
 
-    erp::ErpSession& makeDbs() {
-        dbs = std::make_unique<erp::ErpSession>(context());
-        return *dbs;
+    erp::ErpSession& makeSession() {
+        session = std::make_unique<erp::ErpSession>(context());
+        return *session;
     }
 
     // Runs the start-up; the exit code of the fatal condition it reported, nullopt when it returned.
     std::optional<ExitCode> start() {
-        if (!dbs) makeDbs();
+        if (!session) makeSession();
         try {
-            dbs->start();
+            session->start();
         } catch (const FatalError& end) {
             return end.code();
         }
@@ -158,7 +167,7 @@ protected:
     bool mainWindowVisible = true;
     int instances = 0;
     QStringList librariesChecked, shellOpened, killed;
-    std::unique_ptr<erp::ErpSession> dbs;
+    std::unique_ptr<erp::ErpSession> session;
 };
 
 }  // namespace velka::test

@@ -98,18 +98,17 @@ TEST_P(Preferences, DefaultsAreWrittenAndTheColourSchemeSaved) {
     EXPECT_EQ(keyOf(P, "general_colors", "color_0"), QString::number(0x00DFF2D0));
     EXPECT_EQ(keyOf(prvFile(), "Login", "username"), std::nullopt);  // no ERP users: no sign-in
 
-    EXPECT_EQ(dbs->vatPrefix, QStringLiteral("EL"));
-    EXPECT_EQ(dbs->decimalPlacesM, 2);
-    EXPECT_EQ(dbs->decimalZerosM, QStringLiteral("00"));
-    EXPECT_EQ(dbs->decimalZerosF, QString());
-    EXPECT_EQ(dbs->preferences.autofill, true);
-    EXPECT_EQ(dbs->preferences.colors[8], 0x0035FFFF);
-    EXPECT_EQ(dbs->searchWordGroups, (QStringList{"ΠΕΛΑΤΗΣ", "ΕΙΔΟΣ"}));
-    EXPECT_EQ(dbs->erpUserNumber, -1);
-    EXPECT_FALSE(dbs->closePending());
-    EXPECT_TRUE(dbs->xrhstes.isActive());
-    EXPECT_TRUE(dbs->dikaivmata.isActive());
-    EXPECT_EQ(dbs->eidhpar.indexFieldNames(), QStringLiteral("Tameio"));
+    EXPECT_EQ(session->sessionSettings().vatPrefix, QStringLiteral("EL"));
+    EXPECT_EQ(session->sessionSettings().decimalPlacesM, 2);
+    EXPECT_EQ(session->sessionSettings().decimalZerosM, QStringLiteral("00"));
+    EXPECT_EQ(session->sessionSettings().decimalZerosF, QString());
+    EXPECT_EQ(session->sessionSettings().preferences.autoFill, true);
+    EXPECT_EQ(session->sessionSettings().preferences.colors[8], 0x0035FFFF);
+    EXPECT_EQ(session->sessionSettings().searchWordGroups, (QStringList{"ΠΕΛΑΤΗΣ", "ΕΙΔΟΣ"}));
+    EXPECT_EQ(session->sessionSettings().erpUserNumber, -1);
+    EXPECT_FALSE(session->closePending());
+    EXPECT_TRUE(session->usersAndRightsOpen());
+    EXPECT_EQ(session->eidhpar.indexFieldNames(), QStringLiteral("Tameio"));
 }
 
 struct BadNumberCase {
@@ -125,14 +124,14 @@ TEST_P(BadNumberTest, EndsTheStartUpWithAConversionError) {
     const BadNumberCase& c = GetParam();
     setKey(c.personal ? personalIni() : workstationIni(), QString::fromLatin1(c.section), QString::fromLatin1(c.key),
            QStringLiteral("two"));
-    makeDbs();
+    makeSession();
     try {
-        dbs->start();
+        session->start();
         FAIL() << "the start-up went on";
     } catch (const ConvertError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("'two'"))) << e.message().toStdString();
     }
-    EXPECT_TRUE(dbs->erpDatabase.isConnected());  // what was set up so far stays
+    EXPECT_TRUE(session->erpDatabase.isConnected());  // what was set up so far stays
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BadNumberTest,
@@ -144,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, BadNumberTest,
 TEST_P(Preferences, DecimalPlacesGiveTheirMasks) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Dekadika_p"), QStringLiteral("3"));
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->decimalPlacesP, 3);
-    EXPECT_EQ(dbs->decimalZerosP, QStringLiteral("000"));
+    EXPECT_EQ(session->sessionSettings().decimalPlacesP, 3);
+    EXPECT_EQ(session->sessionSettings().decimalZerosP, QStringLiteral("000"));
 }
 
 TEST_P(Preferences, DatabaseBackEndReadsRowsAndWritesTheColoursAtShutdown) {
@@ -158,12 +157,12 @@ TEST_P(Preferences, DatabaseBackEndReadsRowsAndWritesTheColoursAtShutdown) {
                        "('settings.ini', 'general', 'currencysymbol', 'EUR')"));
     formatSettings().decimalSeparator = QLatin1Char('.');
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_FALSE(dbs->settingsInFiles);
+    EXPECT_FALSE(session->sessionSettings().settingsInFiles);
     EXPECT_EQ(formatSettings().decimalSeparator, QLatin1Char('.'));  // stored empty: unchanged
     EXPECT_EQ(formatSettings().currencySymbol, QStringLiteral("EUR"));
     // Restores wrote nothing into the workstation file.
     EXPECT_EQ(keyOf(workstationIni(), "General", "vat_prefix"), std::nullopt);
-    dbs->shutDown();
+    session->shutDown();
 
     db::ConnectionParams p = embeddedParams(cur() + QStringLiteral("dbs/main.fdb"));
     db::Connection c(p);
@@ -181,28 +180,28 @@ TEST_P(Preferences, IndexStatisticsWaitForALaterDayAndThenAWeek) {
     ASSERT_EQ(start(), std::nullopt);
     EXPECT_EQ(keyOf(personalIni(), "General", "stats_lastday"),
               QString::number(erp::fatStamp(QDateTime(QDate(2024, 1, 15), QTime(0, 0)))));
-    dbs->shutDown();
-    dbs.reset();
+    session->shutDown();
+    session.reset();
     EXPECT_FALSE(logHas(QStringLiteral("|1784")));
 
     clock = clock.addSecs(3 * 3600);  // later the same day
     ASSERT_EQ(start(), std::nullopt);
-    dbs->shutDown();
-    dbs.reset();
+    session->shutDown();
+    session.reset();
     EXPECT_FALSE(logHas(QStringLiteral("|1784")));
 
     clock = QDateTime(QDate(2024, 1, 16), QTime(8, 0));
     ASSERT_EQ(start(), std::nullopt);
-    dbs->shutDown();
-    dbs.reset();
+    session->shutDown();
+    session.reset();
     EXPECT_TRUE(logHas(refreshed + QStringLiteral("1/16|1784")));
     EXPECT_EQ(keyOf(personalIni(), "General", "stats_lastday"),
               QString::number(erp::fatStamp(QDateTime(QDate(2024, 1, 23), QTime(0, 0)))));
 
     clock = QDateTime(QDate(2024, 1, 22), QTime(8, 0));
     ASSERT_EQ(start(), std::nullopt);
-    dbs->shutDown();
-    dbs.reset();
+    session->shutDown();
+    session.reset();
     EXPECT_FALSE(logHas(refreshed + QStringLiteral("1/22|1784")));
 }
 
@@ -212,8 +211,8 @@ TEST_P(Preferences, ThemeStyleSheetIsKeptAndItsColoursStay) {
     setKey(personalIni(), QStringLiteral("General"), QStringLiteral("theme"), QStringLiteral("dark"));
     setKey(personalIni(), QStringLiteral("general_colors"), QStringLiteral("kbd_color_1"), QStringLiteral("$00112233"));
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_TRUE(dbs->styleActive);
-    EXPECT_EQ(dbs->styleSheet, QStringLiteral("QWidget { background: black; }"));
+    EXPECT_TRUE(session->sessionSettings().styleActive);
+    EXPECT_EQ(session->sessionSettings().styleSheet, QStringLiteral("QWidget { background: black; }"));
     EXPECT_EQ(keyOf(personalIni(), "general_colors", "kbd_color_1"), QString::number(0x00112233));
     EXPECT_EQ(keyOf(workstationIni(), "General", "bgcolor"), std::nullopt);  // the theme colours the screens
 }
@@ -227,17 +226,17 @@ TEST_P(Preferences, LanguageFilesFillTheAnswerTextsAndTheReportTexts) {
                    "</rs:data></xml>\n");
     writeFileBytes(cur() + QStringLiteral("language/print_el.frc"), "Page=Σελίδα\n");
     ASSERT_EQ(start(), std::nullopt);
-    ASSERT_EQ(dbs->naioxi.recordCount(), 2);
-    ASSERT_TRUE(dbs->naioxi.locate(QStringLiteral("Aa"), 1));
-    EXPECT_EQ(dbs->naioxi.fieldByName(QStringLiteral("Apanthsh_m")).asString(), QStringLiteral("Ναι"));
-    EXPECT_EQ(dbs->reportResources, QStringLiteral("Page=Σελίδα\n"));
+    ASSERT_EQ(session->naioxi.recordCount(), 2);
+    ASSERT_TRUE(session->naioxi.locate(QStringLiteral("Aa"), 1));
+    EXPECT_EQ(session->naioxi.fieldByName(QStringLiteral("Apanthsh_m")).asString(), QStringLiteral("Ναι"));
+    EXPECT_EQ(session->sessionSettings().reportResources, QStringLiteral("Page=Σελίδα\n"));
 }
 
 TEST_P(Preferences, MissingWordListEndsTheStartUpAfterTheUsersOpened) {
     QFile::remove(cur() + QStringLiteral("language/search.txt"));
-    makeDbs();
-    EXPECT_THROW(dbs->start(), FileOpenError);
-    EXPECT_TRUE(dbs->xrhstes.isActive());
+    makeSession();
+    EXPECT_THROW(session->start(), FileOpenError);
+    EXPECT_TRUE(session->usersAndRightsOpen());
     EXPECT_EQ(keyOf(personalIni(), "general_colors", "color_0"), std::nullopt);
 }
 
@@ -269,14 +268,14 @@ TEST_P(SignInTest, RememberedUserMustMatchNameAndPassword) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1"));
 
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->closePending(), c.closes);
-    EXPECT_EQ(dbs->erpUserNumber, c.erpUserNumber);
-    EXPECT_EQ(dbs->user_, QString::fromUtf8(c.rememberedUser));
+    EXPECT_EQ(session->closePending(), c.closes);
+    EXPECT_EQ(session->sessionSettings().erpUserNumber, c.erpUserNumber);
+    EXPECT_EQ(session->sessionSettings().rememberedUser, QString::fromUtf8(c.rememberedUser));
     if (c.erpUserNumber == 5) {
-        EXPECT_EQ(dbs->userCustomerId, 12);
-        EXPECT_EQ(dbs->userEmail, QStringLiteral("maria@example.com"));
-        EXPECT_EQ(dbs->userPassword, QStringLiteral("μυστικό"));
-        EXPECT_EQ(dbs->dikaivmata.fieldByName(QStringLiteral("Aa")).asInteger(), 1);
+        EXPECT_EQ(session->sessionSettings().userCustomerId, 12);
+        EXPECT_EQ(session->sessionSettings().userEmail, QStringLiteral("maria@example.com"));
+        EXPECT_EQ(session->sessionSettings().userPassword, QStringLiteral("μυστικό"));
+        EXPECT_EQ(session->signedInRights(), 1);
     }
     const QStringList lines = logLines();
     ASSERT_FALSE(lines.isEmpty());
@@ -294,8 +293,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignInTest,
 TEST_P(Preferences, EmptyUsersTableSignsNobodyInAndLogsTheEntry) {
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1"));
     ASSERT_EQ(start(), std::nullopt);
-    EXPECT_EQ(dbs->erpUserNumber, -1);
-    EXPECT_FALSE(dbs->closePending());
+    EXPECT_EQ(session->sessionSettings().erpUserNumber, -1);
+    EXPECT_FALSE(session->closePending());
     ASSERT_FALSE(logLines().isEmpty());
     EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("|||Είσοδος|2307"))) << logLines().last().toStdString();
 }

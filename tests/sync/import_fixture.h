@@ -27,8 +27,8 @@ namespace velka::test {
 class IniSettingsStore : public erp::SettingsAccess {
 public:
     explicit IniSettingsStore(QString tempcur) : tempcur_(std::move(tempcur)) {}
-    QString newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
-                   grid_col action_) override {
+    QString accessSetting(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
+                          grid_col action_) override {
         const QString file = filename_ == QStringLiteral("#") ? tempcur_ + QStringLiteral("settings.ini") : filename_;
         return IniReadWrite(file, root_, key_, value_, action_);
     }

@@ -1,33 +1,34 @@
 // The ERP session (one per program, created by sync::CoreSession): the ERP connection and the
 // datasets of ErpDatasets plus the start-up of the ERP side, the settings store, the handling
-// of database errors, the preferences and the sign-in check.
+// of database errors, the preferences and the sign-in check. What the start-up read is handed
+// out read-only as SessionSettings; the users and rights tables stay inside.
 //
-// Construction only wires events; start() does the start-up and raises what a step raises
-// (velka::Error and its kinds, db::DatabaseError), leaving what was set up so far. A condition
-// the program cannot go on after is shown to the user and raised as FatalError with its exit
-// code; the front end ends. shutDown() writes the settings rows back and closes; its errors
-// reach the caller.
+// Construction only wires events and fixes the folders; start() does the start-up and raises
+// what a step raises (velka::Error and its kinds, db::DatabaseError), leaving what was set up so
+// far. A condition the program cannot go on after is shown to the user and raised as FatalError
+// with its exit code; the front end ends. shutDown() writes the settings rows back and closes;
+// its errors reach the caller.
 #pragma once
 
 #include "db/sql_monitor.h"
 #include "erp/erp_datasets.h"
 #include "erp/preferences.h"
+#include "erp/session_settings.h"
 #include "erp/settings_access.h"
 #include "erp/settings_store.h"
 #include "erp/startup_context.h"
 #include "log/log_disk.h"
 
 #include <QString>
-#include <QStringList>
 #include <QTimer>
-#include <cstdint>
 #include <memory>
 
 namespace velka::erp {
 
 class ErpSession : public ErpDatasets, public SettingsAccess {
-    // First: the fields below and the store read them while they are built.
+    // First: the members below and the store read them while they are built.
     StartupContext context_;
+    SessionSettings sessionSettings_;
 
 public:
     // Requires: context.ui set and every function of the context set (StartupContext::system).
@@ -39,8 +40,11 @@ public:
     // Keyboard off, settings rows written back, running-copy count lowered, connection closed.
     void shutDown();
 
-    QString newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
-                   grid_col action_) override;
+    // What the start-up read (folders known from the construction on); filled by start().
+    const SessionSettings& sessionSettings() const { return sessionSettings_; }
+
+    QString accessSetting(const QString& file, const QString& section, const QString& key, const QString& value,
+                          grid_col mode) override;
     void deleteDuplicateSettings() { store_.deleteDuplicateSettings(); }
 
     // Starts or stops the on-screen keyboard; with KeyboardRule::whenAutoKeyboard only when the
@@ -54,9 +58,9 @@ public:
     // wrong account or a missing table or generator, shows its dialog and ends the process.
     // Once the start-up is done a lost database no longer ends the process: the error is only
     // logged and raised, so the run that met it fails and the next run connects again.
-    void handleDatabaseError(db::Connection& Sender, const db::DatabaseError& E);
+    void handleDatabaseError(db::Connection& sender, const db::DatabaseError& error);
     // The attachment was lost during a statement: reconnect and repeat it.
-    db::RetryMode handleConnectionLost(db::Connection& Sender);
+    db::RetryMode handleConnectionLost(db::Connection& sender);
     // Judges an error met while the start-up opens the users and rights.
     void judgeUserTableError(const std::exception& error);
     // The tick of `closeTimer_`: once the main window is visible, an orderly close.
@@ -73,58 +77,28 @@ public:
     // password, and nothing is written. The file's path is `signInFile()`. Raises FileError when
     // the file cannot be written.
     SignInCheck rememberSignIn(const QString& user, const QString& password);
-    QString signInFile() const { return prvFile(); }
+    QString signInFile() const { return sessionSettings_.tempcur + context_.userName + QStringLiteral(".prv"); }
+    // The ERP users ("xrhstes") and their rights ("dikaivmata") are open (start-up step 22).
+    bool usersAndRightsOpen() const;
+    // "Aa" of the rights record the sign-in chose for the signed-in user; 0 when there is none.
+    qint32 signedInRights() const;
 
-    // --- Fields -------------------------------------------------------------------------
-    QString cur;      // program folder, ends with "/"
-    QString tempcur;  // cur + "personal/" + user name + "/"
-    bool settingsInFiles = false;
-    QString languageId;
-    bool syncUse = false;
-    QString base;   // fiscal-year label
-    QString user_;  // remembered ERP user name (in log lines)
-    QString pass_;
-    qint32 erpUserNumber = 0;  // signed-in ERP user, -1 when none (0 until the sign-in step)
-    qint32 userCustomerId = 0;
-    QString userEmail;
-    QString userPassword;
-    QString vatPrefix;
-    std::uint8_t decimalPlacesM = 0, decimalPlacesS = 0, decimalPlacesF = 0, decimalPlacesP = 0;
-    QString decimalZerosM, decimalZerosS, decimalZerosF, decimalZerosP;
-    Preferences preferences;
-
-    // The theme's style sheet (cur + "images/" + theme + ".qss"); empty when there is none.
-    // The window applies it.
-    QString theme;
-    QString styleSheet;
-    bool styleActive = false;
-    // Texts kept for the report printouts ("print_" + languageId + ".frc") and the searches.
-    QString reportResources;
-    QStringList searchWordGroups;
-
-    // The SQL monitor's switch ([DB] "sqlmonitor").
-    bool sqlMonitorActive = false;
     // Switches the SQL monitor: while on, every ERP statement is written to tempcur +
     // "sqlmonitor.log" (its own trace file, never the disk log).
     void setSqlMonitorActive(bool on);
 
     DiskLog diskLog;
 
-private:
-    SettingsStore store_;
-
-public:
-    db::Dataset& settings;
-    db::Dataset xrhstes{&erpDatabase, QStringLiteral("xrhstes")};
-    db::Dataset dikaivmata{&erpDatabase, QStringLiteral("dikaivmata")};
-
     const StartupContext& context() const { return context_; }
 
 private:
+    // Tests pin what the start-up would have read (tests/erp/startup_fixture.h).
+    friend struct SessionTestPeer;
+
     // Steps of start (startup_connection.cpp, preferences.cpp, index_statistics.cpp,
     // signin.cpp).
     void setRegionalFormats();
-    void fixFolders();
+    void makePersonalFolder();
     void readWorkstationKeys();
     void openConnection();
     void checkClientLibrary(const QString& library);
@@ -139,10 +113,14 @@ private:
 
     void defineUserDatasets();
     void setClosePending(bool on);
-    QString workstationIni() const { return cur + QStringLiteral("settings.ini"); }
-    QString personalIni() const { return tempcur + QStringLiteral("settings.ini"); }
-    QString prvFile() const { return tempcur + context_.userName + QStringLiteral(".prv"); }
+    QString workstationIni() const { return sessionSettings_.cur + QStringLiteral("settings.ini"); }
+    QString personalIni() const { return sessionSettings_.tempcur + QStringLiteral("settings.ini"); }
 
+    SettingsStore store_;
+    db::Dataset users_{&erpDatabase, QStringLiteral("xrhstes")};
+    db::Dataset rights_{&erpDatabase, QStringLiteral("dikaivmata")};
+    QString rememberedPassword_;  // of sessionSettings_.rememberedUser
+    QString theme_;               // [General] "theme" of the personal file; blank: none
     QTimer closeTimer_;
     bool closePending_ = false;
     bool startupDone_ = false;  // start has ended: database losses end runs, not the process
