@@ -4,6 +4,7 @@
 
 #include "erp/index_statistics.h"
 #include "erp/preferences.h"
+#include "tests/support/erp_datasets_test_access.h"
 #include "util/errors.h"
 #include "util/scramble_text.h"
 
@@ -109,7 +110,7 @@ TEST_P(Preferences, DefaultsAreWrittenAndTheColourSchemeSaved) {
     EXPECT_FALSE(dbs->closePending());
     EXPECT_TRUE(dbs->xrhstes.isActive());
     EXPECT_TRUE(dbs->dikaivmata.isActive());
-    EXPECT_EQ(dbs->eidhpar.indexFieldNames(), QStringLiteral("Tameio"));
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::documentTypesOf(*dbs).indexFieldNames(), QStringLiteral("Tameio"));
 }
 
 struct BadNumberCase {
@@ -227,9 +228,10 @@ TEST_P(Preferences, LanguageFilesFillTheAnswerTextsAndTheReportTexts) {
                    "</rs:data></xml>\n");
     writeFileBytes(cur() + QStringLiteral("language/print_el.frc"), "Page=Σελίδα\n");
     ASSERT_EQ(start(), std::nullopt);
-    ASSERT_EQ(dbs->naioxi.recordCount(), 2);
-    ASSERT_TRUE(dbs->naioxi.locate(QStringLiteral("Aa"), 1));
-    EXPECT_EQ(dbs->naioxi.fieldByName(QStringLiteral("Apanthsh_m")).asString(), QStringLiteral("Ναι"));
+    db::Dataset& naioxi = erp::ErpDatasetsTestAccess::answerTextsOf(*dbs);
+    ASSERT_EQ(naioxi.recordCount(), 2);
+    ASSERT_TRUE(naioxi.locate(QStringLiteral("Aa"), 1));
+    EXPECT_EQ(naioxi.fieldByName(QStringLiteral("Apanthsh_m")).asString(), QStringLiteral("Ναι"));
     EXPECT_EQ(dbs->reportResources, QStringLiteral("Page=Σελίδα\n"));
 }
 
