@@ -227,6 +227,34 @@ TEST_F(DocumentTotals, TheTotalsPassSendsNothingToTheDatabase) {
     EXPECT_TRUE(monitor.statements.isEmpty()) << monitor.statements.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(DocumentTotals, AComparisonSetsTheStoredTotalsBesideThoseOfTheStoredLinesAndWritesNothing) {
+    openDocuments();
+    const int document = postDocument();
+    postExampleLines();
+    ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::always));
+    erp.pvlhseis.post();
+    sql(R"(update "pvlhseis" set "synolo_" = 1, "loipes_" = null where "Aa" = ?)", {document});
+    erp.grammes.execute(QStringLiteral("select first 0 * from \"grammes\""));  // another document's run
+
+    const std::vector<erp::TotalColumn> totals = erp.compareDocumentTotals(40, document);
+    ASSERT_EQ(totals.size(), erp::ErpDatasets::documentTotalColumns().size());
+    for (size_t i = 0; i < totals.size(); ++i) EXPECT_EQ(totals[i].column, erp::ErpDatasets::documentTotalColumns()[i]);
+    const auto of = [&](const char* column) {
+        return *std::find_if(totals.begin(), totals.end(),
+                             [&](const erp::TotalColumn& t) { return t.column == QString::fromUtf8(column); });
+    };
+    EXPECT_TRUE(sameDouble(of("synolo_").stored.toDouble(), 1));
+    EXPECT_TRUE(sameDouble(of("synolo_").computed, 39.68));
+    EXPECT_TRUE(sameDouble(of("synolofpa_").stored.toDouble(), 32));
+    EXPECT_TRUE(sameDouble(of("synolofpa_").computed, 32));
+    EXPECT_TRUE(of("loipes_").stored.isNull());
+    EXPECT_TRUE(sameDouble(of("loipes_").computed, 0));
+
+    EXPECT_EQ(erp.pvlhseis.state(), db::DatasetState::browse);
+    EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolo_"), 1));
+    EXPECT_TRUE(sameDouble(queryValue(R"(select "synolo_" from "pvlhseis" where "Aa" = ?)", {document}).toDouble(), 1));
+}
+
 TEST_F(DocumentTotals, DocumentsShowTheNamesAndPhonesOfTheirParties) {
     const struct {
         const char* epvnymia;
