@@ -69,19 +69,18 @@ void startEditing(db::Dataset& ds) {
 
 }  // namespace
 
-bool ErpDatasets::computeDocumentTotals(TotalsUpdate update) {
-    if (update == TotalsUpdate::always) linesChangedSinceTotals = true;
+std::optional<DocumentTotals> ErpDatasets::computeDocumentTotals(TotalsUpdate update) {
+    if (update == TotalsUpdate::always) linesChangedSinceTotals_ = true;
 
     if (!grammes.isActive() || grammes.isEmpty()) {
         startEditing(pvlhseis);
         field(pvlhseis, "synolofpa_").setValue(0.0);
         field(pvlhseis, "synolo_").setValue(0.0);
         field(pvlhseis, "synoloposothtas_").setValue(0.0);
-        lastDocumentTotal = 0;
-        return true;
+        return DocumentTotals{};
     }
-    if (!linesChangedSinceTotals) return false;
-    linesChangedSinceTotals = false;
+    if (!linesChangedSinceTotals_) return std::nullopt;
+    linesChangedSinceTotals_ = false;
 
     LineSums sums;
     const int related_products = currentValue(eidhpar, "related_products").toInt();
@@ -97,7 +96,7 @@ bool ErpDatasets::computeDocumentTotals(TotalsUpdate update) {
         else if (rememberedRow >= 1 && rememberedRow <= grammes.recordCount())
             grammes.moveTo(rememberedRow);
     } catch (...) {
-        linesChangedSinceTotals = false;  // a failed post of the pending line had marked the lines again
+        linesChangedSinceTotals_ = false;  // a failed post of the pending line had marked the lines again
         throw;
     }
 
@@ -106,7 +105,6 @@ bool ErpDatasets::computeDocumentTotals(TotalsUpdate update) {
     field(pvlhseis, "loipes_").setValue(sums.loipes);
     field(pvlhseis, "synolonpe_").setValue(sums.synolonpe);
     field(pvlhseis, "synolo_").setValue(sums.synolo);
-    lastDocumentTotal = sums.synolo;
     field(pvlhseis, "synoloposothtas_").setValue(sums.synoloposothtas);
     const double discount =
         sums.synolonpe == 0
@@ -122,7 +120,7 @@ bool ErpDatasets::computeDocumentTotals(TotalsUpdate update) {
     field(pvlhseis, "pos2").setValue(sums.pos2);
     field(pvlhseis, "sum1").setValue(sums.sum1);
     field(pvlhseis, "sum2").setValue(sums.sum2);
-    return true;
+    return DocumentTotals{sums.synolofpa, sums.synolo, sums.synoloposothtas};
 }
 
 void ErpDatasets::computeDocumentFields(db::Dataset& DataSet) {

@@ -3,8 +3,10 @@
 // display fields of customers, items and documents, line completion and line values, and the
 // document totals.
 //
-// ErpDatasets owns the ERP connection `erpDatabase` and every dataset; the data module derives
-// from it and adds start-up, settings and sign-in. The constructor only defines field lists and
+// ErpDatasets owns the ERP connection `erpDatabase` and every dataset; the datasets are its own
+// (the answer texts aside, which the start-up loads): the imports, verify, the dry run and the
+// installation checks reach them through the named operations and the table handles below. The
+// data module derives from it and adds start-up, settings and sign-in. The constructor only defines field lists and
 // wires events: it opens nothing and sends nothing to the database. The hooks raise what their
 // datasets raise (db::DatabaseError for database and dataset-state errors, ConvertError for
 // text that is no number); a failing hook stops the operation it runs in.
@@ -13,13 +15,47 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "erp/coded_values.h"
+#include "erp/erp_table.h"
 #include "erp/settings_access.h"
 
 #include <QDateTime>
 #include <QString>
+#include <array>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace velka::erp {
+
+// The stored and the computed figures of one total column of a document.
+struct TotalColumn {
+    QString column;  // the column of "pvlhseis"
+    QVariant stored;
+    double computed = 0;
+};
+
+// The totals computeDocumentTotals wrote into the document row.
+struct DocumentTotals {
+    double net = 0;       // "synolofpa_": the lines' values after discount, without VAT
+    double withVat = 0;   // "synolo_"
+    double quantity = 0;  // "synoloposothtas_": the quantities of lines in counted units
+};
+
+// A table the imports read or write, with the stored, writable columns they need in it.
+struct ImportedTable {
+    struct Column {
+        QString name;
+        db::DataType type;
+    };
+    QString name;
+    std::vector<Column> columns;
+};
+
+// The figure of the document type the document number comes from.
+struct DocumentNumber {
+    QVariant number;  // "Ariumos" of the type: the number the next document takes
+    QVariant series;  // "Seira"
+};
 
 class ErpDatasets {
 public:
@@ -33,53 +69,65 @@ public:
     // Declared first: every dataset below works on it and must be destroyed before it.
     db::Connection erpDatabase;
 
-    // Customers and their lookup sources.
-    db::Dataset pelates{&erpDatabase, QStringLiteral("pelates")};
-    db::Dataset doy{&erpDatabase, QStringLiteral("doy")};
-    db::Dataset sxeseis{&erpDatabase, QStringLiteral("sxeseis")};
-    db::Dataset poleis{&erpDatabase, QStringLiteral("poleis")};
-    db::Dataset epaggelmata{&erpDatabase, QStringLiteral("epaggelmata")};
-
-    // Items, groups, categories, units, VAT rates.
-    db::Dataset apouhkh{&erpDatabase, QStringLiteral("apouhkh")};
-    db::Dataset apouhkh_pedia{&erpDatabase, QStringLiteral("apouhkh_pedia")};
-    db::Dataset omades{&erpDatabase, QStringLiteral("omades")};
-    db::Dataset kathgories{&erpDatabase, QStringLiteral("kathgories")};
-    db::Dataset monades{&erpDatabase, QStringLiteral("monades")};
-    db::Dataset fpa{&erpDatabase, QStringLiteral("fpa")};
-    db::Dataset fpam{&erpDatabase, QStringLiteral("fpam")};
-
-    // Documents, lines, document types and their lookup sources.
-    db::Dataset pvlhseis{&erpDatabase, QStringLiteral("pvlhseis")};
-    db::Dataset grammes{&erpDatabase, QStringLiteral("grammes")};
-    db::Dataset eidhpar{&erpDatabase, QStringLiteral("eidhpar")};
-    db::Dataset diakanonismos{&erpDatabase, QStringLiteral("diakanonismos")};
-    db::Dataset tropos{&erpDatabase, QStringLiteral("tropos")};
-    db::Dataset skopos{&erpDatabase, QStringLiteral("skopos")};
-    db::Dataset tameia{&erpDatabase, QStringLiteral("tameia")};
-    db::Dataset tameiam{&erpDatabase, QStringLiteral("tameiam")};
-
-    // Answer texts of coded values, in memory only (loaded by the start-up).
-    db::Dataset naioxi{nullptr, QStringLiteral("naioxi")};
-
-    // General-purpose queries without a statement of their own; telosQ serves assignRecordNumber only.
-    db::Dataset genquery{&erpDatabase, QStringLiteral("genquery")};
-    db::Dataset genquery2{&erpDatabase, QStringLiteral("genquery2")};
-    db::Dataset telosQ{&erpDatabase, QStringLiteral("telosQ")};
-
-    // A line was posted since the document totals were last computed.
-    bool linesChangedSinceTotals = false;
-    // The last line position handed out to a free-text line; grows by 10 for the whole run.
-    int lastFreeLinePosition = 0;
-    // The last document total with VAT that computeDocumentTotals computed, or 0.
-    double lastDocumentTotal = 0;
-
     // The clock of the before-post stamp; tests pin it.
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
-    // The local sort orders of the lookup datasets (`eidhpar`, `doy`, `sxeseis`, `poleis`,
-    // `epaggelmata`), for the start-up to apply.
-    void applyLookupSortOrders();
+    // --- Tables the imports write (handles on this object's datasets) ----------------------
+    ErpTable customers() { return ErpTable(pelates); }
+    ErpTable taxOffices() { return ErpTable(doy); }
+    ErpTable items() { return ErpTable(apouhkh); }
+    ErpTable itemGroups() { return ErpTable(omades); }
+    ErpTable documents() { return ErpTable(pvlhseis); }
+    ErpTable documentLines() { return ErpTable(grammes); }
+
+    // --- Connector set-up and runs ----------------------------------------------------------
+    // Opens the document types and the item fields when they are closed.
+    void openImportLookups();
+    // Opens the VAT rates when they are closed.
+    void openVatRates();
+    // The rate ("Fpa", as text) of the VAT rate row `aa`; empty when there is none. Requires:
+    // openVatRates().
+    std::optional<QString> vatRateText(int aa);
+    // Opens the documents and their lines with immediate posts (a line, a document written
+    // joins the run's transaction at once) and makes `documentType` the current document
+    // type. False when there is no such type. The document types are opened when closed.
+    bool openDocuments(int documentType);
+    // Reopens the items with immediate posts.
+    void openItemsForImport();
+    // After a failed or rolled-back run: drops the edits under way of the tables the imports
+    // write and, with RowsAfterDrop::readAgain, reads their rows again (a posted row may be
+    // gone). A table that fails to do so is closed; the next run opens it again. Raises nothing.
+    enum class RowsAfterDrop { kept, readAgain };
+    void dropPendingEdits(RowsAfterDrop rows) noexcept;
+    // The tables the imports read and write, with the columns they need; for the checks of the
+    // installation.
+    std::vector<ImportedTable> importedTables() const;
+
+    // --- Documents --------------------------------------------------------------------------
+    // Makes `documentType` the current document type; false when there is none.
+    bool selectDocumentType(int documentType);
+    // The current document type's "Aa".
+    QVariant selectedDocumentType() const;
+    // Whether the current document type keeps the number an imported document already has
+    // ("Eisagvgh").
+    bool documentTypeKeepsNumbers() const;
+    // Reads the document types again and returns the current one's counter and series.
+    DocumentNumber nextDocumentNumber();
+    // Advances the current document type's counter by one in the database.
+    void advanceDocumentCounter();
+    // Reads the documents of `documentType` whose reference ("Sxetika") is `reference`;
+    // true when one is current in documents().
+    bool findDocument(int documentType, const QString& reference);
+    // Deletes the stored lines of `document` in the database.
+    void deleteDocumentLines(const QVariant& document);
+    // Empties the lines in memory, so the totals read only the lines appended afterwards.
+    void clearLoadedLines();
+    // The totals of document `document` (of type `documentType`) as stored, against those
+    // computed afresh from its stored lines, for documentTotalColumns() in that order. Edits
+    // only in memory and cancels the edit; leaves the document's lines loaded.
+    std::vector<TotalColumn> compareDocumentTotals(int documentType, const QVariant& document);
+    // The total columns of "pvlhseis" that computeDocumentTotals writes.
+    static const std::array<QString, 10>& documentTotalColumns();
 
     // --- Record hooks ---------------------------------------------------------------------
     // New row: `Aa` := the next value of the generator "gen_<dataset name>_id". Raises
@@ -113,18 +161,66 @@ public:
 
     // --- Document totals ------------------------------------------------------------------
     // Writes the totals of the lines `grammes` holds into the current `pvlhseis` row (left in
-    // edit or insert state, not posted). Returns false when nothing was due. Requires: the
-    // document current in `pvlhseis`, its type current in `eidhpar`, only its lines in
-    // `grammes`. Database errors while visiting the lines leave the document row unchanged.
-    // TotalsUpdate::whenLinesChanged computes only when a line was posted since the last time.
+    // edit or insert state, not posted) and returns them; empty when nothing was due.
+    // Requires: the document current in `pvlhseis`, its type current in `eidhpar`, only its
+    // lines in `grammes`. Database errors while visiting the lines leave the document row
+    // unchanged. TotalsUpdate::whenLinesChanged computes only when a line was posted since the
+    // last time.
     enum class TotalsUpdate { whenLinesChanged, always };
-    bool computeDocumentTotals(TotalsUpdate update);
+    std::optional<DocumentTotals> computeDocumentTotals(TotalsUpdate update);
     void computeDocumentFields(db::Dataset& DataSet);
 
 protected:
+    // The local sort orders of the lookup datasets (`eidhpar`, `doy`, `sxeseis`, `poleis`,
+    // `epaggelmata`), for the start-up to apply.
+    void applyLookupSortOrders();
+
     SettingsAccess& settings_;
 
+    // Answer texts of coded values, in memory only (loaded by the start-up).
+    db::Dataset naioxi{nullptr, QStringLiteral("naioxi")};
+
 private:
+    // Tests drive the hooks on the datasets themselves (tests/support).
+    friend struct ErpDatasetsTestAccess;
+
+    // Customers and their lookup sources.
+    db::Dataset pelates{&erpDatabase, QStringLiteral("pelates")};
+    db::Dataset doy{&erpDatabase, QStringLiteral("doy")};
+    db::Dataset sxeseis{&erpDatabase, QStringLiteral("sxeseis")};
+    db::Dataset poleis{&erpDatabase, QStringLiteral("poleis")};
+    db::Dataset epaggelmata{&erpDatabase, QStringLiteral("epaggelmata")};
+
+    // Items, groups, categories, units, VAT rates.
+    db::Dataset apouhkh{&erpDatabase, QStringLiteral("apouhkh")};
+    db::Dataset apouhkh_pedia{&erpDatabase, QStringLiteral("apouhkh_pedia")};
+    db::Dataset omades{&erpDatabase, QStringLiteral("omades")};
+    db::Dataset kathgories{&erpDatabase, QStringLiteral("kathgories")};
+    db::Dataset monades{&erpDatabase, QStringLiteral("monades")};
+    db::Dataset fpa{&erpDatabase, QStringLiteral("fpa")};
+    db::Dataset fpam{&erpDatabase, QStringLiteral("fpam")};
+
+    // Documents, lines, document types and their lookup sources.
+    db::Dataset pvlhseis{&erpDatabase, QStringLiteral("pvlhseis")};
+    db::Dataset grammes{&erpDatabase, QStringLiteral("grammes")};
+    db::Dataset eidhpar{&erpDatabase, QStringLiteral("eidhpar")};
+    db::Dataset diakanonismos{&erpDatabase, QStringLiteral("diakanonismos")};
+    db::Dataset tropos{&erpDatabase, QStringLiteral("tropos")};
+    db::Dataset skopos{&erpDatabase, QStringLiteral("skopos")};
+    db::Dataset tameia{&erpDatabase, QStringLiteral("tameia")};
+    db::Dataset tameiam{&erpDatabase, QStringLiteral("tameiam")};
+
+    // General-purpose queries without a statement of their own; telosQ serves assignRecordNumber only.
+    db::Dataset genquery{&erpDatabase, QStringLiteral("genquery")};
+    db::Dataset genquery2{&erpDatabase, QStringLiteral("genquery2")};
+    db::Dataset telosQ{&erpDatabase, QStringLiteral("telosQ")};
+
+    // A line was posted since the document totals were last computed.
+    bool linesChangedSinceTotals_ = false;
+    // The last line position handed out to a free-text line; grows by 10 for the whole run.
+    int lastFreeLinePosition_ = 0;
+    std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
+
     // Field lists and events, by area.
     void defineCustomerDatasets();
     void defineItemDatasets();

@@ -15,7 +15,7 @@ bool isBlank(const db::Field& f) { return IsBlank(f.asString()); }
 }  // namespace
 
 void ErpDatasets::completeLineBeforePost(db::Dataset& DataSet) {
-    linesChangedSinceTotals = true;
+    linesChangedSinceTotals_ = true;
 
     db::Field& aapar = field(DataSet, "Aapar");
     if (!isBlank(aapar) && aapar.asInteger() >= 0)
@@ -48,8 +48,8 @@ void ErpDatasets::completeLineBeforePost(db::Dataset& DataSet) {
     }
 
     if (isBlank(field(DataSet, "order")) && isBlank(field(DataSet, "Eidos"))) {
-        lastFreeLinePosition += 10;
-        field(DataSet, "order").setValue(lastFreeLinePosition);
+        lastFreeLinePosition_ += 10;
+        field(DataSet, "order").setValue(lastFreeLinePosition_);
     }
     if (isBlank(field(DataSet, "Posothta"))) field(DataSet, "Posothta").setValue(1.0);
     if (isBlank(field(DataSet, "Ekptvsh"))) field(DataSet, "Ekptvsh").setValue(0.0);

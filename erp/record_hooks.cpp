@@ -17,7 +17,7 @@ void ErpDatasets::assignRecordNumber(db::Dataset& DataSet) {
     field(DataSet, "Aa").setValue(next);
 }
 
-void ErpDatasets::stampCustomerBeforePost(db::Dataset& DataSet) { field(DataSet, "modified").setValue(clock()); }
+void ErpDatasets::stampCustomerBeforePost(db::Dataset& DataSet) { field(DataSet, "modified").setValue(clock_()); }
 
 QString ErpDatasets::displayName(const QString& tradeName, const QString& firstName, const QString& surname,
                                  NameForm form) {

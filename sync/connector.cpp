@@ -53,18 +53,6 @@ private:
     LostDatabase database_;
 };
 
-// A failed run may leave a row half-edited (a connection lost during its post): the next run
-// starts again from the stored rows.
-void dropPendingEdits(erp::ErpDatasets& erp) {
-    for (db::Dataset* ds : {&erp.pvlhseis, &erp.grammes, &erp.pelates, &erp.doy, &erp.apouhkh, &erp.omades}) {
-        try {
-            if (ds->state() == db::DatasetState::edit || ds->state() == db::DatasetState::insert) ds->cancel();
-        } catch (const std::exception&) {
-            ds->close();
-        }
-    }
-}
-
 }  // namespace
 
 Connector::Connector(ConnectorEnvironment env)
@@ -86,12 +74,11 @@ void Connector::loadErpDefaults() {
                                 u"[Pelates] \"vat_obl\" in "_s + personal);
     defaultItemGroup = store.accessSetting(u"#"_s, u"main"_s, u"omades_sel"_s, {}, grid_col::restore);
 
-    db::Dataset& fpa = env_.erp.fpa;
-    if (!fpa.isActive()) fpa.open();
+    env_.erp.openVatRates();
     const QString selected = store.accessSetting(u"#"_s, u"main"_s, u"fpa_sel"_s, {}, grid_col::restore);
     bool isNumber = false;
     const int aa = selected.trimmed().toInt(&isNumber);
-    defaultVatRate = isNumber && fpa.locate(u"Aa"_s, aa) ? fpa.fieldByName(u"Fpa"_s).asString() : u"0"_s;
+    defaultVatRate = isNumber ? env_.erp.vatRateText(aa).value_or(u"0"_s) : u"0"_s;
 }
 
 void Connector::switchSqlMonitor() {
@@ -114,8 +101,7 @@ void Connector::connectPos() {
     }
     if (IsBlank(settings.dbdatabase)) return;
     if (!posDatabase.isConnected()) posDatabase.open();
-    if (!env_.erp.eidhpar.isActive()) env_.erp.eidhpar.open();
-    if (!env_.erp.apouhkh_pedia.isActive()) env_.erp.apouhkh_pedia.open();
+    env_.erp.openImportLookups();
 }
 
 void Connector::activate() {
@@ -251,7 +237,7 @@ RunSummary Connector::runGuarded(const QString& name, Body body) {
         summary.error = describe(e);
     }
     if (!summary.ok) {
-        dropPendingEdits(env_.erp);
+        env_.erp.dropPendingEdits(erp::ErpDatasets::RowsAfterDrop::kept);
         env_.ui.hideWaitPanel();
     }
     summary.durationMs = timer.elapsed();
@@ -308,13 +294,7 @@ RunSummary Connector::runDocuments() {
 
         erp::ErpDatasets& erp = env_.erp;
         env_.ui.showWaitPanel(u"Please wait"_s, 0, 0);
-        erp.grammes.close();
-        erp.pvlhseis.close();
-        erp.pvlhseis.setCachedUpdates(false);
-        erp.grammes.setCachedUpdates(false);
-        erp.grammes.open();
-        erp.pvlhseis.open();
-        if (!erp.eidhpar.locate(u"Aa"_s, documentType))
+        if (!erp.openDocuments(documentType))
             throw Error(
                 u"There is no ERP document type %1: set \"Orders document ID\" (orders_doc in %2) to an "
                 "existing document type."_s.arg(documentType)

@@ -26,7 +26,7 @@ void setPhones(ImportContext& ctx, const QVariant& customerId, ImportSummary& su
     }
     for (const auto& [column, list] : {std::pair{u"Thlefvno"_s, fixed.join(u',')}, {u"Kinhto"_s, mobile.join(u',')}}) {
         bool cut = false;
-        ctx.erp.pelates.fieldByName(column).setValue(fitList(list, ctx.sizes.sizeOf(u"pelates"_s, column), cut));
+        ctx.erp.customers().set(column, fitList(list, ctx.sizes.sizeOf(u"pelates"_s, column), cut));
         if (cut)
             summary.note(
                 u"customer whose phones do not all fit \"pelates\".\"%1\": the phones that fit were kept"_s.arg(
@@ -57,15 +57,15 @@ const std::map<QString, QString>& customerPosFields() {
 // looked for once more among the rows the database holds now (another connector may have
 // added it) before it is added.
 QVariant taxOfficeFor(ImportContext& ctx, const QString& name) {
-    db::Dataset& doy = ctx.erp.doy;
+    erp::ErpTable doy = ctx.erp.taxOffices();
     if (!doy.locate(u"Titlos"_s, name)) doy.refresh();
     if (!doy.locate(u"Titlos"_s, name)) {
-        doy.append();
-        doy.fieldByName(u"Titlos"_s).setValue(name);
-        doy.fieldByName(u"modified"_s).setValue(ctx.now());
+        doy.beginNew();
+        doy.set(u"Titlos"_s, name);
+        doy.set(u"modified"_s, ctx.now());
         doy.post();
     }
-    return doy.fieldByName(u"Aa"_s).value();
+    return doy.value(u"Aa"_s);
 }
 
 QString regionName(ImportContext& ctx, const QVariant& regionId) {
@@ -76,61 +76,58 @@ QString regionName(ImportContext& ctx, const QVariant& regionId) {
 
 void importCustomer(ImportContext& ctx, ImportSummary& summary) {
     db::ReadQuery& c = ctx.pos.customers;
-    db::Dataset& pelates = ctx.erp.pelates;
+    erp::ErpTable pelates = ctx.erp.customers();
     const QString id = c.fieldByName(u"ID"_s).asString();
     const QDateTime now = ctx.now();
     ctx.currentRow = u"CUSTOMERS ID "_s + id;
 
     // Found by code, so a customer read again (the safety window, a held row) is updated, never doubled.
-    pelates.execute(u"select * from \"pelates\" where \"Kvdikos\" = ?"_s, {ctx.settings.customers_prefix + id});
-    const bool isNew = pelates.isEmpty();
+    const bool isNew = !pelates.findByCode(ctx.settings.customers_prefix + id);
     if (isNew) {
-        pelates.append();
-        pelates.fieldByName(u"Hmeromhnia"_s).setValue(now.date());
-        pelates.fieldByName(u"Kvdikos"_s).setValue(ctx.settings.customers_prefix + id);
+        pelates.beginNew();
+        pelates.set(u"Hmeromhnia"_s, now.date());
+        pelates.set(u"Kvdikos"_s, ctx.settings.customers_prefix + id);
     } else {
-        pelates.edit();
+        pelates.beginEdit();
     }
 
     const QString name = c.fieldByName(u"NAME"_s).asString();
     const QChar blank = u' ';
-    pelates.fieldByName(u"Onoma"_s)
-        .setValue(normalizedText(WordAt(name, 2, blank) + WordAt(name, 3, blank) + WordAt(name, 4, blank) +
-                                 WordAt(name, 5, blank)));
-    pelates.fieldByName(u"Epiueto"_s).setValue(normalizedText(WordAt(name, 1, blank)));
-    pelates.fieldByName(u"Epvnymia"_s).setValue(normalizedText(c.fieldByName(u"BELL"_s).asString()));
-    pelates.fieldByName(u"Dieyuynsh"_s)
-        .setValue(
-            normalizedText(c.fieldByName(u"ADDRESS"_s).asString() + u' ' + c.fieldByName(u"ADDRESSNUM"_s).asString()));
-    pelates.fieldByName(u"Tu"_s).setValue(c.fieldByName(u"FLOOR"_s).value());
-    pelates.fieldByName(u"Afm"_s).setValue(c.fieldByName(u"AFM"_s).value());
-    pelates.fieldByName(u"Tk"_s).setValue(c.fieldByName(u"POSTCODE"_s).value());
+    pelates.set(u"Onoma"_s, normalizedText(WordAt(name, 2, blank) + WordAt(name, 3, blank) + WordAt(name, 4, blank) +
+                                           WordAt(name, 5, blank)));
+    pelates.set(u"Epiueto"_s, normalizedText(WordAt(name, 1, blank)));
+    pelates.set(u"Epvnymia"_s, normalizedText(c.fieldByName(u"BELL"_s).asString()));
+    pelates.set(u"Dieyuynsh"_s, normalizedText(c.fieldByName(u"ADDRESS"_s).asString() + u' ' +
+                                               c.fieldByName(u"ADDRESSNUM"_s).asString()));
+    pelates.set(u"Tu"_s, c.fieldByName(u"FLOOR"_s).value());
+    pelates.set(u"Afm"_s, c.fieldByName(u"AFM"_s).value());
+    pelates.set(u"Tk"_s, c.fieldByName(u"POSTCODE"_s).value());
 
     setPhones(ctx, c.fieldByName(u"ID"_s).value(), summary);
 
-    pelates.fieldByName(u"active"_s).setValue(1);
-    pelates.fieldByName(u"Eidosp"_s).setAsString(ctx.settings.customers_id);
-    if (IsBlank(pelates.fieldByName(u"Ypoloipo"_s).asString())) pelates.fieldByName(u"Ypoloipo"_s).setValue(0.0);
-    pelates.fieldByName(u"foros"_s).setValue(ctx.vatObligation);
-    pelates.fieldByName(u"taxob"_s).setValue(ctx.taxObligation);
-    pelates.fieldByName(u"no_loyalties"_s).setValue(0);
-    pelates.fieldByName(u"modified"_s).setValue(now);
-    pelates.fieldByName(u"latitude"_s).setValue(c.fieldByName(u"LAT"_s).asFloat());
-    pelates.fieldByName(u"longitude"_s).setValue(c.fieldByName(u"LNG"_s).asFloat());
+    pelates.set(u"active"_s, 1);
+    pelates.setText(u"Eidosp"_s, ctx.settings.customers_id);
+    if (IsBlank(pelates.text(u"Ypoloipo"_s))) pelates.set(u"Ypoloipo"_s, 0.0);
+    pelates.set(u"foros"_s, ctx.vatObligation);
+    pelates.set(u"taxob"_s, ctx.taxObligation);
+    pelates.set(u"no_loyalties"_s, 0);
+    pelates.set(u"modified"_s, now);
+    pelates.set(u"latitude"_s, c.fieldByName(u"LAT"_s).asFloat());
+    pelates.set(u"longitude"_s, c.fieldByName(u"LNG"_s).asFloat());
 
-    pelates.fieldByName(u"Perioxh"_s).setValue(normalizedText(regionName(ctx, c.fieldByName(u"REGION"_s).value())));
+    pelates.set(u"Perioxh"_s, normalizedText(regionName(ctx, c.fieldByName(u"REGION"_s).value())));
 
     // Checked before anything is written: a held customer adds no tax office either.
     RowProblems problems;
     const QString taxOffice = normalizedText(c.fieldByName(u"DOY"_s).asString());
     checkFits(problems, ctx.sizes, u"doy"_s, u"Titlos"_s, u"DOY (\"doy\".\"Titlos\")"_s, taxOffice);
-    checkEditedRow(problems, pelates, u"pelates"_s, ctx.sizes, customerPosFields());
+    checkEditedRow(problems, pelates.editedColumns(), u"pelates"_s, ctx.sizes, customerPosFields());
     if (!problems.empty()) {
         pelates.cancel();
         holdRow(ctx.held, summary, u"CUSTOMERS"_s, id, problems, now);
         return;
     }
-    if (!IsBlank(taxOffice)) pelates.fieldByName(u"Doy"_s).setValue(taxOfficeFor(ctx, taxOffice));
+    if (!IsBlank(taxOffice)) pelates.set(u"Doy"_s, taxOfficeFor(ctx, taxOffice));
     pelates.post();
     ctx.held.release(u"CUSTOMERS"_s, id);
     if (isNew)
@@ -178,13 +175,10 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
 
     // A customer and the tax office it brought commit together, a few rows per transaction.
     // After an undo the rows being edited are dropped and the tax offices read again.
-    db::Dataset& doy = ctx.erp.doy;
-    db::Dataset& pelates = ctx.erp.pelates;
     RowBatch batch(ctx.erp.erpDatabase, {u"doy"_s}, [&] {
-        for (db::Dataset* dataset : {&pelates, &doy})
-            if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
-                dataset->cancel();
-        if (doy.isActive()) doy.refresh();
+        ctx.erp.customers().dropPendingEdit();
+        ctx.erp.taxOffices().dropPendingEdit();
+        ctx.erp.taxOffices().refreshIfOpen();
     });
     batch.setWriteMode(ctx.writeMode);
     int position = 0;

@@ -18,16 +18,7 @@ DryRunTransaction::~DryRunTransaction() {
         // A lost connection took the transaction with it: nothing of it was kept.
     }
     // Rows the datasets posted are gone: the next run reads them again.
-    for (db::Dataset* dataset :
-         {&erp_.pelates, &erp_.doy, &erp_.apouhkh, &erp_.omades, &erp_.pvlhseis, &erp_.grammes}) {
-        try {
-            if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
-                dataset->cancel();
-            if (dataset->isActive()) dataset->refresh();
-        } catch (...) {
-            dataset->close();
-        }
-    }
+    erp_.dropPendingEdits(erp::ErpDatasets::RowsAfterDrop::readAgain);
 }
 
 }  // namespace velka::sync

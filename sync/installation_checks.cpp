@@ -14,13 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The datasets the runs read and write through; their stored fields are the columns the
-// imports need.
-std::vector<db::Dataset*> importDatasets(erp::ErpDatasets& erp) {
-    return {&erp.pelates,  &erp.doy,     &erp.apouhkh, &erp.apouhkh_pedia, &erp.omades,
-            &erp.pvlhseis, &erp.grammes, &erp.eidhpar, &erp.fpa,           &erp.monades};
-}
-
 // Tables the imports insert into: each insert draws its key from "gen_<table>_id".
 const QString kInsertedTables[] = {u"pelates"_s, u"doy"_s, u"apouhkh"_s, u"omades"_s, u"pvlhseis"_s, u"grammes"_s};
 
@@ -137,8 +130,8 @@ QJsonObject InstallationReport::toJson() const {
 
 void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report) {
     db::Connection& connection = erp.erpDatabase;
-    for (db::Dataset* dataset : importDatasets(erp)) {
-        const QString table = dataset->name();
+    for (const erp::ImportedTable& imported : erp.importedTables()) {
+        const QString& table = imported.name;
         const std::vector<db::ColumnInfo> columns = connection.tableColumns(table);
         if (columns.empty()) {
             report.add(u"ERP table %1"_s.arg(table), CheckLevel::fail, u"missing"_s,
@@ -146,16 +139,15 @@ void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report) {
             continue;
         }
         QStringList missing, mistyped;
-        for (const auto& field : dataset->fields()) {
-            if (field->kind() != db::FieldKind::stored || field->readOnly) continue;
+        for (const erp::ImportedTable::Column& needed : imported.columns) {
             const auto column = std::find_if(columns.begin(), columns.end(), [&](const db::ColumnInfo& c) {
-                return c.name.compare(field->name(), Qt::CaseInsensitive) == 0;
+                return c.name.compare(needed.name, Qt::CaseInsensitive) == 0;
             });
             if (column == columns.end())
-                missing << field->name();
-            else if (familyOf(column->type) != familyOf(field->dataType()))
-                mistyped << u"%1 is %2, the connector writes %3"_s.arg(
-                    field->name(), familyName(familyOf(column->type)), familyName(familyOf(field->dataType())));
+                missing << needed.name;
+            else if (familyOf(column->type) != familyOf(needed.type))
+                mistyped << u"%1 is %2, the connector writes %3"_s.arg(needed.name, familyName(familyOf(column->type)),
+                                                                       familyName(familyOf(needed.type)));
         }
         if (!missing.isEmpty())
             report.add(u"ERP table %1"_s.arg(table), CheckLevel::fail, u"lacks the columns "_s + missing.join(u", "_s),

@@ -25,19 +25,19 @@ struct OrderRun {
 
     void appendLine(const QVariant& document, const ErpItem& item, double vatPercent, const QString& description,
                     double quantity, double priceWithVat, int& position) {
-        db::Dataset& grammes = ctx.erp.grammes;
-        grammes.append();
-        grammes.fieldByName(u"Aapar"_s).setValue(document);
-        grammes.fieldByName(u"Eidos"_s).setValue(item.aa);
-        grammes.fieldByName(u"Monada"_s).setValue(item.monada);
-        grammes.fieldByName(u"fpa_"_s).setValue(vatPercent);
-        grammes.fieldByName(u"KvdikosEidoys"_s).setValue(item.kvdikos);
-        grammes.fieldByName(u"PerigrafhEidoys"_s).setValue(description);
-        grammes.fieldByName(u"Posothta"_s).setValue(quantity);
-        const double rate = grammes.fieldByName(u"fpa_"_s).asFloat();
-        grammes.fieldByName(u"Timh"_s).setValue(priceWithoutVat(priceWithVat, rate));
-        grammes.fieldByName(u"Ekptvsh"_s).setValue(0.0);
-        grammes.fieldByName(u"order"_s).setValue(position);
+        erp::ErpTable grammes = ctx.erp.documentLines();
+        grammes.beginNew();
+        grammes.set(u"Aapar"_s, document);
+        grammes.set(u"Eidos"_s, item.aa);
+        grammes.set(u"Monada"_s, item.monada);
+        grammes.set(u"fpa_"_s, vatPercent);
+        grammes.set(u"KvdikosEidoys"_s, item.kvdikos);
+        grammes.set(u"PerigrafhEidoys"_s, description);
+        grammes.set(u"Posothta"_s, quantity);
+        const double rate = grammes.number(u"fpa_"_s);
+        grammes.set(u"Timh"_s, priceWithoutVat(priceWithVat, rate));
+        grammes.set(u"Ekptvsh"_s, 0.0);
+        grammes.set(u"order"_s, position);
         position += 10;
         grammes.post();
     }
@@ -82,69 +82,63 @@ struct OrderRun {
     // After a rollback: the datasets drop the rows they were editing; each order reads its
     // rows afresh.
     void abandonEdits() {
-        for (db::Dataset* dataset : {&ctx.erp.grammes, &ctx.erp.pvlhseis, &ctx.erp.pelates}) {
-            if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
-                dataset->cancel();
-        }
+        ctx.erp.documentLines().dropPendingEdit();
+        ctx.erp.documents().dropPendingEdit();
+        ctx.erp.customers().dropPendingEdit();
     }
 
     void importOrder(const OrderPlan& plan) {
         db::ReadQuery& order = ctx.pos.orders;
         erp::ErpDatasets& erp = ctx.erp;
-        db::Dataset& pvlhseis = erp.pvlhseis;
-        db::Dataset& eidhpar = erp.eidhpar;
+        erp::ErpTable pvlhseis = erp.documents();
         const QString id = order.fieldByName(u"ID"_s).asString();
         const QString reference = u"^"_s + id;
 
-        eidhpar.locate(u"Aa"_s, documentType);
+        erp.selectDocumentType(documentType);
         // The totals read only this document's lines: the line dataset starts empty per order.
-        erp.grammes.execute(u"select first 0 * \nfrom \"grammes\""_s);
+        erp.clearLoadedLines();
 
-        pvlhseis.execute(u"select * from \"pvlhseis\" where \"Parastatiko\"=? and \"Sxetika\" =?"_s,
-                         {documentType, reference});
-        const bool isNew = pvlhseis.isEmpty();
+        const bool isNew = !erp.findDocument(documentType, reference);
         if (isNew)
-            pvlhseis.append();
+            pvlhseis.beginNew();
         else
-            pvlhseis.edit();
-        pvlhseis.fieldByName(u"Sxetika"_s).setValue(reference);
+            pvlhseis.beginEdit();
+        pvlhseis.set(u"Sxetika"_s, reference);
 
-        db::Dataset& pelates = erp.pelates;
-        pelates.execute(u"select * from \"pelates\" where \"Kvdikos\" = ?"_s,
-                        {ctx.settings.customers_prefix + order.fieldByName(u"CUSTOMER"_s).asString()});
-        if (pelates.isEmpty() && !isNew) {
+        erp::ErpTable pelates = erp.customers();
+        const bool customerFound =
+            pelates.findByCode(ctx.settings.customers_prefix + order.fieldByName(u"CUSTOMER"_s).asString());
+        if (!customerFound && !isNew) {
             // The document stays exactly as an earlier run left it (customer, lines, totals).
             pvlhseis.cancel();
             summary.skip(u"order whose customer is no longer found: its document was left as it was"_s);
             return;
         }
-        if (!pelates.isEmpty()) {
-            pvlhseis.fieldByName(u"Kvdikospelath"_s).setValue(pelates.fieldByName(u"Aa"_s).value());
-            pvlhseis.fieldByName(u"Hmeromhnia"_s).setValue(order.fieldByName(u"ORDERDATE"_s).value());
-            pvlhseis.fieldByName(u"Parastatiko"_s).setAsString(ctx.settings.orders_doc);
-            pvlhseis.fieldByName(u"Sxolio"_s).setValue(normalizedText(order.fieldByName(u"COMMENTS"_s).asString()));
+        if (customerFound) {
+            pvlhseis.set(u"Kvdikospelath"_s, pelates.value(u"Aa"_s));
+            pvlhseis.set(u"Hmeromhnia"_s, order.fieldByName(u"ORDERDATE"_s).value());
+            pvlhseis.setText(u"Parastatiko"_s, ctx.settings.orders_doc);
+            pvlhseis.set(u"Sxolio"_s, normalizedText(order.fieldByName(u"COMMENTS"_s).asString()));
 
-            const bool keepsNumber = eidhpar.fieldByName(u"Eisagvgh"_s).asInteger() != 0 &&
-                                     !IsBlank(pvlhseis.fieldByName(u"Ariumospar"_s).asString());
+            const bool keepsNumber = erp.documentTypeKeepsNumbers() && !IsBlank(pvlhseis.text(u"Ariumospar"_s));
             if (!keepsNumber) {
-                eidhpar.refresh();
-                pvlhseis.fieldByName(u"Ariumospar"_s).setValue(eidhpar.fieldByName(u"Ariumos"_s).value());
-                pvlhseis.fieldByName(u"Seira"_s).setValue(eidhpar.fieldByName(u"Seira"_s).value());
+                const erp::DocumentNumber number = erp.nextDocumentNumber();
+                pvlhseis.set(u"Ariumospar"_s, number.number);
+                pvlhseis.set(u"Seira"_s, number.series);
             }
             pvlhseis.post();
 
-            const QVariant document = pvlhseis.fieldByName(u"Aa"_s).value();
-            erp.erpDatabase.execute(u"update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+1 where \"Aa\"=?"_s,
-                                    {eidhpar.fieldByName(u"Aa"_s).value()});
-            erp.erpDatabase.execute(u"delete from \"grammes\" where \"Aapar\"=?"_s, {document});
+            const QVariant document = pvlhseis.value(u"Aa"_s);
+            erp.advanceDocumentCounter();
+            erp.deleteDocumentLines(document);
             addLines(document, plan);
         } else {
             summary.note(u"order whose customer has no ERP customer: document written without customer and lines"_s);
         }
 
         erp.computeDocumentTotals(erp::ErpDatasets::TotalsUpdate::always);
-        if (pvlhseis.state() != db::DatasetState::edit && pvlhseis.state() != db::DatasetState::insert) pvlhseis.edit();
-        pvlhseis.fieldByName(u"Parastatiko"_s).setValue(eidhpar.fieldByName(u"Aa"_s).value());
+        if (!pvlhseis.isEditing()) pvlhseis.beginEdit();
+        pvlhseis.set(u"Parastatiko"_s, erp.selectedDocumentType());
         pvlhseis.post();
         if (isNew)
             ++summary.created;

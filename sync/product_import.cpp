@@ -54,10 +54,9 @@ public:
 
 private:
     void restoreAfterUndo() {
-        for (db::Dataset* dataset : {&ctx_.erp.apouhkh, &ctx_.erp.omades})
-            if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
-                dataset->cancel();
-        if (ctx_.erp.omades.isActive()) ctx_.erp.omades.refresh();
+        ctx_.erp.items().dropPendingEdit();
+        ctx_.erp.itemGroups().dropPendingEdit();
+        ctx_.erp.itemGroups().refreshIfOpen();
         loadGroups();
     }
 
@@ -81,12 +80,12 @@ private:
         loadGroups();
         found = groups_.constFind(name);
         if (found != groups_.constEnd()) return found.value();
-        db::Dataset& omades = ctx_.erp.omades;
-        omades.append();
-        omades.fieldByName(u"Omada"_s).setValue(name);
-        omades.fieldByName(u"modified"_s).setValue(ctx_.now());
+        erp::ErpTable omades = ctx_.erp.itemGroups();
+        omades.beginNew();
+        omades.set(u"Omada"_s, name);
+        omades.set(u"modified"_s, ctx_.now());
         omades.post();
-        const QVariant aa = omades.fieldByName(u"Aa"_s).value();
+        const QVariant aa = omades.value(u"Aa"_s);
         groups_.insert(name, aa);
         return aa;
     }
@@ -109,7 +108,7 @@ private:
 
     void importRow(Pass pass, db::ReadQuery& row, ImportSummary& summary) {
         const ConnectorSettings& s = ctx_.settings;
-        db::Dataset& apouhkh = ctx_.erp.apouhkh;
+        erp::ErpTable apouhkh = ctx_.erp.items();
         const QString prefix = pass == Pass::products      ? s.products_prefix
                                : pass == Pass::ingredients ? s.ingredients_prefix
                                                            : s.included_prefix;
@@ -117,32 +116,30 @@ private:
         const QString code = prefix + id;
         ctx_.currentRow = posTable(pass) + u" ID "_s + id;
 
-        apouhkh.execute(u"select * from \"apouhkh\" where \"Kvdikos\" = ?"_s, {code});
-        const bool isNew = apouhkh.isEmpty();
+        const bool isNew = !apouhkh.findByCode(code);
         if (isNew) {
-            apouhkh.append();
-            apouhkh.fieldByName(u"Kvdikos"_s).setValue(code);
-            apouhkh.fieldByName(u"Eggrafh"_s).setValue(ctx_.now().date());
+            apouhkh.beginNew();
+            apouhkh.set(u"Kvdikos"_s, code);
+            apouhkh.set(u"Eggrafh"_s, ctx_.now().date());
         } else {
-            apouhkh.edit();
+            apouhkh.beginEdit();
         }
 
-        apouhkh.fieldByName(u"Monada"_s).setAsString(pass == Pass::products ? s.products_munit : s.addons_munit);
-        apouhkh.fieldByName(u"fpaT"_s).setValue(pass == Pass::products ? row.fieldByName(u"VAT"_s).asFloat() / 100
-                                                                       : 0.0);
-        apouhkh.fieldByName(u"active"_s).setValue(1);
-        apouhkh.fieldByName(u"Hmeromhnia"_s).setValue(ctx_.now().date());
-        apouhkh.fieldByName(u"modified"_s).setValue(ctx_.now());
-        apouhkh.fieldByName(u"internet"_s).setValue(1);
-        apouhkh.fieldByName(u"scale"_s).setValue(1);
-        if (!IsBlank(ctx_.defaultItemGroup)) apouhkh.fieldByName(u"Omada"_s).setAsString(ctx_.defaultItemGroup);
+        apouhkh.setText(u"Monada"_s, pass == Pass::products ? s.products_munit : s.addons_munit);
+        apouhkh.set(u"fpaT"_s, pass == Pass::products ? row.fieldByName(u"VAT"_s).asFloat() / 100 : 0.0);
+        apouhkh.set(u"active"_s, 1);
+        apouhkh.set(u"Hmeromhnia"_s, ctx_.now().date());
+        apouhkh.set(u"modified"_s, ctx_.now());
+        apouhkh.set(u"internet"_s, 1);
+        apouhkh.set(u"scale"_s, 1);
+        if (!IsBlank(ctx_.defaultItemGroup)) apouhkh.setText(u"Omada"_s, ctx_.defaultItemGroup);
 
-        apouhkh.fieldByName(u"Perigrafh"_s).setValue(normalizedText(row.fieldByName(u"NAME"_s).asString()));
-        const double rate = apouhkh.fieldByName(u"fpaT"_s).asFloat();
+        apouhkh.set(u"Perigrafh"_s, normalizedText(row.fieldByName(u"NAME"_s).asString()));
+        const double rate = apouhkh.number(u"fpaT"_s);
         const double price = pass == Pass::includedPrefixes ? 0.0 : row.fieldByName(u"PRICE"_s).asFloat();
         const double cost = pass == Pass::products ? row.fieldByName(u"COST"_s).asFloat() : 0.0;
-        apouhkh.fieldByName(u"Lianikh"_s).setValue(priceWithoutVat(price, rate));
-        apouhkh.fieldByName(u"Timh_s"_s).setValue(priceWithoutVat(cost, rate));
+        apouhkh.set(u"Lianikh"_s, priceWithoutVat(price, rate));
+        apouhkh.set(u"Timh_s"_s, priceWithoutVat(cost, rate));
 
         // Checked before anything is written: a held product adds no item group either.
         RowProblems problems;
@@ -157,7 +154,7 @@ private:
             checkFits(problems, ctx_.sizes, u"omades"_s, u"Omada"_s, u"CATEGORIES NAME (\"omades\".\"Omada\")"_s,
                       groupName);
         }
-        checkEditedRow(problems, apouhkh, u"apouhkh"_s, ctx_.sizes, itemPosFields());
+        checkEditedRow(problems, apouhkh.editedColumns(), u"apouhkh"_s, ctx_.sizes, itemPosFields());
         if (!problems.empty()) {
             apouhkh.cancel();
             holdRow(ctx_.held, summary, posTable(pass), id, problems, ctx_.now());
@@ -165,9 +162,9 @@ private:
         }
 
         if (pass == Pass::products) {
-            if (!IsBlank(groupName)) apouhkh.fieldByName(u"Omada"_s).setValue(groupFor(groupName));
+            if (!IsBlank(groupName)) apouhkh.set(u"Omada"_s, groupFor(groupName));
         } else if (pass == Pass::includedPrefixes) {
-            apouhkh.fieldByName(u"Omada"_s).setAsString(s.ingredients_subcat);
+            apouhkh.setText(u"Omada"_s, s.ingredients_subcat);
         }
         apouhkh.post();
         ctx_.held.release(posTable(pass), id);
@@ -176,8 +173,8 @@ private:
         else
             ++summary.updated;
         if (ctx_.describeChange)
-            ctx_.describeChange(u"%1 ID %2 (ERP item \"%3\"): %4"_s.arg(
-                posTable(pass), id, apouhkh.fieldByName(u"Kvdikos"_s).asString(), isNew ? u"created"_s : u"updated"_s));
+            ctx_.describeChange(u"%1 ID %2 (ERP item \"%3\"): %4"_s.arg(posTable(pass), id, apouhkh.text(u"Kvdikos"_s),
+                                                                        isNew ? u"created"_s : u"updated"_s));
     }
 
     ImportContext& ctx_;
@@ -191,10 +188,7 @@ void importProducts(ImportContext& ctx, std::vector<ImportSummary>& summaries) {
     const QString stamp = orderStamp(posServerClock(ctx.posDatabase));
     ctx.ui.showWaitPanel(u"Please wait"_s, 0, 0);
 
-    db::Dataset& apouhkh = ctx.erp.apouhkh;
-    apouhkh.close();
-    apouhkh.setCachedUpdates(false);
-    apouhkh.open();
+    ctx.erp.openItemsForImport();
 
     ProductRun run(ctx);
     summaries.resize(3);

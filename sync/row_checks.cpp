@@ -79,19 +79,16 @@ QString fitList(const QString& list, int size, bool& cut) {
     return fitted;
 }
 
-void checkEditedRow(RowProblems& problems, db::Dataset& ds, const QString& table, ErpColumnSizes& sizes,
-                    const std::map<QString, QString>& posFieldOf) {
-    for (const std::unique_ptr<db::Field>& field : ds.fields()) {
-        if (field->kind() != db::FieldKind::stored || field->readOnly || field->isNull()) continue;
-        const auto named = posFieldOf.find(field->name());
-        const QString posField = named == posFieldOf.end() ? u"\"%1\""_s.arg(field->name())
-                                                           : u"%1 (\"%2\")"_s.arg(named->second, field->name());
-        switch (field->dataType()) {
+void checkEditedRow(RowProblems& problems, const std::vector<erp::EditedColumn>& columns, const QString& table,
+                    ErpColumnSizes& sizes, const std::map<QString, QString>& posFieldOf) {
+    for (const erp::EditedColumn& column : columns) {
+        const auto named = posFieldOf.find(column.name);
+        const QString posField =
+            named == posFieldOf.end() ? u"\"%1\""_s.arg(column.name) : u"%1 (\"%2\")"_s.arg(named->second, column.name);
+        switch (column.type) {
         case db::DataType::text:
-        case db::DataType::fixedText:
-            checkFits(problems, sizes, table, field->name(), posField, field->asString());
-            break;
-        case db::DataType::floating: checkFinite(problems, posField, field->asFloat()); break;
+        case db::DataType::fixedText: checkFits(problems, sizes, table, column.name, posField, column.text); break;
+        case db::DataType::floating: checkFinite(problems, posField, column.number); break;
         default: break;
         }
     }

@@ -3,6 +3,8 @@
 // problem is held (see held_rows.h) instead of failing the run or being stored damaged.
 #pragma once
 
+#include "erp/erp_table.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -11,7 +13,6 @@
 
 namespace velka::db {
 class Connection;
-class Dataset;
 }  // namespace velka::db
 
 namespace velka::sync {
@@ -57,10 +58,10 @@ void checkPresent(RowProblems& problems, const QString& posField, const QVariant
 // `cut` tells whether anything was left out.
 QString fitList(const QString& list, int size, bool& cut);
 
-// Checks the stored fields of the row being edited or inserted in `ds`, whose posts go to
-// `table`: texts that do not fit their column and numbers that are not finite. `posFieldOf`
-// names the POS field each ERP column is filled from (columns not listed are named alone).
-void checkEditedRow(RowProblems& problems, db::Dataset& ds, const QString& table, ErpColumnSizes& sizes,
-                    const std::map<QString, QString>& posFieldOf);
+// Checks the columns of the row being edited or inserted (ErpTable::editedColumns) of `table`:
+// texts that do not fit their column and numbers that are not finite. `posFieldOf` names the
+// POS field each ERP column is filled from (columns not listed are named alone).
+void checkEditedRow(RowProblems& problems, const std::vector<erp::EditedColumn>& columns, const QString& table,
+                    ErpColumnSizes& sizes, const std::map<QString, QString>& posFieldOf);
 
 }  // namespace velka::sync

@@ -8,13 +8,6 @@ namespace velka::sync {
 
 using namespace Qt::Literals::StringLiterals;
 
-const std::array<QString, 10>& documentTotalColumns() {
-    static const std::array<QString, 10> columns{
-        u"synolofpa_"_s,      u"loipes_"_s,   u"synolonpe_"_s, u"synolo_"_s,   u"synoloposothtas_"_s,
-        u"synolikopososto"_s, u"ogkos_syn"_s, u"embado_syn"_s, u"baros_syn"_s, u"ajia_syn"_s};
-    return columns;
-}
-
 bool sameNumber(double a, double b) {
     return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b));
 }

@@ -4,12 +4,8 @@
 
 #include <QString>
 #include <QVariant>
-#include <array>
 
 namespace velka::sync {
-
-// The document's totals as computeDocumentTotals writes them.
-const std::array<QString, 10>& documentTotalColumns();
 
 // Numbers as stored: doubles come back exactly; a relative margin covers columns of less
 // precision in other ERP versions. An empty stored number equals 0.

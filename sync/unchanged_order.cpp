@@ -47,24 +47,10 @@ bool sameLines(db::Connection& erp, const QVariant& document, const OrderPlan& p
 
 // The totals the import would compute from these lines, against those stored.
 bool sameTotals(ImportContext& ctx, int documentType, const QVariant& document) {
-    erp::ErpDatasets& erp = ctx.erp;
-    erp.eidhpar.locate(u"Aa"_s, documentType);
-    erp.pvlhseis.execute(u"select * from \"pvlhseis\" where \"Aa\"=?"_s, {document});
-    erp.grammes.execute(u"select * from \"grammes\" where \"Aapar\"=? order by \"order\", \"Aa\""_s, {document});
-    std::vector<QVariant> stored;
-    for (const QString& name : documentTotalColumns()) stored.push_back(erp.pvlhseis.fieldByName(name).value());
     bool same = true;
-    try {
-        erp.pvlhseis.edit();
-        erp.computeDocumentTotals(erp::ErpDatasets::TotalsUpdate::always);
-        for (size_t i = 0; i < documentTotalColumns().size() && same; ++i)
-            same = sameNumber(stored[i], erp.pvlhseis.fieldByName(documentTotalColumns()[i]).asFloat());
-    } catch (...) {
-        erp.pvlhseis.cancel();
-        throw;
-    }
-    erp.pvlhseis.cancel();
-    erp.grammes.execute(u"select first 0 * \nfrom \"grammes\""_s);
+    for (const erp::TotalColumn& total : ctx.erp.compareDocumentTotals(documentType, document))
+        same = same && sameNumber(total.stored, total.computed);
+    ctx.erp.clearLoadedLines();
     return same;
 }
 

@@ -58,16 +58,11 @@ public:
     void run() {
         for (QDate day = report_.from; day <= report_.to; day = day.addDays(1))
             report_.days.push_back(DayReconciliation{day});
-        if (!erp_.eidhpar.isActive()) erp_.eidhpar.open();
-        erp_.grammes.close();
-        erp_.pvlhseis.close();
-        erp_.grammes.setCachedUpdates(false);
-        erp_.pvlhseis.setCachedUpdates(false);
-        erp_.grammes.open();
-        erp_.pvlhseis.open();
+        // The type is made current again for each document whose totals are compared.
+        erp_.openDocuments(report_.documentType);
         orders();
         extraDocuments();
-        erp_.grammes.execute(u"select first 0 * \nfrom \"grammes\""_s);
+        erp_.clearLoadedLines();
     }
 
 private:
@@ -202,25 +197,10 @@ private:
     // The stored totals against those the import computes from the stored lines; the datasets
     // are only edited in memory and the edit is cancelled.
     void totals(const QVariant& document, QStringList& differences) {
-        erp_.eidhpar.locate(u"Aa"_s, report_.documentType);
-        erp_.pvlhseis.execute(u"select * from \"pvlhseis\" where \"Aa\"=?"_s, {document});
-        erp_.grammes.execute(u"select * from \"grammes\" where \"Aapar\"=? order by \"order\", \"Aa\""_s, {document});
-        std::vector<QVariant> stored;
-        for (const QString& name : documentTotalColumns()) stored.push_back(erp_.pvlhseis.fieldByName(name).value());
-        try {
-            erp_.pvlhseis.edit();
-            erp_.computeDocumentTotals(erp::ErpDatasets::TotalsUpdate::always);
-            for (size_t i = 0; i < documentTotalColumns().size(); ++i) {
-                const double computed = erp_.pvlhseis.fieldByName(documentTotalColumns()[i]).asFloat();
-                if (!sameNumber(stored[i], computed))
-                    differences << u"total \"%1\": ERP %2, from the lines %3"_s.arg(
-                        documentTotalColumns()[i], number(stored[i]), number(computed));
-            }
-        } catch (...) {
-            erp_.pvlhseis.cancel();
-            throw;
-        }
-        erp_.pvlhseis.cancel();
+        for (const erp::TotalColumn& total : erp_.compareDocumentTotals(report_.documentType, document))
+            if (!sameNumber(total.stored, total.computed))
+                differences << u"total \"%1\": ERP %2, from the lines %3"_s.arg(total.column, number(total.stored),
+                                                                                number(total.computed));
     }
 
     // Documents of the type dated in the range whose order is not among those read: extra when

@@ -5,12 +5,12 @@
 #include "app/main_window.h"
 #include "app/qt_ui.h"
 #include "app/status_area.h"
-#include "erp/erp_datasets.h"
 #include "erp/settings_access.h"
 #include "history/run_history.h"
 #include "schema/schema.h"
 #include "sync/connector.h"
 #include "tests/app/gui_test_support.h"
+#include "tests/support/erp_datasets_test_access.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_database.h"
 #include "tools/pos_generator.h"
@@ -70,7 +70,7 @@ protected:
     QString posPath = cur + u"pos.fdb"_s;
     PersonalIniStore store{tempcur};
     ScriptedUi ui;
-    erp::ErpDatasets erp{store};
+    erp::ErpDatasetsTestAccess erp{store};
     sync::Connector connector{sync::ConnectorEnvironment{cur, tempcur, erp, store, ui, {}}};
     app::ConnectorLinkTo link{connector};
     app::MainWindow window;

@@ -6,9 +6,9 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/sql_monitor.h"
-#include "erp/erp_datasets.h"
 #include "erp/settings_access.h"
 #include "schema/schema.h"
+#include "tests/support/erp_datasets_test_access.h"
 #include "tests/support/erp_flavour.h"
 #include "tests/support/template_database.h"
 #include "tests/support/test_database.h"
@@ -73,7 +73,7 @@ protected:
         const db::ConnectionParams params = erpParams(flavour, path_);
         erp.erpDatabase.params() = params;
         erp.erpDatabase.open();
-        erp.clock = [this] { return now; };
+        erp.setClock([this] { return now; });
     }
     ~ErpDatasetsTest() override {
         erp.erpDatabase.setMonitor(nullptr);
@@ -145,7 +145,7 @@ protected:
     QTemporaryDir dir_{QStringLiteral("/tmp/velka-erp-XXXXXX")};
     QString path_;
     MemorySettings settings;
-    erp::ErpDatasets erp{settings};
+    erp::ErpDatasetsTestAccess erp{settings};
 };
 
 // Doubles compared within a few units in the last place, as results that are never rounded.

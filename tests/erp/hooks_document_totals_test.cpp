@@ -38,11 +38,14 @@ TEST_F(DocumentTotals, TheWorkedExampleAddsUp) {
     openDocuments();
     postDocument();
     postExampleLines();
-    ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::always));
+    const std::optional<erp::DocumentTotals> totals = erp.computeDocumentTotals(TotalsUpdate::always);
+    ASSERT_TRUE(totals);
     EXPECT_EQ(erp.pvlhseis.state(), db::DatasetState::edit);  // written, not posted
     expectTotals({39.68, 32, 35, 100 - 3200.0 / 35, 4, 0});
-    EXPECT_TRUE(sameDouble(erp.lastDocumentTotal, 39.68));
-    EXPECT_FALSE(erp.linesChangedSinceTotals);
+    EXPECT_TRUE(sameDouble(totals->withVat, 39.68));
+    EXPECT_TRUE(sameDouble(totals->net, 32));
+    EXPECT_TRUE(sameDouble(totals->quantity, 4));
+    EXPECT_FALSE(erp.linesChangedSinceTotals_);
     for (const char* name : {"ogkos_syn", "embado_syn", "baros_syn", "ajia_syn", "pos1", "pos2", "sum1", "sum2"}) {
         EXPECT_FALSE(f(erp.pvlhseis, name).isNull()) << name;
         EXPECT_TRUE(sameDouble(num(erp.pvlhseis, name), 0)) << name;
@@ -134,17 +137,19 @@ TEST_F(DocumentTotals, ADocumentWithoutLinesGetsZeroTotals) {
     erp.pvlhseis.edit();
     set(erp.pvlhseis, "synolonpe_", 9.0);
     erp.pvlhseis.post();
-    erp.lastDocumentTotal = 5;
-    erp.linesChangedSinceTotals = false;
-    EXPECT_TRUE(erp.computeDocumentTotals(TotalsUpdate::whenLinesChanged));
+    erp.linesChangedSinceTotals_ = false;
+    const std::optional<erp::DocumentTotals> totals = erp.computeDocumentTotals(TotalsUpdate::whenLinesChanged);
+    ASSERT_TRUE(totals);
     EXPECT_EQ(erp.pvlhseis.state(), db::DatasetState::edit);
     for (const char* name : {"synolo_", "synolofpa_", "synoloposothtas_"}) {
         EXPECT_FALSE(f(erp.pvlhseis, name).isNull()) << name;
         EXPECT_TRUE(sameDouble(num(erp.pvlhseis, name), 0)) << name;
     }
     EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolonpe_"), 9));  // the other totals stay
-    EXPECT_TRUE(sameDouble(erp.lastDocumentTotal, 0));
-    EXPECT_FALSE(erp.linesChangedSinceTotals);
+    EXPECT_TRUE(sameDouble(totals->withVat, 0));
+    EXPECT_TRUE(sameDouble(totals->net, 0));
+    EXPECT_TRUE(sameDouble(totals->quantity, 0));
+    EXPECT_FALSE(erp.linesChangedSinceTotals_);
 }
 
 TEST_F(DocumentTotals, LinesOfAnEarlierDocumentStillHeldAreAddedIn) {
@@ -206,7 +211,7 @@ TEST_F(DocumentTotals, AFailedPendingLineLeavesTheDocumentUnchanged) {
     set(erp.grammes, "Aapar", f(erp.pvlhseis, "Aa").value());
     set(erp.grammes, "Posothta", 1.0);
     EXPECT_THROW(erp.computeDocumentTotals(TotalsUpdate::always), db::DatabaseError);
-    EXPECT_FALSE(erp.linesChangedSinceTotals);
+    EXPECT_FALSE(erp.linesChangedSinceTotals_);
     EXPECT_TRUE(f(erp.pvlhseis, "synolo_").isNull());
     EXPECT_EQ(erp.grammes.state(), db::DatasetState::insert);
 }
@@ -220,6 +225,34 @@ TEST_F(DocumentTotals, TheTotalsPassSendsNothingToTheDatabase) {
     ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::always));
     erp.erpDatabase.setMonitor(nullptr);
     EXPECT_TRUE(monitor.statements.isEmpty()) << monitor.statements.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DocumentTotals, AComparisonSetsTheStoredTotalsBesideThoseOfTheStoredLinesAndWritesNothing) {
+    openDocuments();
+    const int document = postDocument();
+    postExampleLines();
+    ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::always));
+    erp.pvlhseis.post();
+    sql(R"(update "pvlhseis" set "synolo_" = 1, "loipes_" = null where "Aa" = ?)", {document});
+    erp.grammes.execute(QStringLiteral("select first 0 * from \"grammes\""));  // another document's run
+
+    const std::vector<erp::TotalColumn> totals = erp.compareDocumentTotals(40, document);
+    ASSERT_EQ(totals.size(), erp::ErpDatasets::documentTotalColumns().size());
+    for (size_t i = 0; i < totals.size(); ++i) EXPECT_EQ(totals[i].column, erp::ErpDatasets::documentTotalColumns()[i]);
+    const auto of = [&](const char* column) {
+        return *std::find_if(totals.begin(), totals.end(),
+                             [&](const erp::TotalColumn& t) { return t.column == QString::fromUtf8(column); });
+    };
+    EXPECT_TRUE(sameDouble(of("synolo_").stored.toDouble(), 1));
+    EXPECT_TRUE(sameDouble(of("synolo_").computed, 39.68));
+    EXPECT_TRUE(sameDouble(of("synolofpa_").stored.toDouble(), 32));
+    EXPECT_TRUE(sameDouble(of("synolofpa_").computed, 32));
+    EXPECT_TRUE(of("loipes_").stored.isNull());
+    EXPECT_TRUE(sameDouble(of("loipes_").computed, 0));
+
+    EXPECT_EQ(erp.pvlhseis.state(), db::DatasetState::browse);
+    EXPECT_TRUE(sameDouble(num(erp.pvlhseis, "synolo_"), 1));
+    EXPECT_TRUE(sameDouble(queryValue(R"(select "synolo_" from "pvlhseis" where "Aa" = ?)", {document}).toDouble(), 1));
 }
 
 TEST_F(DocumentTotals, DocumentsShowTheNamesAndPhonesOfTheirParties) {

@@ -100,13 +100,13 @@ TEST_F(LineValues, ALineLinkedByTheCallerIsStoredAsFilled) {
     set(erp.grammes, "KvdikosEidoys", QStringLiteral("RP1"));
     set(erp.grammes, "Timh", 10.0);
     erp.grammes.post();
-    EXPECT_TRUE(erp.linesChangedSinceTotals);
+    EXPECT_TRUE(erp.linesChangedSinceTotals_);
     EXPECT_TRUE(settings.reads.isEmpty());
     EXPECT_TRUE(queryValue(R"(select "Posothta" from "grammes")").isNull());
     EXPECT_TRUE(queryValue(R"(select "fpa_" from "grammes")").isNull());
     EXPECT_TRUE(queryValue(R"(select "Monada" from "grammes")").isNull());
     EXPECT_TRUE(queryValue(R"(select "order" from "grammes")").isNull());
-    EXPECT_EQ(erp.lastFreeLinePosition, 0);
+    EXPECT_EQ(erp.lastFreeLinePosition_, 0);
 }
 
 TEST_F(LineValues, AnUnlinkedLineIsCompletedWithTheDocumentAndTheDefaults) {
@@ -128,7 +128,7 @@ TEST_F(LineValues, AnUnlinkedLineIsCompletedWithTheDocumentAndTheDefaults) {
         EXPECT_FALSE(f(erp.grammes, "Timh").isNull());
     }
     // Positions grow by 10 across documents and are never reset.
-    EXPECT_EQ(erp.lastFreeLinePosition, 20);
+    EXPECT_EQ(erp.lastFreeLinePosition_, 20);
     EXPECT_EQ(queryValue(R"(select min("order") from "grammes")").toInt(), 10);
     EXPECT_EQ(queryValue(R"(select max("order") from "grammes")").toInt(), 20);
 }
@@ -144,7 +144,7 @@ TEST_F(LineValues, AnItemLineOrAPositionedLineTakesNoPosition) {
     set(erp.grammes, "order", 7);
     erp.grammes.post();
     EXPECT_EQ(f(erp.grammes, "order").asInteger(), 7);
-    EXPECT_EQ(erp.lastFreeLinePosition, 0);
+    EXPECT_EQ(erp.lastFreeLinePosition_, 0);
 }
 
 TEST_F(LineValues, WithoutDefaultsTheFirstRateAndUnitAreTaken) {

@@ -4,6 +4,7 @@
 
 #include "erp/index_statistics.h"
 #include "erp/preferences.h"
+#include "tests/support/erp_datasets_test_access.h"
 #include "util/errors.h"
 #include "util/scramble_text.h"
 
@@ -108,7 +109,7 @@ TEST_P(Preferences, DefaultsAreWrittenAndTheColourSchemeSaved) {
     EXPECT_EQ(session->sessionSettings().erpUserNumber, -1);
     EXPECT_FALSE(session->closePending());
     EXPECT_TRUE(session->usersAndRightsOpen());
-    EXPECT_EQ(session->eidhpar.indexFieldNames(), QStringLiteral("Tameio"));
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::documentTypesOf(*session).indexFieldNames(), QStringLiteral("Tameio"));
 }
 
 struct BadNumberCase {
@@ -226,9 +227,10 @@ TEST_P(Preferences, LanguageFilesFillTheAnswerTextsAndTheReportTexts) {
                    "</rs:data></xml>\n");
     writeFileBytes(cur() + QStringLiteral("language/print_el.frc"), "Page=Σελίδα\n");
     ASSERT_EQ(start(), std::nullopt);
-    ASSERT_EQ(session->naioxi.recordCount(), 2);
-    ASSERT_TRUE(session->naioxi.locate(QStringLiteral("Aa"), 1));
-    EXPECT_EQ(session->naioxi.fieldByName(QStringLiteral("Apanthsh_m")).asString(), QStringLiteral("Ναι"));
+    db::Dataset& naioxi = erp::ErpDatasetsTestAccess::answerTextsOf(*session);
+    ASSERT_EQ(naioxi.recordCount(), 2);
+    ASSERT_TRUE(naioxi.locate(QStringLiteral("Aa"), 1));
+    EXPECT_EQ(naioxi.fieldByName(QStringLiteral("Apanthsh_m")).asString(), QStringLiteral("Ναι"));
     EXPECT_EQ(session->sessionSettings().reportResources, QStringLiteral("Page=Σελίδα\n"));
 }
 

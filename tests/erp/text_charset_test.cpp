@@ -38,13 +38,13 @@ protected:
         params.useUnicode = params.charset == QLatin1String("UTF8");
         params.charsetSetting = QStringLiteral("[DB] \"charset\" in /erp/settings.ini");
         erp.erpDatabase.open();
-        erp.clock = [] { return QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9)); };
+        erp.setClock([] { return QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9)); });
     }
 
     QTemporaryDir dir{QStringLiteral("/tmp/velka-charset-XXXXXX")};
     QString path = dir.path() + QStringLiteral("/erp.fdb");
     MemorySettings settings;
-    erp::ErpDatasets erp{settings};
+    erp::ErpDatasetsTestAccess erp{settings};
 };
 
 class TextCharsetTest : public CharsetFixture, public ::testing::WithParamInterface<CharsetCase> {};

@@ -4,9 +4,9 @@
 // activates it. Helpers insert POS rows and read ERP rows directly.
 #pragma once
 
-#include "erp/erp_datasets.h"
 #include "erp/settings_access.h"
 #include "sync/connector.h"
+#include "tests/support/erp_datasets_test_access.h"
 #include "tests/support/erp_flavour.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/scratch_dir.h"
@@ -51,7 +51,7 @@ protected:
         pos.open();
         setVelka("dbdatabase", posPath);
         setVelka("dbusername", QStringLiteral("SYSDBA"));
-        erp.clock = [this] { return now; };
+        erp.setClock([this] { return now; });
     }
     ~ImportTest() override {
         connector.posDatabase.close();
@@ -138,7 +138,7 @@ protected:
     db::Connection pos{embeddedParams(posPath)};
     IniSettingsStore store{tempcur};
     RecordingUi ui;
-    erp::ErpDatasets erp{store};
+    erp::ErpDatasetsTestAccess erp{store};
     sync::Connector connector{sync::ConnectorEnvironment{cur, tempcur, erp, store, ui, {}, [this] { return now; }}};
 };
 
