@@ -19,7 +19,7 @@ sync::RunSummary ConnectorLinkTo::endingOnFatal(sync::RunSummary summary) {
     return summary;
 }
 
-QString ConnectorLinkTo::cur() const { return connector_.environment().cur; }
+QString ConnectorLinkTo::dataFolder() const { return connector_.environment().dataFolder; }
 sync::ConnectorSettings& ConnectorLinkTo::settings() { return connector_.settings; }
 void ConnectorLinkTo::loadErpDefaults() {
     endingOnFatal([this] { connector_.loadErpDefaults(); });
@@ -30,11 +30,11 @@ void ConnectorLinkTo::switchSqlMonitor() {
 void ConnectorLinkTo::connectPos() {
     endingOnFatal([this] { connector_.connectPos(); });
 }
-sync::RunSummary ConnectorLinkTo::get_documents(history::RunTrigger trigger) {
-    return endingOnFatal(connector_.get_documents(trigger));
+sync::RunSummary ConnectorLinkTo::syncDocuments(history::RunTrigger trigger) {
+    return endingOnFatal(connector_.syncDocuments(trigger));
 }
-sync::RunSummary ConnectorLinkTo::get_products(history::RunTrigger trigger) {
-    return endingOnFatal(connector_.get_products(trigger));
+sync::RunSummary ConnectorLinkTo::syncProducts(history::RunTrigger trigger) {
+    return endingOnFatal(connector_.syncProducts(trigger));
 }
 bool ConnectorLinkTo::runInProgress() const { return connector_.runInProgress(); }
 bool ConnectorLinkTo::resetSync(history::RunTrigger trigger) { return connector_.resetSync(trigger); }

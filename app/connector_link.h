@@ -24,7 +24,7 @@ public:
     virtual ~ConnectorLink() = default;
 
     // The program folder (with trailing "/") holding "velka.ini" and "velka_sync.ini".
-    virtual QString cur() const = 0;
+    virtual QString dataFolder() const = 0;
     virtual sync::ConnectorSettings& settings() = 0;
 
     virtual void loadErpDefaults() = 0;
@@ -32,8 +32,8 @@ public:
     virtual void connectPos() = 0;
 
     // The runs and the reset, recorded with what started them (a button or a timer).
-    virtual sync::RunSummary get_documents(history::RunTrigger trigger) = 0;
-    virtual sync::RunSummary get_products(history::RunTrigger trigger) = 0;
+    virtual sync::RunSummary syncDocuments(history::RunTrigger trigger) = 0;
+    virtual sync::RunSummary syncProducts(history::RunTrigger trigger) = 0;
     virtual bool runInProgress() const = 0;
 
     // Deletes "velka_sync.ini"; false when there was none.
@@ -53,13 +53,13 @@ public:
     explicit ConnectorLinkTo(sync::Connector& connector) : connector_(connector) {}
     void setEndProgram(std::function<void(ExitCode)> endProgram) { endProgram_ = std::move(endProgram); }
 
-    QString cur() const override;
+    QString dataFolder() const override;
     sync::ConnectorSettings& settings() override;
     void loadErpDefaults() override;
     void switchSqlMonitor() override;
     void connectPos() override;
-    sync::RunSummary get_documents(history::RunTrigger trigger) override;
-    sync::RunSummary get_products(history::RunTrigger trigger) override;
+    sync::RunSummary syncDocuments(history::RunTrigger trigger) override;
+    sync::RunSummary syncProducts(history::RunTrigger trigger) override;
     bool runInProgress() const override;
     bool resetSync(history::RunTrigger trigger) override;
     void recordRefusedRun(history::RunKind kind, history::RunTrigger trigger) override;

@@ -340,7 +340,7 @@ void MainWindow::activate() {
     active_ = true;
     dialogClosed_ = false;
     connectionProblem_.clear();
-    const QString cur = link_->cur();
+    const QString dataFolder = link_->dataFolder();
     sync::ConnectorSettings& settings = link_->settings();
     // The message names the step that failed; the steps before it keep their effect.
     QString step;
@@ -349,13 +349,13 @@ void MainWindow::activate() {
             step = u"Reading the ERP defaults failed"_s;
             link_->loadErpDefaults();
             step = u"Reading the window settings failed"_s;
-            settings.loadWindowKeys(cur);
+            settings.loadWindowKeys(dataFolder);
             showSettings();
             settingsShown_ = true;
             step = u"Switching the SQL monitor failed"_s;
             link_->switchSqlMonitor();
             step = u"Reading the POS connection settings failed"_s;
-            settings.loadConnectionKeys(cur);
+            settings.loadConnectionKeys(dataFolder);
             step = u"Connecting to the POS database failed"_s;
             link_->connectPos();
         },
@@ -469,7 +469,7 @@ void MainWindow::saveSettings() {
     guarded(
         [this] {
             takeSettings();
-            link_->settings().saveWindowKeys(link_->cur());
+            link_->settings().saveWindowKeys(link_->dataFolder());
         },
         [this](const QString& text) { showError(text); });
 }
@@ -541,7 +541,7 @@ void MainWindow::syncClicked(const QObject* button) {
         setButtons(Buttons::disabled);
         setTrayState();
         refreshStatus();
-        summary = documents ? link_->get_documents(trigger) : link_->get_products(trigger);
+        summary = documents ? link_->syncDocuments(trigger) : link_->syncProducts(trigger);
         setButtons(Buttons::enabled);
     }
     unattended_ = false;
@@ -606,9 +606,9 @@ void MainWindow::buildTray() {
 void MainWindow::refreshStatus() {
     if (!link_) return;
     StatusInputs inputs;
-    const QString cur = link_->cur();
-    inputs.historyFile = history::RunHistory::fileIn(cur);
-    inputs.settingsFile = sync::ConnectorSettings::fileIn(cur);
+    const QString dataFolder = link_->dataFolder();
+    inputs.historyFile = history::RunHistory::fileIn(dataFolder);
+    inputs.settingsFile = sync::ConnectorSettings::fileIn(dataFolder);
     const QDateTime now = QDateTime::currentDateTime();
     if (docsTimer->isActive())
         inputs.nextTimedRun[history::RunKind::syncDocs] = now.addMSecs(docsTimer->remainingTime());
@@ -623,7 +623,7 @@ HistoryWindow* MainWindow::historyWindow() const { return history_; }
 
 void MainWindow::showHistory() {
     if (!link_) return;
-    if (!history_) history_ = new HistoryWindow(history::RunHistory::fileIn(link_->cur()));
+    if (!history_) history_ = new HistoryWindow(history::RunHistory::fileIn(link_->dataFolder()));
     history_->refresh();
     history_->show();
     history_->raise();

@@ -32,14 +32,14 @@ int reportRun(const sync::RunSummary& summary, TerminalUi& ui) {
 int syncDocs(const SessionOptions& options, TerminalUi& ui) {
     return withSession(options, ui, PosConnection::connect, [&](Session& s) {
         ui.setStep(u"Sync docs"_s);
-        return reportRun(s.connector().get_documents(), ui);
+        return reportRun(s.connector().syncDocuments(), ui);
     });
 }
 
 int syncProducts(const SessionOptions& options, TerminalUi& ui) {
     return withSession(options, ui, PosConnection::connect, [&](Session& s) {
         ui.setStep(u"Sync products"_s);
-        return reportRun(s.connector().get_products(), ui);
+        return reportRun(s.connector().syncProducts(), ui);
     });
 }
 
@@ -57,7 +57,7 @@ int resetSync(const SessionOptions& options, TerminalUi& ui, bool assumeYes) {
 
 void activateConnector(Session& session, PosConnection pos) {
     sync::Connector& connector = session.connector();
-    const QString cur = session.erp().sessionSettings().cur;
+    const QString dataFolder = session.erp().sessionSettings().dataFolder;
     auto step = [](const QString& failure, auto body) {
         try {
             body();
@@ -68,10 +68,10 @@ void activateConnector(Session& session, PosConnection pos) {
         }
     };
     step(u"Reading the ERP defaults failed"_s, [&] { connector.loadErpDefaults(); });
-    step(u"Reading the settings of "_s + sync::ConnectorSettings::fileIn(cur) + u" failed"_s,
-         [&] { connector.settings.loadWindowKeys(cur); });
+    step(u"Reading the settings of "_s + sync::ConnectorSettings::fileIn(dataFolder) + u" failed"_s,
+         [&] { connector.settings.loadWindowKeys(dataFolder); });
     step(u"Switching the SQL monitor failed"_s, [&] { connector.switchSqlMonitor(); });
-    step(u"Reading the POS connection settings failed"_s, [&] { connector.settings.loadConnectionKeys(cur); });
+    step(u"Reading the POS connection settings failed"_s, [&] { connector.settings.loadConnectionKeys(dataFolder); });
     if (pos == PosConnection::connect) connectPosDatabase(session);
 }
 
@@ -85,7 +85,7 @@ void connectPosDatabase(Session& session) {
         throw Error(e.className(),
                     u"The POS database cannot be opened: check \"dbserver\", \"dbport\", \"dbdatabase\", "
                     "\"dbusername\" and \"dbpassword\" in %1.\n%2"_s.arg(
-                        sync::ConnectorSettings::fileIn(session.erp().sessionSettings().cur), e.message()));
+                        sync::ConnectorSettings::fileIn(session.erp().sessionSettings().dataFolder), e.message()));
     }
 }
 

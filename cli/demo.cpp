@@ -58,13 +58,13 @@ void createDatabases(const QString& erpPath, const QString& posPath, const tools
 // Points the workstation settings at the demo ERP database and velka.ini at the POS database.
 void writeSettings(const QString& folder, const QString& erpPath, const QString& posPath) {
     const QString settings = folder + u"settings.ini"_s;
-    IniReadWrite(settings, u"DB"_s, u"path"_s, erpPath, grid_col::save);
-    IniReadWrite(settings, u"DB"_s, u"charset"_s, u"UTF8"_s, grid_col::save);
-    IniReadWrite(settings, u"DB"_s, u"force"_s, u"0"_s, grid_col::save);
+    IniReadWrite(settings, u"DB"_s, u"path"_s, erpPath, SettingMode::save);
+    IniReadWrite(settings, u"DB"_s, u"charset"_s, u"UTF8"_s, SettingMode::save);
+    IniReadWrite(settings, u"DB"_s, u"force"_s, u"0"_s, SettingMode::save);
     const QString velka = sync::ConnectorSettings::fileIn(folder);
-    IniReadWrite(velka, u"General"_s, u"dbdatabase"_s, posPath, grid_col::save);
-    IniReadWrite(velka, u"General"_s, u"dbserver"_s, QString(), grid_col::save);
-    IniReadWrite(velka, u"General"_s, u"dbusername"_s, u"SYSDBA"_s, grid_col::save);
+    IniReadWrite(velka, u"General"_s, u"dbdatabase"_s, posPath, SettingMode::save);
+    IniReadWrite(velka, u"General"_s, u"dbserver"_s, QString(), SettingMode::save);
+    IniReadWrite(velka, u"General"_s, u"dbusername"_s, u"SYSDBA"_s, SettingMode::save);
 }
 
 }  // namespace

@@ -20,10 +20,11 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The client library of [DB] "library" (read, never written: the start-up adds missing keys).
-void checkFirebird(const erp::StartupContext& context, const QString& cur, sync::InstallationReport& report) {
+void checkFirebird(const erp::StartupContext& context, const QString& dataFolder, sync::InstallationReport& report) {
     QString library;
     try {
-        library = LoadIniFile(cur + u"settings.ini"_s).value(u"DB"_s, u"library"_s).value_or(QString()).trimmed();
+        library =
+            LoadIniFile(dataFolder + u"settings.ini"_s).value(u"DB"_s, u"library"_s).value_or(QString()).trimmed();
     } catch (const velka::Error&) {
         // An unreadable settings file is the ERP connection's failure, reported there.
     }
@@ -46,11 +47,12 @@ int doctor(const SessionOptions& options, TerminalUi& ui, bool json) {
     erp::StartupOptions startup = startupOptions(options, ui);
     startup.upgradeCheck = erp::UpgradeCheck::off;  // a database that lacks a table goes on: the checks name it
     sync::CoreSession core(startup);
-    QString cur = core.erp().context().programFolder;
-    if (!cur.endsWith(u'/')) cur += u'/';
-    const QString fix = u"check [DB] \"path\", \"username\", \"password\" and \"library\" in %1settings.ini"_s.arg(cur);
+    QString dataFolder = core.erp().context().programFolder;
+    if (!dataFolder.endsWith(u'/')) dataFolder += u'/';
+    const QString fix =
+        u"check [DB] \"path\", \"username\", \"password\" and \"library\" in %1settings.ini"_s.arg(dataFolder);
 
-    checkFirebird(core.erp().context(), cur, report);
+    checkFirebird(core.erp().context(), dataFolder, report);
     bool started = false;
     try {
         core.start();
@@ -63,8 +65,8 @@ int doctor(const SessionOptions& options, TerminalUi& ui, bool json) {
         sync::Connector& connector = core.connector();
         try {
             connector.loadErpDefaults();
-            connector.settings.loadWindowKeys(cur);
-            connector.settings.loadConnectionKeys(cur);
+            connector.settings.loadWindowKeys(dataFolder);
+            connector.settings.loadConnectionKeys(dataFolder);
             sync::checkConnector(connector, report);
         } catch (const velka::Error& e) {
             report.add(u"Settings"_s, sync::CheckLevel::fail, e.message(), u"correct the setting the message names"_s);
@@ -78,8 +80,8 @@ int doctor(const SessionOptions& options, TerminalUi& ui, bool json) {
         }
     }
     if (!started) {
-        sync::checkDataFolder(cur, report);
-        sync::checkLastRuns(cur, QDateTime::currentDateTimeUtc(), report);
+        sync::checkDataFolder(dataFolder, report);
+        sync::checkLastRuns(dataFolder, QDateTime::currentDateTimeUtc(), report);
     }
 
     printOut(json ? QString::fromUtf8(QJsonDocument(report.toJson()).toJson(QJsonDocument::Indented))

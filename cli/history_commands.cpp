@@ -21,7 +21,7 @@ namespace {
 
 constexpr int jsonVersion = 1;
 
-QString dataFolder(const SessionOptions& options, TerminalUi& ui) {
+QString dataFolderOf(const SessionOptions& options, TerminalUi& ui) {
     return erp::StartupContext::system(startupOptions(options, ui)).programFolder;
 }
 
@@ -82,9 +82,9 @@ QString runText(const RunRecord& r) {
 }
 
 // The timers of velka.ini, read without writing anything back.
-std::map<RunKind, int> timerMinutes(const QString& cur) {
+std::map<RunKind, int> timerMinutes(const QString& dataFolder) {
     std::map<RunKind, int> minutes;
-    const IniDocument ini = LoadIniFile(sync::ConnectorSettings::fileIn(cur));
+    const IniDocument ini = LoadIniFile(sync::ConnectorSettings::fileIn(dataFolder));
     auto add = [&](RunKind kind, const QString& key) {
         if (const auto ms = sync::timerIntervalMs(ini.value(u"General"_s, key).value_or(QString())))
             minutes[kind] = *ms / 60000;
@@ -109,7 +109,7 @@ int reading(TerminalUi& ui, Body body) {
 
 int showHistory(const SessionOptions& options, TerminalUi& ui, const HistoryOptions& shown) {
     return reading(ui, [&] {
-        const QString file = RunHistory::fileIn(dataFolder(options, ui));
+        const QString file = RunHistory::fileIn(dataFolderOf(options, ui));
         std::vector<RunRecord> runs;
         if (QFileInfo::exists(file)) {
             const RunHistory history(file, RunHistory::Access::readOnly);
@@ -137,9 +137,9 @@ int showHistory(const SessionOptions& options, TerminalUi& ui, const HistoryOpti
 
 int showStatus(const SessionOptions& options, TerminalUi& ui, bool json) {
     return reading(ui, [&] {
-        const QString cur = dataFolder(options, ui);
-        const QString file = RunHistory::fileIn(cur);
-        const auto minutes = timerMinutes(cur);
+        const QString dataFolder = dataFolderOf(options, ui);
+        const QString file = RunHistory::fileIn(dataFolder);
+        const auto minutes = timerMinutes(dataFolder);
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const std::vector<KindStatus> kinds =
             QFileInfo::exists(file) ? statusOf(RunHistory(file, RunHistory::Access::readOnly), minutes, now)

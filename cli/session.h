@@ -11,7 +11,7 @@
 namespace velka::cli {
 
 struct SessionOptions {
-    QString home;            // the data folder (`cur`); empty: $VELKA_HOME or the rule of the data folder
+    QString home;            // the data folder (`dataFolder`); empty: $VELKA_HOME or the rule of the data folder
     QString profile;         // the settings profile
     bool upgradeOk = false;  // --upgrade-ok: a missing table, column or generator does not stop the program
 };

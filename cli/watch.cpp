@@ -103,8 +103,8 @@ private:
             }
         }
         ui_.setStep(sync::runTitle(kind));
-        return kind == history::RunKind::syncDocs ? connector.get_documents(history::RunTrigger::watch)
-                                                  : connector.get_products(history::RunTrigger::watch);
+        return kind == history::RunKind::syncDocs ? connector.syncDocuments(history::RunTrigger::watch)
+                                                  : connector.syncProducts(history::RunTrigger::watch);
     }
 
     void report(KindTimer& t, const QDateTime& started, const sync::RunSummary& summary, bool refused) {
@@ -156,7 +156,8 @@ int watch(const SessionOptions& options, TerminalUi& ui, const WatchOptions& wat
         const auto productsInterval = sync::timerIntervalMs(connector.settings.products_time);
         if (!docsInterval && !productsInterval) {
             ui.message(Ui::Icon::error, u"Both timers are off: set \"docs_time\" or \"products_time\" (minutes) in "_s +
-                                            sync::ConnectorSettings::fileIn(s.erp().sessionSettings().cur) + u"."_s);
+                                            sync::ConnectorSettings::fileIn(s.erp().sessionSettings().dataFolder) +
+                                            u"."_s);
             return exitStatus(ExitCode::failed);
         }
         WatchLoop loop(s, ui, watchOptions.minuteMs);

@@ -43,9 +43,9 @@ void ErpSession::handleDatabaseError(db::Connection& /*sender*/, const db::Datab
         // "force" 2: end quietly and open the main database next time.
         const QString workstation = workstationIni();
         if (IniReadWrite(workstation, QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("0"),
-                         grid_col::restore) == QLatin1String("2")) {
+                         SettingMode::restore) == QLatin1String("2")) {
             IniReadWrite(workstation, QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("1"),
-                         grid_col::save);
+                         SettingMode::save);
             throw FatalError(ExitCode::databaseLost, message);
         }
         context_.ui->message(Ui::Icon::information, lostConnection + closing);

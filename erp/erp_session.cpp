@@ -10,14 +10,14 @@ ErpSession::ErpSession(StartupContext context)
     : ErpDatasets(static_cast<SettingsAccess&>(*this)),
       context_(std::move(context)),
       diskLog(context_.logEnvironment),
-      store_(erpDatabase, SettingsStore::Scope{&sessionSettings_.settingsInFiles, &sessionSettings_.cur,
-                                               &sessionSettings_.tempcur, &sessionSettings_.erpUserNumber,
+      store_(erpDatabase, SettingsStore::Scope{&sessionSettings_.settingsInFiles, &sessionSettings_.dataFolder,
+                                               &sessionSettings_.personalFolder, &sessionSettings_.erpUserNumber,
                                                context_.userName, context_.profile, context_.createDirForEveryone}) {
     // The folders follow from the context alone; start() makes the personal one.
-    sessionSettings_.cur = context_.programFolder;
-    if (!sessionSettings_.cur.endsWith(QLatin1Char('/'))) sessionSettings_.cur += QLatin1Char('/');
-    sessionSettings_.tempcur =
-        sessionSettings_.cur + QStringLiteral("personal/") + context_.userName + QLatin1Char('/');
+    sessionSettings_.dataFolder = context_.programFolder;
+    if (!sessionSettings_.dataFolder.endsWith(QLatin1Char('/'))) sessionSettings_.dataFolder += QLatin1Char('/');
+    sessionSettings_.personalFolder =
+        sessionSettings_.dataFolder + QStringLiteral("personal/") + context_.userName + QLatin1Char('/');
 
     // The log as the data module configures it: one file a day per running copy, each line
     // timed and saved at once, no header. Start-up switches it on.
@@ -72,7 +72,7 @@ void ErpSession::shutDown() {
 }
 
 QString ErpSession::accessSetting(const QString& file, const QString& section, const QString& key, const QString& value,
-                                  grid_col mode) {
+                                  SettingMode mode) {
     return store_.accessSetting(file, section, key, value, mode);
 }
 
@@ -98,7 +98,7 @@ void ErpSession::setSqlMonitorActive(bool on) {
     sessionSettings_.sqlMonitorActive = on;
     if (on && !sqlMonitor_)
         sqlMonitor_ =
-            std::make_unique<db::TraceFileMonitor>(sessionSettings_.tempcur + QStringLiteral("sqlmonitor.log"));
+            std::make_unique<db::TraceFileMonitor>(sessionSettings_.personalFolder + QStringLiteral("sqlmonitor.log"));
     erpDatabase.setMonitor(on ? sqlMonitor_.get() : nullptr);
 }
 

@@ -44,7 +44,7 @@ public:
     const SessionSettings& sessionSettings() const { return sessionSettings_; }
 
     QString accessSetting(const QString& file, const QString& section, const QString& key, const QString& value,
-                          grid_col mode) override;
+                          SettingMode mode) override;
     void deleteDuplicateSettings() { store_.deleteDuplicateSettings(); }
 
     // Starts or stops the on-screen keyboard; with KeyboardRule::whenAutoKeyboard only when the
@@ -77,13 +77,13 @@ public:
     // password, and nothing is written. The file's path is `signInFile()`. Raises FileError when
     // the file cannot be written.
     SignInCheck rememberSignIn(const QString& user, const QString& password);
-    QString signInFile() const { return sessionSettings_.tempcur + context_.userName + QStringLiteral(".prv"); }
+    QString signInFile() const { return sessionSettings_.personalFolder + context_.userName + QStringLiteral(".prv"); }
     // The ERP users ("xrhstes") and their rights ("dikaivmata") are open (start-up step 22).
     bool usersAndRightsOpen() const;
     // "Aa" of the rights record the sign-in chose for the signed-in user; 0 when there is none.
     qint32 signedInRights() const;
 
-    // Switches the SQL monitor: while on, every ERP statement is written to tempcur +
+    // Switches the SQL monitor: while on, every ERP statement is written to personalFolder +
     // "sqlmonitor.log" (its own trace file, never the disk log).
     void setSqlMonitorActive(bool on);
 
@@ -113,8 +113,8 @@ private:
 
     void defineUserDatasets();
     void setClosePending(bool on);
-    QString workstationIni() const { return sessionSettings_.cur + QStringLiteral("settings.ini"); }
-    QString personalIni() const { return sessionSettings_.tempcur + QStringLiteral("settings.ini"); }
+    QString workstationIni() const { return sessionSettings_.dataFolder + QStringLiteral("settings.ini"); }
+    QString personalIni() const { return sessionSettings_.personalFolder + QStringLiteral("settings.ini"); }
 
     SettingsStore store_;
     db::Dataset users_{&erpDatabase, QStringLiteral("xrhstes")};

@@ -44,12 +44,12 @@ void ErpSession::refreshIndexStatistics() {
     const QString personal = personalIni();
     const QString key = QStringLiteral("stats_lastday");
     const qint64 stored = storedStamp(
-        IniReadWrite(personal, QStringLiteral("General"), key, QString::number(fatStamp(today)), grid_col::restore));
+        IniReadWrite(personal, QStringLiteral("General"), key, QString::number(fatStamp(today)), SettingMode::restore));
     if (stored >= qint64(fatStamp(today))) return;
 
     erpDatabase.execute(kRefreshBlock);
     IniReadWrite(personal, QStringLiteral("General"), key, QString::number(fatStamp(today.addSecs(168 * 3600))),
-                 grid_col::save);
+                 SettingMode::save);
     diskLog.write(sessionSettings_.rememberedUser + QStringLiteral("|Recalculate indices statistics|") +
                   formatDateTime(QStringLiteral("m/d"), now) + QStringLiteral("|1784"));
 }

@@ -41,7 +41,7 @@ void loadRowset(db::Dataset& table, const QString& path) {
 }  // namespace
 
 void ErpSession::loadLanguageFiles() {
-    const QString folder = sessionSettings_.cur + QStringLiteral("language/");
+    const QString folder = sessionSettings_.dataFolder + QStringLiteral("language/");
     const QString& language = sessionSettings_.languageId;
     const QString lookups = folder + QStringLiteral("lookupvalues_") + language + QStringLiteral(".xml");
     if (QFileInfo(lookups).isFile()) loadRowset(naioxi, lookups);

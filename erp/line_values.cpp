@@ -24,7 +24,7 @@ void ErpDatasets::completeLineBeforePost(db::Dataset& DataSet) {
 
     if (isBlank(field(DataSet, "fpa_"))) {
         const QString sel = settings_.accessSetting(QStringLiteral("#"), QStringLiteral("main"),
-                                                    QStringLiteral("fpa_sel"), {}, grid_col::restore);
+                                                    QStringLiteral("fpa_sel"), {}, SettingMode::restore);
         // A value naming no row (not even a number) leaves `fpa` where it is.
         if (IsBlank(sel))
             fpa.first();
@@ -40,7 +40,7 @@ void ErpDatasets::completeLineBeforePost(db::Dataset& DataSet) {
 
     if (isBlank(field(DataSet, "monada_"))) {
         const QString sel = settings_.accessSetting(QStringLiteral("#"), QStringLiteral("main"),
-                                                    QStringLiteral("monades_sel"), {}, grid_col::restore);
+                                                    QStringLiteral("monades_sel"), {}, SettingMode::restore);
         // An empty value names no unit: the first unit is taken.
         if (!monades.locate(QStringLiteral("Aa"), sel)) monades.first();
         field(DataSet, "Monada").setValue(currentValue(monades, "Aa"));

@@ -117,8 +117,8 @@ void ErpSession::readStorePreferences() {
     p.recordHistory = strToBool(read(workstation, kGeneral, QStringLiteral("record_history"), QStringLiteral("1")));
 
     // 6: the theme, a Qt style sheet the window applies.
-    theme_ = IniReadWrite(personal, kGeneral, QStringLiteral("theme"), QString(), grid_col::restore);
-    const QString styleFile = s.cur + QStringLiteral("images/") + theme_ + QStringLiteral(".qss");
+    theme_ = IniReadWrite(personal, kGeneral, QStringLiteral("theme"), QString(), SettingMode::restore);
+    const QString styleFile = s.dataFolder + QStringLiteral("images/") + theme_ + QStringLiteral(".qss");
     s.styleSheet.clear();
     s.styleActive = false;
     if (!IsBlank(theme_) && QFileInfo(styleFile).isFile()) {
@@ -156,7 +156,7 @@ void ErpSession::readColours() {
         strToInt(settingOrDefault(workstationIni(), kGeneral, QStringLiteral("bgcolor"), QStringLiteral("$FFFFFF")));
     p.highlightColor = kSystemHighlight;
     const QString image = settingOrDefault(personalIni(), kGeneral, QStringLiteral("Backgroundimage"),
-                                           sessionSettings_.cur + QStringLiteral("images/default.jpg"));
+                                           sessionSettings_.dataFolder + QStringLiteral("images/default.jpg"));
     p.backgroundImage.clear();
     if (context_.windowsVersionCode() > 7 && QFileInfo(image).isFile()) {
         const QFileInfo info(image);
@@ -171,11 +171,11 @@ void ErpSession::readRemainingPreferences() {
         return settingOrDefault(file, section, key, defaultValue);
     };
     Preferences& p = sessionSettings_.preferences;
-    p.logo =
-        read(workstation, kGeneral, QStringLiteral("Logo"), sessionSettings_.cur + QStringLiteral("images/qwt.jpg"));
+    p.logo = read(workstation, kGeneral, QStringLiteral("Logo"),
+                  sessionSettings_.dataFolder + QStringLiteral("images/qwt.jpg"));
 
     // The word groups of the ERP screens' searches; the file is part of the installation.
-    const QString searchFile = sessionSettings_.cur + QStringLiteral("language/search.txt");
+    const QString searchFile = sessionSettings_.dataFolder + QStringLiteral("language/search.txt");
     QFile words(searchFile);
     if (!words.open(QIODevice::ReadOnly | QIODevice::Text))
         throw FileOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(searchFile, words.errorString()));

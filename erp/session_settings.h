@@ -14,10 +14,10 @@ namespace velka::erp {
 
 struct SessionSettings {
     // --- Folders (known from the construction on) ---------------------------------------
-    QString cur;      // program folder, ends with "/"
-    QString tempcur;  // cur + "personal/" + login name + "/"
+    QString dataFolder;      // program folder, ends with "/"
+    QString personalFolder;  // dataFolder + "personal/" + login name + "/"
 
-    // --- Workstation file, cur + "settings.ini" ---------------------------------------------
+    // --- Workstation file, dataFolder + "settings.ini" ---------------------------------------------
     bool settingsInFiles = false;   // [General] "fileini": the store keeps its values in INI files
     QString languageId;             // [General] "language", two letters
     bool syncUse = false;           // [DB] "sync_use", read only without a settings profile
@@ -30,7 +30,7 @@ struct SessionSettings {
     std::uint8_t decimalPlacesM = 0, decimalPlacesS = 0, decimalPlacesF = 0, decimalPlacesP = 0;
     QString decimalZerosM, decimalZerosS, decimalZerosF, decimalZerosP;
     Preferences preferences;
-    // The theme's style sheet (cur + "images/" + theme + ".qss"), which the window applies;
+    // The theme's style sheet (dataFolder + "images/" + theme + ".qss"), which the window applies;
     // styleActive false: no theme or no such file.
     QString styleSheet;
     bool styleActive = false;

@@ -3,7 +3,7 @@
 // file and database back ends; "#" names the current user's default settings file.
 #pragma once
 
-#include "util/grid_col.h"
+#include "util/setting_mode.h"
 
 #include <QString>
 
@@ -16,15 +16,15 @@ public:
     // then writes back as the key's default); `save`: writes `value` and returns empty text.
     // Errors of the underlying file or dataset propagate.
     virtual QString accessSetting(const QString& file, const QString& section, const QString& key, const QString& value,
-                                  grid_col mode) = 0;
+                                  SettingMode mode) = 0;
 
     // The stored value, or `defaultValue`, written back when the key is missing or empty.
     QString settingOrDefault(const QString& file, const QString& section, const QString& key,
                              const QString& defaultValue) {
-        return accessSetting(file, section, key, defaultValue, grid_col::restore);
+        return accessSetting(file, section, key, defaultValue, SettingMode::restore);
     }
     void saveSetting(const QString& file, const QString& section, const QString& key, const QString& value) {
-        accessSetting(file, section, key, value, grid_col::save);
+        accessSetting(file, section, key, value, SettingMode::save);
     }
 };
 

@@ -58,13 +58,13 @@ SettingsStore::SettingsStore(db::Connection& connection, Scope scope)
 }
 
 QString SettingsStore::accessSetting(const QString& file, const QString& section, const QString& key,
-                                     const QString& value, grid_col mode) {
+                                     const QString& value, SettingMode mode) {
     return *scope_.settingsInFiles ? fileSetting(file, section, key, value, mode)
                                    : rowSetting(file, section, key, value, mode);
 }
 
 QString SettingsStore::iniFileFor(const QString& fileName) {
-    QString file = fileName == QLatin1String("#") ? *scope_.tempcur + QStringLiteral("settings.ini") : fileName;
+    QString file = fileName == QLatin1String("#") ? *scope_.personalFolder + QStringLiteral("settings.ini") : fileName;
     const QString& profile = scope_.profile;
     if (profile == QLatin1String("_nw")) return file + profile;
     if (IsBlank(profile)) return file;
@@ -89,7 +89,7 @@ QString SettingsStore::iniFileFor(const QString& fileName) {
 }
 
 QString SettingsStore::fileSetting(const QString& file, const QString& section, const QString& key,
-                                   const QString& value, grid_col mode) {
+                                   const QString& value, SettingMode mode) {
     return unescapeBreaks(IniReadWrite(iniFileFor(file), section, key, escapeBreaks(value), mode));
 }
 
@@ -106,7 +106,7 @@ QString SettingsStore::rowNameFor(const QString& file) const {
 }
 
 QString SettingsStore::rowSetting(const QString& file, const QString& section, const QString& key, const QString& value,
-                                  grid_col mode) {
+                                  SettingMode mode) {
     // Compared and stored in lower case.
     const QString name = rowNameFor(file).toLower();
     const QString lowerSection = section.toLower();
@@ -123,7 +123,7 @@ QString SettingsStore::rowSetting(const QString& file, const QString& section, c
         }
     }
 
-    if (mode == grid_col::restore) return found ? initextField_->asString() : value;
+    if (mode == SettingMode::restore) return found ? initextField_->asString() : value;
 
     if (found) {
         RowChange& change = changeOf(rows_.recNo());

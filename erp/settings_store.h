@@ -17,7 +17,7 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "erp/settings_access.h"
-#include "util/grid_col.h"
+#include "util/setting_mode.h"
 
 #include <QString>
 #include <QVariant>
@@ -30,12 +30,12 @@ class SettingsStore : public SettingsAccess {
 public:
     // Views of the data module's fields; they must outlive the store.
     struct Scope {
-        const bool* settingsInFiles;  // true: file back end
-        const QString* cur;           // program folder, ends with "/"
-        const QString* tempcur;       // per-user folder, ends with "/"
-        const qint32* erpUserNumber;  // signed-in ERP user, -1 when none
-        QString userName;             // login name of the process's user
-        QString profile;              // argument 7 of the command line; blank: no profile
+        const bool* settingsInFiles;    // true: file back end
+        const QString* dataFolder;      // program folder, ends with "/"
+        const QString* personalFolder;  // per-user folder, ends with "/"
+        const qint32* erpUserNumber;    // signed-in ERP user, -1 when none
+        QString userName;               // login name of the process's user
+        QString profile;                // argument 7 of the command line; blank: no profile
         std::function<bool(const QString&)> createDirForEveryone;
     };
 
@@ -44,7 +44,7 @@ public:
     // `restore`: the stored value or `value` (file back end: a missing or empty value is
     // written with the default); `save`: writes `value` and returns empty text.
     QString accessSetting(const QString& file, const QString& section, const QString& key, const QString& value,
-                          grid_col mode) override;
+                          SettingMode mode) override;
 
     // Loads the rows of the shared "settings.ini", of this user's files and of "bridge.ini".
     // Requires: the connection is open.
@@ -73,9 +73,9 @@ public:
 
 private:
     QString fileSetting(const QString& file, const QString& section, const QString& key, const QString& value,
-                        grid_col mode);
+                        SettingMode mode);
     QString rowSetting(const QString& file, const QString& section, const QString& key, const QString& value,
-                       grid_col mode);
+                       SettingMode mode);
     // Where writeChanges puts an edited row: on the table row that still holds the loaded
     // values, or (after the fold of duplicates) on the one row of its file, section and key.
     enum class WriteTarget { loadedRow, rowOfItsKey };

@@ -20,7 +20,7 @@ namespace {
 // written back with the default.
 QString iniValueOrDefault(const QString& file, const QString& section, const QString& key,
                           const QString& defaultValue) {
-    return IniReadWrite(file, section, key, defaultValue, grid_col::restore);
+    return IniReadWrite(file, section, key, defaultValue, SettingMode::restore);
 }
 
 // The server port, a 16-bit number; the message names the setting and its file.
@@ -64,11 +64,11 @@ void ErpSession::setRegionalFormats() {
 }
 
 void ErpSession::makePersonalFolder() {
-    const QString& tempcur = sessionSettings_.tempcur;
-    if (!QFileInfo(tempcur).isDir()) {
+    const QString& personalFolder = sessionSettings_.personalFolder;
+    if (!QFileInfo(personalFolder).isDir()) {
         // One level only: without "personal/" the folder stays missing and the first write of
         // a personal file reports it.
-        const QString folder = tempcur.chopped(1);
+        const QString folder = personalFolder.chopped(1);
         if (!context_.createUserFolder(folder)) QDir().mkdir(folder);
     }
 }
@@ -100,7 +100,7 @@ void ErpSession::readWorkstationKeys() {
     const int port =
         portNumber(iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("port"), QStringLiteral("3050")),
                    workstation);
-    const QString mainPath = s.cur + QStringLiteral("dbs/main.fdb");
+    const QString mainPath = s.dataFolder + QStringLiteral("dbs/main.fdb");
     QString path = iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("path"), mainPath);
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.')) + 1;  // 1-based, 0 without a dot
 
@@ -112,9 +112,9 @@ void ErpSession::readWorkstationKeys() {
         s.syncUse = strToBool(
             iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("0")));
     } else {
-        selection =
-            iniValueOrDefault(s.tempcur + context_.userName + QLatin1Char('_') + profile + QStringLiteral(".prv"),
-                              QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
+        selection = iniValueOrDefault(
+            s.personalFolder + context_.userName + QLatin1Char('_') + profile + QStringLiteral(".prv"),
+            QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
     }
 
     // 8: a suffix before the extension, or a path (and account) of its own.
@@ -177,8 +177,8 @@ void ErpSession::checkClientLibrary(const QString& library) {
     const bool reachable = (server && IsBlank(library)) || (server && QFileInfo(library).isFile()) ||
                            context_.embeddedEngineInstalled(library);
     if (reachable) return;
-    const QString page = sessionSettings_.cur + QStringLiteral("language/db_error_") + sessionSettings_.languageId +
-                         QStringLiteral(".htm");
+    const QString page = sessionSettings_.dataFolder + QStringLiteral("language/db_error_") +
+                         sessionSettings_.languageId + QStringLiteral(".htm");
     if (QFileInfo(page).isFile()) context_.shellOpenFile(page);
     qWarning("velka: no Firebird server runs and the client library has no embedded engine; the program ends.");
     throw FatalError(ExitCode::noClientLibrary,

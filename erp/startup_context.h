@@ -27,7 +27,7 @@ struct StartupOptions {
 };
 
 struct StartupContext {
-    QString programFolder;  // `cur`, the data folder: ends with "/"
+    QString programFolder;  // `dataFolder`, the data folder: ends with "/"
     QString userName;       // login name of the process's user
     QString profile;        // the settings profile; empty: none
     UpgradeCheck upgradeCheck = UpgradeCheck::on;
@@ -40,7 +40,7 @@ struct StartupContext {
     std::function<bool(const QString& library)> embeddedEngineInstalled;
     std::function<int(InstanceCountStep step)> adjustInstanceCount;
     std::function<bool(const QString& folder)> createDirForEveryone;
-    // Creates the per-user folder `tempcur` (one level) for that user only.
+    // Creates the per-user folder `personalFolder` (one level) for that user only.
     std::function<bool(const QString& folder)> createUserFolder;
     std::function<void(const QString& file)> shellOpenFile;
     std::function<bool(const QString& exeName)> killProcessByName;
@@ -48,7 +48,7 @@ struct StartupContext {
     std::function<int()> windowsVersionCode;
     LogEnvironment logEnvironment;
 
-    // The running process. `cur` is the data folder by the rule of chooseDataFolder (util/system.h):
+    // The running process. `dataFolder` is the data folder by the rule of chooseDataFolder (util/system.h):
     // options.dataFolder (--home), $VELKA_HOME, a service's state folder, the program's folder
     // when it is a portable ERP folder, else the user's data folder, made when it is missing.
     // Requires: options.ui set.

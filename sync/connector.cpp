@@ -56,7 +56,10 @@ private:
 }  // namespace
 
 Connector::Connector(ConnectorEnvironment env)
-    : posDatabase(), queries(posDatabase), env_(std::move(env)), recorder_(env_.cur, env_.ui, env_.log, env_.now) {
+    : posDatabase(),
+      queries(posDatabase),
+      env_(std::move(env)),
+      recorder_(env_.dataFolder, env_.ui, env_.log, env_.now) {
     // The POS is only read, so a statement met by a lost attachment may run again once the
     // connection is made again; a loss while rows are fetched still ends the run.
     posDatabase.onConnectionLost = [](db::Connection&) { return db::RetryMode::reconnectExecute; };
@@ -67,23 +70,23 @@ Connector::~Connector() = default;
 
 void Connector::loadErpDefaults() {
     erp::SettingsAccess& store = env_.store;
-    const QString personal = env_.tempcur + u"settings.ini"_s;
-    taxObligation = wholeNumber(store.accessSetting(personal, u"Pelates"_s, u"tax_obl"_s, u"1"_s, grid_col::restore),
+    const QString personal = env_.personalFolder + u"settings.ini"_s;
+    taxObligation = wholeNumber(store.accessSetting(personal, u"Pelates"_s, u"tax_obl"_s, u"1"_s, SettingMode::restore),
                                 u"[Pelates] \"tax_obl\" in "_s + personal);
-    vatObligation = wholeNumber(store.accessSetting(personal, u"Pelates"_s, u"vat_obl"_s, u"0"_s, grid_col::restore),
+    vatObligation = wholeNumber(store.accessSetting(personal, u"Pelates"_s, u"vat_obl"_s, u"0"_s, SettingMode::restore),
                                 u"[Pelates] \"vat_obl\" in "_s + personal);
-    defaultItemGroup = store.accessSetting(u"#"_s, u"main"_s, u"omades_sel"_s, {}, grid_col::restore);
+    defaultItemGroup = store.accessSetting(u"#"_s, u"main"_s, u"omades_sel"_s, {}, SettingMode::restore);
 
     env_.erp.openVatRates();
-    const QString selected = store.accessSetting(u"#"_s, u"main"_s, u"fpa_sel"_s, {}, grid_col::restore);
+    const QString selected = store.accessSetting(u"#"_s, u"main"_s, u"fpa_sel"_s, {}, SettingMode::restore);
     bool isNumber = false;
     const int aa = selected.trimmed().toInt(&isNumber);
     defaultVatRate = isNumber ? env_.erp.vatRateText(aa).value_or(u"0"_s) : u"0"_s;
 }
 
 void Connector::switchSqlMonitor() {
-    const QString file = env_.cur + u"settings.ini"_s;
-    const QString value = IniReadWrite(file, u"DB"_s, u"sqlmonitor"_s, u"0"_s, grid_col::restore);
+    const QString file = env_.dataFolder + u"settings.ini"_s;
+    const QString value = IniReadWrite(file, u"DB"_s, u"sqlmonitor"_s, u"0"_s, SettingMode::restore);
     const bool on = settingBoolean(value, u"[DB] \"sqlmonitor\" in "_s + file);
     if (env_.setSqlMonitor) env_.setSqlMonitor(on);
 }
@@ -106,9 +109,9 @@ void Connector::connectPos() {
 
 void Connector::activate() {
     loadErpDefaults();
-    settings.loadWindowKeys(env_.cur);
+    settings.loadWindowKeys(env_.dataFolder);
     switchSqlMonitor();
-    settings.loadConnectionKeys(env_.cur);
+    settings.loadConnectionKeys(env_.dataFolder);
     connectPos();
 }
 
@@ -117,7 +120,7 @@ bool Connector::resetSync(history::RunTrigger trigger) {
     RunSummary summary;
     summary.run = u"Reset sync"_s;
     try {
-        const bool reset = SyncState(env_.cur).reset();
+        const bool reset = SyncState(env_.dataFolder).reset();
         summary.ok = true;
         recorder_.finished(id, history::RunKind::reset, trigger, summary);
         return reset;
@@ -148,13 +151,13 @@ void Connector::reconnect() {
             throw UnreachableDatabase(
                 LostDatabase::erp,
                 u"The ERP database %1 cannot be reached: %2. Check that its server runs (and [DB] \"path\" "
-                "in %3settings.ini); the next run connects again by itself."_s.arg(erpDatabase.params().connectString(),
-                                                                                   clause(e.message()), env_.cur));
+                "in %3settings.ini); the next run connects again by itself."_s.arg(
+                    erpDatabase.params().connectString(), clause(e.message()), env_.dataFolder));
         }
     }
     if (IsBlank(settings.dbdatabase))
         throw Error(u"The POS database is not connected: set \"dbdatabase\" (and the server) in "_s +
-                    ConnectorSettings::fileIn(env_.cur) + u"."_s);
+                    ConnectorSettings::fileIn(env_.dataFolder) + u"."_s);
     if (!posDatabase.isConnected()) {
         try {
             connectPos();
@@ -163,7 +166,8 @@ void Connector::reconnect() {
                 LostDatabase::pos,
                 u"The POS database %1 cannot be reached: %2. Check that its server runs, or \"dbserver\", "
                 "\"dbport\" and \"dbdatabase\" in %3; the next run connects again by itself."_s.arg(
-                    posDatabase.params().connectString(), clause(e.message()), ConnectorSettings::fileIn(env_.cur)));
+                    posDatabase.params().connectString(), clause(e.message()),
+                    ConnectorSettings::fileIn(env_.dataFolder)));
         }
     }
 }
@@ -173,7 +177,7 @@ ImportContext Connector::importContext(HeldRows& held, ErpColumnSizes& sizes) {
     return ImportContext{env_.erp,
                          queries,
                          settings,
-                         SyncState(env_.cur, preview ? SyncState::Writes::readOnly : SyncState::Writes::write),
+                         SyncState(env_.dataFolder, preview ? SyncState::Writes::readOnly : SyncState::Writes::write),
                          env_.ui,
                          env_.now,
                          taxObligation,
@@ -244,11 +248,11 @@ RunSummary Connector::runGuarded(const QString& name, Body body) {
     return summary;
 }
 
-RunSummary Connector::get_documents(history::RunTrigger trigger) {
+RunSummary Connector::syncDocuments(history::RunTrigger trigger) {
     return recorder_.record(history::RunKind::syncDocs, trigger, running_, [this] { return runDocuments(); });
 }
 
-RunSummary Connector::get_products(history::RunTrigger trigger) {
+RunSummary Connector::syncProducts(history::RunTrigger trigger) {
     return recorder_.record(history::RunKind::syncProducts, trigger, running_, [this] { return runProducts(); });
 }
 
@@ -298,9 +302,9 @@ RunSummary Connector::runDocuments() {
             throw Error(
                 u"There is no ERP document type %1: set \"Orders document ID\" (orders_doc in %2) to an "
                 "existing document type."_s.arg(documentType)
-                    .arg(ConnectorSettings::fileIn(env_.cur)));
+                    .arg(ConnectorSettings::fileIn(env_.dataFolder)));
 
-        HeldRows held(env_.cur, heldRowsWrites());
+        HeldRows held(env_.dataFolder, heldRowsWrites());
         ErpColumnSizes sizes(erp.erpDatabase);
         ImportContext ctx = importContext(held, sizes);
         summary.imports.resize(2);
@@ -319,7 +323,7 @@ RunSummary Connector::runProducts() {
         reconnect();
 
         const DryRunTransaction dryRun(env_.erp, writeMode_);
-        HeldRows held(env_.cur, heldRowsWrites());
+        HeldRows held(env_.dataFolder, heldRowsWrites());
         ErpColumnSizes sizes(env_.erp.erpDatabase);
         ImportContext ctx = importContext(held, sizes);
         importProducts(ctx, summary.imports);

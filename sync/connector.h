@@ -1,6 +1,6 @@
 // The connector without its window: the POS connection and queries, the settings of
-// "velka.ini", the ERP defaults taken on activation, and the runs "Sync docs" (get_documents)
-// and "Sync products" (get_products). The desktop window and the command-line program both
+// "velka.ini", the ERP defaults taken on activation, and the runs "Sync docs" (syncDocuments)
+// and "Sync products" (syncProducts). The desktop window and the command-line program both
 // drive one Connector; the window copies its controls into `settings` before a run.
 //
 // One run at a time: a run requested while another is in progress (a timer tick or click
@@ -32,8 +32,8 @@ struct ImportContext;
 class ErpColumnSizes;
 
 struct ConnectorEnvironment {
-    QString cur;                 // program folder with trailing "/" (velka.ini, velka_sync.ini)
-    QString tempcur;             // the user's personal folder (its "settings.ini")
+    QString dataFolder;          // program folder with trailing "/" (velka.ini, velka_sync.ini)
+    QString personalFolder;      // the user's personal folder (its "settings.ini")
     erp::ErpDatasets& erp;       // the ERP datasets and hooks of the data module
     erp::SettingsAccess& store;  // the data module's settings store
     Ui& ui;
@@ -76,8 +76,8 @@ public:
     // ERP database), so once a server is back the next run goes on by itself. The error of a
     // failed run names the database (POS or ERP), the POS row being imported and the setting
     // to correct.
-    RunSummary get_documents(history::RunTrigger trigger = history::RunTrigger::command);
-    RunSummary get_products(history::RunTrigger trigger = history::RunTrigger::command);
+    RunSummary syncDocuments(history::RunTrigger trigger = history::RunTrigger::command);
+    RunSummary syncProducts(history::RunTrigger trigger = history::RunTrigger::command);
     // Dry runs: the run as it would be now, rolled back at its end (see sync/dry_run.h), with
     // its summary; `describeChange` (when set) hears of each customer, order or item it would
     // write. Not recorded in the run history: nothing happened.

@@ -52,7 +52,7 @@ constexpr std::array keys{
 const QString kSection = u"General"_s;
 
 QString restore(const QString& file, const SettingKey& key) {
-    return IniReadWrite(file, kSection, key.name.toString(), key.defaultValue.toString(), grid_col::restore);
+    return IniReadWrite(file, kSection, key.name.toString(), key.defaultValue.toString(), SettingMode::restore);
 }
 
 // The number a port or safety-window key holds; raises ConvertError naming the key and the file.
@@ -101,8 +101,8 @@ QString textOf(const ConnectorSettings& settings, const SettingKey& key) {
 }
 
 template <typename Wanted>
-void loadKeys(ConnectorSettings& settings, const QString& cur, Wanted wanted) {
-    const QString file = ConnectorSettings::fileIn(cur);
+void loadKeys(ConnectorSettings& settings, const QString& dataFolder, Wanted wanted) {
+    const QString file = ConnectorSettings::fileIn(dataFolder);
     for (const SettingKey& key : keys)
         if (wanted(key)) assign(settings, key, restore(file, key), file);
 }
@@ -117,25 +117,25 @@ const SettingKey* settingKeyNamed(QStringView name) {
     return found == keys.end() ? nullptr : &*found;
 }
 
-QString ConnectorSettings::fileIn(const QString& cur) { return cur + u"velka.ini"_s; }
+QString ConnectorSettings::fileIn(const QString& dataFolder) { return dataFolder + u"velka.ini"_s; }
 
-void ConnectorSettings::loadWindowKeys(const QString& cur) {
-    loadKeys(*this, cur, [](const SettingKey& key) { return key.isWindowKey(); });
+void ConnectorSettings::loadWindowKeys(const QString& dataFolder) {
+    loadKeys(*this, dataFolder, [](const SettingKey& key) { return key.isWindowKey(); });
 }
 
-void ConnectorSettings::loadConnectionKeys(const QString& cur) {
-    loadKeys(*this, cur, [](const SettingKey& key) { return !key.isWindowKey(); });
+void ConnectorSettings::loadConnectionKeys(const QString& dataFolder) {
+    loadKeys(*this, dataFolder, [](const SettingKey& key) { return !key.isWindowKey(); });
 }
 
-void ConnectorSettings::saveWindowKeys(const QString& cur) const {
+void ConnectorSettings::saveWindowKeys(const QString& dataFolder) const {
     std::vector<const SettingKey*> written;
     for (const SettingKey& key : keys)
         if (key.closeOrder >= 0) written.push_back(&key);
     std::sort(written.begin(), written.end(),
               [](const SettingKey* a, const SettingKey* b) { return a->closeOrder < b->closeOrder; });
-    const QString file = fileIn(cur);
+    const QString file = fileIn(dataFolder);
     for (const SettingKey* key : written)
-        IniReadWrite(file, kSection, key->name.toString(), textOf(*this, *key), grid_col::save);
+        IniReadWrite(file, kSection, key->name.toString(), textOf(*this, *key), SettingMode::save);
 }
 
 QString settingText(const ConnectorSettings& settings, const SettingKey& key) { return textOf(settings, key); }

@@ -49,23 +49,23 @@ struct ConnectorSettings {
     // the next run; 0 reads from the stamp itself.
     int syncWindowMinutes = 60;
 
-    // The file these settings live in: `cur` + "velka.ini".
-    static QString fileIn(const QString& cur);
+    // The file these settings live in: `dataFolder` + "velka.ini".
+    static QString fileIn(const QString& dataFolder);
 
     // Reads the nineteen window keys in order. Raises velka::FileError when a default cannot
     // be written back.
-    void loadWindowKeys(const QString& cur);
+    void loadWindowKeys(const QString& dataFolder);
     // Reads the six connection keys in order, then "sync_window_minutes". "dbport" must be a
     // whole number from 1 to 65535, otherwise velka::ConvertError is raised before the other
     // five are read; "sync_window_minutes" must be a whole number of 0 or more.
-    void loadConnectionKeys(const QString& cur);
+    void loadConnectionKeys(const QString& dataFolder);
     // Both, window keys first.
-    void load(const QString& cur) {
-        loadWindowKeys(cur);
-        loadConnectionKeys(cur);
+    void load(const QString& dataFolder) {
+        loadWindowKeys(dataFolder);
+        loadConnectionKeys(dataFolder);
     }
     // Writes the window keys in the closing order.
-    void saveWindowKeys(const QString& cur) const;
+    void saveWindowKeys(const QString& dataFolder) const;
 };
 
 // How the text of a key becomes its value.

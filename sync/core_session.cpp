@@ -25,8 +25,8 @@ void CoreSession::start() {
 void CoreSession::makeConnector() {
     erp::ErpSession& erp = *erp_;
     ConnectorEnvironment env{
-        .cur = erp.sessionSettings().cur,
-        .tempcur = erp.sessionSettings().tempcur,
+        .dataFolder = erp.sessionSettings().dataFolder,
+        .personalFolder = erp.sessionSettings().personalFolder,
         .erp = erp,
         .store = erp,
         .ui = *erp.context().ui,

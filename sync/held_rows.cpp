@@ -14,9 +14,9 @@ namespace velka::sync {
 
 using namespace Qt::Literals::StringLiterals;
 
-QString HeldRows::fileIn(const QString& cur) { return cur + u"velka_held.json"_s; }
+QString HeldRows::fileIn(const QString& dataFolder) { return dataFolder + u"velka_held.json"_s; }
 
-HeldRows::HeldRows(const QString& cur, Writes writes) : file_(fileIn(cur)), writes_(writes) {
+HeldRows::HeldRows(const QString& dataFolder, Writes writes) : file_(fileIn(dataFolder)), writes_(writes) {
     QFile f(file_);
     if (!f.exists()) return;
     if (!f.open(QIODevice::ReadOnly))

@@ -21,9 +21,9 @@ public:
     // in this file's form (the message names the file).
     // readOnly (a dry run): holds and releases change the list in memory only.
     enum class Writes { write, readOnly };
-    explicit HeldRows(const QString& cur, Writes writes = Writes::write);
+    explicit HeldRows(const QString& dataFolder, Writes writes = Writes::write);
 
-    static QString fileIn(const QString& cur);
+    static QString fileIn(const QString& dataFolder);
 
     // The held IDs of a POS table ("CUSTOMERS", "ORDERS", "KINDS", ...), oldest first.
     QStringList ids(const QString& table) const;

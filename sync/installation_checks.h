@@ -69,10 +69,10 @@ void checkPosClock(db::Connection& pos, const QDateTime& now, int windowMinutes,
 
 // The data folder writable (a probe file made and removed) and the files that hold passwords
 // (settings.ini, velka.ini, the remembered sign-ins) closed to other users.
-void checkDataFolder(const QString& cur, InstallationReport& report);
+void checkDataFolder(const QString& dataFolder, InstallationReport& report);
 
 // The last run of each kind from the run history of the data folder.
-void checkLastRuns(const QString& cur, const QDateTime& now, InstallationReport& report);
+void checkLastRuns(const QString& dataFolder, const QDateTime& now, InstallationReport& report);
 
 class Connector;
 // Every check above that a running connector can make, on its ERP connection and its settings

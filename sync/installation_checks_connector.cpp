@@ -18,8 +18,8 @@ void checkDatabases(Connector& connector, InstallationReport& report) {
     report.add(u"ERP connection"_s, CheckLevel::ok,
                u"%1 as %2, character set %3"_s.arg(erpParams.connectString(), erpParams.user, erpParams.charset));
     checkErpSchema(erp, report);
-    checkErpRows(erp.erpDatabase, connector.settings, connector.defaultItemGroup, ConnectorSettings::fileIn(env.cur),
-                 report);
+    checkErpRows(erp.erpDatabase, connector.settings, connector.defaultItemGroup,
+                 ConnectorSettings::fileIn(env.dataFolder), report);
 
     bool greek = false;
     try {
@@ -33,23 +33,23 @@ void checkDatabases(Connector& connector, InstallationReport& report) {
     } catch (const velka::Error& e) {
         report.add(u"POS connection"_s, CheckLevel::fail, e.message(),
                    u"check \"dbserver\", \"dbport\", \"dbdatabase\", \"dbusername\" and \"dbpassword\" in "_s +
-                       ConnectorSettings::fileIn(env.cur));
+                       ConnectorSettings::fileIn(env.dataFolder));
     }
-    checkErpCharacterSet(erp.erpDatabase, u"%1settings.ini"_s.arg(env.cur), greek, report);
+    checkErpCharacterSet(erp.erpDatabase, u"%1settings.ini"_s.arg(env.dataFolder), greek, report);
 }
 
 }  // namespace
 
 void checkConnector(Connector& connector, InstallationReport& report) {
-    const QString cur = connector.environment().cur;
-    checkDataFolder(cur, report);
+    const QString dataFolder = connector.environment().dataFolder;
+    checkDataFolder(dataFolder, report);
     try {
         checkDatabases(connector, report);
     } catch (const velka::Error& e) {
         report.add(u"ERP database"_s, CheckLevel::fail, e.message(),
                    u"correct what the message names and check again"_s);
     }
-    checkLastRuns(cur, QDateTime::currentDateTimeUtc(), report);
+    checkLastRuns(dataFolder, QDateTime::currentDateTimeUtc(), report);
 }
 
 }  // namespace velka::sync

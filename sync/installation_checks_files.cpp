@@ -15,9 +15,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The files of the folder that hold a password (or a remembered sign-in).
-QStringList passwordFiles(const QString& cur) {
-    QStringList files{cur + u"settings.ini"_s, ConnectorSettings::fileIn(cur)};
-    const QDir personal(cur + u"personal"_s);
+QStringList passwordFiles(const QString& dataFolder) {
+    QStringList files{dataFolder + u"settings.ini"_s, ConnectorSettings::fileIn(dataFolder)};
+    const QDir personal(dataFolder + u"personal"_s);
     for (const QString& user : personal.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QDir folder(personal.filePath(user));
         for (const QString& name : folder.entryList({u"*.prv"_s, u"settings.ini"_s}, QDir::Files))
@@ -28,20 +28,21 @@ QStringList passwordFiles(const QString& cur) {
 
 }  // namespace
 
-void checkDataFolder(const QString& cur, InstallationReport& report) {
-    QTemporaryFile probe(cur + u".velka-doctor-XXXXXX"_s);
-    if (!QFileInfo(cur).isDir())
-        report.add(u"Data folder"_s, CheckLevel::fail, cur + u" does not exist"_s,
-                   u"mkdir -p %1, or give the right folder with --home or VELKA_HOME"_s.arg(cur));
+void checkDataFolder(const QString& dataFolder, InstallationReport& report) {
+    QTemporaryFile probe(dataFolder + u".velka-doctor-XXXXXX"_s);
+    if (!QFileInfo(dataFolder).isDir())
+        report.add(u"Data folder"_s, CheckLevel::fail, dataFolder + u" does not exist"_s,
+                   u"mkdir -p %1, or give the right folder with --home or VELKA_HOME"_s.arg(dataFolder));
     else if (probe.open())
-        report.add(u"Data folder"_s, CheckLevel::ok, cur + u" is writable"_s);
+        report.add(u"Data folder"_s, CheckLevel::ok, dataFolder + u" is writable"_s);
     else
-        report.add(u"Data folder"_s, CheckLevel::fail, u"%1 cannot be written: %2"_s.arg(cur, probe.errorString()),
+        report.add(u"Data folder"_s, CheckLevel::fail,
+                   u"%1 cannot be written: %2"_s.arg(dataFolder, probe.errorString()),
                    u"give the user who runs the connector write access to %1 (or choose another with --home or "
-                   "VELKA_HOME)"_s.arg(cur));
+                   "VELKA_HOME)"_s.arg(dataFolder));
 
     QStringList open;
-    for (const QString& file : passwordFiles(cur)) {
+    for (const QString& file : passwordFiles(dataFolder)) {
         if (!QFileInfo::exists(file)) continue;
         const QFileDevice::Permissions others =
             QFile::permissions(file) &
@@ -55,9 +56,9 @@ void checkDataFolder(const QString& cur, InstallationReport& report) {
                    u"chmod 600 "_s + open.join(u' '));
 }
 
-void checkLastRuns(const QString& cur, const QDateTime& now, InstallationReport& report) {
+void checkLastRuns(const QString& dataFolder, const QDateTime& now, InstallationReport& report) {
     using namespace velka::history;
-    const QString file = RunHistory::fileIn(cur);
+    const QString file = RunHistory::fileIn(dataFolder);
     std::vector<KindStatus> kinds;
     try {
         kinds = QFileInfo::exists(file) ? statusOf(RunHistory(file, RunHistory::Access::readOnly), {}, now)

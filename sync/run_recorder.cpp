@@ -51,8 +51,8 @@ QString runTitle(history::RunKind kind) {
     return {};
 }
 
-RunRecorder::RunRecorder(QString cur, Ui& ui, LogLine log, std::function<QDateTime()> now)
-    : cur_(std::move(cur)), ui_(ui), log_(std::move(log)), now_(std::move(now)) {}
+RunRecorder::RunRecorder(QString dataFolder, Ui& ui, LogLine log, std::function<QDateTime()> now)
+    : cur_(std::move(dataFolder)), ui_(ui), log_(std::move(log)), now_(std::move(now)) {}
 
 RunRecorder::~RunRecorder() = default;
 
@@ -90,7 +90,7 @@ history::Retention RunRecorder::retention() {
     history::Retention kept;
     const QString file = ConnectorSettings::fileIn(cur_);
     auto read = [&](const QString& key, int fallback) {
-        const QString text = IniReadWrite(file, u"History"_s, key, QString::number(fallback), grid_col::restore);
+        const QString text = IniReadWrite(file, u"History"_s, key, QString::number(fallback), SettingMode::restore);
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
         if (ok && value >= 0) return value;

@@ -23,9 +23,9 @@ class RunRecorder {
 public:
     using LogLine = std::function<void(const QString& entry)>;
 
-    // `cur` is the data folder (with trailing "/") that holds velka.ini and the history file.
+    // `dataFolder` is the data folder (with trailing "/") that holds velka.ini and the history file.
     // `log` takes "title|detail|tag" entries for the daily log; empty: no log lines.
-    RunRecorder(QString cur, Ui& ui, LogLine log, std::function<QDateTime()> now);
+    RunRecorder(QString dataFolder, Ui& ui, LogLine log, std::function<QDateTime()> now);
     ~RunRecorder();
 
     // Records `run` (which returns its summary) as a run of `kind` started by `trigger`.

@@ -21,12 +21,12 @@ QString twoDigits(int n) { return QString::number(n).rightJustified(2, u'0'); }
 QString SyncState::file() const { return cur_ + u"velka_sync.ini"_s; }
 
 QString SyncState::read(const QString& key, const QString& defaultValue) const {
-    if (writes_ == Writes::write) return IniReadWrite(file(), kSection, key, defaultValue, grid_col::restore);
+    if (writes_ == Writes::write) return IniReadWrite(file(), kSection, key, defaultValue, SettingMode::restore);
     const std::optional<QString> stored = LoadIniFile(file()).value(kSection, key);
     return stored && !stored->isEmpty() ? *stored : defaultValue;
 }
 void SyncState::write(const QString& key, const QString& stamp) const {
-    if (writes_ == Writes::write) IniReadWrite(file(), kSection, key, stamp, grid_col::save);
+    if (writes_ == Writes::write) IniReadWrite(file(), kSection, key, stamp, SettingMode::save);
 }
 
 QString SyncState::lastCustomers() const { return read(u"lastupdate_cust"_s, u"1/1/2013"_s); }

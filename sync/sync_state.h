@@ -18,7 +18,8 @@ public:
     // readOnly (a dry run): the stamps are read, missing ones as their defaults, and nothing is
     // written, neither a default nor a new stamp.
     enum class Writes { write, readOnly };
-    explicit SyncState(QString cur, Writes writes = Writes::write) : cur_(std::move(cur)), writes_(writes) {}
+    explicit SyncState(QString dataFolder, Writes writes = Writes::write)
+        : cur_(std::move(dataFolder)), writes_(writes) {}
 
     QString file() const;
 

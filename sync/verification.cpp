@@ -36,12 +36,12 @@ public:
         : connector_(connector),
           env_(connector.environment()),
           erp_(env_.erp),
-          held_(env_.cur),
+          held_(env_.dataFolder),
           sizes_(erp_.erpDatabase),
           ctx_{erp_,
                connector.queries,
                connector.settings,
-               SyncState(env_.cur),
+               SyncState(env_.dataFolder),
                env_.ui,
                env_.now,
                connector.taxObligation,
@@ -267,7 +267,7 @@ Reconciliation reconcileOrders(Connector& connector, const QDate& from, const QD
     report.documentType = connector.settings.orders_doc.trimmed().toInt(&ok);
     if (!ok)
         throw Error(u"'%1' is not a whole number: correct \"Orders document ID\" (orders_doc in %2)."_s.arg(
-            connector.settings.orders_doc, ConnectorSettings::fileIn(connector.environment().cur)));
+            connector.settings.orders_doc, ConnectorSettings::fileIn(connector.environment().dataFolder)));
     Reconciler(connector, report).run();
     return report;
 }

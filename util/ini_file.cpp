@@ -44,10 +44,10 @@ void SaveIniFile(const QString& fileName, const IniDocument& doc) {
 }
 
 QString IniReadWrite(const QString& fileName, const QString& section, const QString& key, const QString& value,
-                     grid_col mode) {
+                     SettingMode mode) {
     const std::optional<QByteArray> before = readIniBytes(fileName);
     IniDocument doc = before ? IniDocument::parse(*before) : IniDocument();
-    if (mode == grid_col::save) {
+    if (mode == SettingMode::save) {
         doc.setValue(section, key, value);
         saveIfChanged(fileName, doc, before);
         return {};

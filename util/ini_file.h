@@ -5,8 +5,8 @@
 
 #include <QString>
 
-#include "util/grid_col.h"
 #include "util/ini_document.h"
+#include "util/setting_mode.h"
 
 namespace velka {
 
@@ -20,7 +20,7 @@ namespace velka {
 // folder, read-only file or folder, full disk), FileOpenError when an existing file cannot be
 // read, and Error "EIniFileException" for a name or value a file line cannot hold.
 QString IniReadWrite(const QString& fileName, const QString& section, const QString& key, const QString& value,
-                     grid_col mode);
+                     SettingMode mode);
 
 // The whole file as IniReadWrite sees it (FileOpenError when it exists but cannot be read),
 // and the atomic replacement it writes with (FileError).

@@ -32,7 +32,7 @@ TEST(DesktopProgram, AStopSignalClosesItInOrder) {
     for (const auto& [signal, port] :
          {std::pair{SIGTERM, "3050"}, std::pair{SIGINT, "3050"}, std::pair{SIGTERM, "x"}}) {
         SCOPED_TRACE(std::string(signal == SIGTERM ? "SIGTERM" : "SIGINT") + " dbport " + port);
-        IniReadWrite(dir.file(u"velka.ini"_s), u"General"_s, u"dbport"_s, QString::fromLatin1(port), grid_col::save);
+        IniReadWrite(dir.file(u"velka.ini"_s), u"General"_s, u"dbport"_s, QString::fromLatin1(port), SettingMode::save);
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"VELKA_HOME"_s, dir.path());

@@ -42,20 +42,20 @@ public:
 
 class RecordingLink : public app::ConnectorLink {
 public:
-    explicit RecordingLink(QString cur) : cur_(std::move(cur)) {}
+    explicit RecordingLink(QString dataFolder) : cur_(std::move(dataFolder)) {}
 
-    QString cur() const override { return cur_; }
+    QString dataFolder() const override { return cur_; }
     sync::ConnectorSettings& settings() override { return settings_; }
     void loadErpDefaults() override { step(QStringLiteral("loadErpDefaults")); }
     void switchSqlMonitor() override { step(QStringLiteral("switchSqlMonitor")); }
     void connectPos() override { step(QStringLiteral("connectPos")); }
-    sync::RunSummary get_documents(history::RunTrigger trigger) override {
+    sync::RunSummary syncDocuments(history::RunTrigger trigger) override {
         triggers << trigger;
-        return run(QStringLiteral("get_documents"));
+        return run(QStringLiteral("syncDocuments"));
     }
-    sync::RunSummary get_products(history::RunTrigger trigger) override {
+    sync::RunSummary syncProducts(history::RunTrigger trigger) override {
         triggers << trigger;
-        return run(QStringLiteral("get_products"));
+        return run(QStringLiteral("syncProducts"));
     }
     bool runInProgress() const override { return running_; }
     bool resetSync(history::RunTrigger trigger) override {

@@ -30,7 +30,7 @@ protected:
 
     QString velkaIni() const { return dir.file(u"velka.ini"_s); }
     void setKey(const QString& key, const QString& value) {
-        IniReadWrite(velkaIni(), u"General"_s, key, value, grid_col::save);
+        IniReadWrite(velkaIni(), u"General"_s, key, value, SettingMode::save);
     }
     // A dialog of the program opens and closes, and the window becomes the active one again.
     void returnFromDialog() {
@@ -214,10 +214,10 @@ TEST_F(MainWindowTest, ButtonsAndTimerTicksRunTheirImportsWithTheEditedSettings)
     link.calls.clear();
     // The timers as armed, only faster.
     window.docsTimer->setInterval(1);
-    ASSERT_TRUE(waitUntil([&] { return link.calls.contains(u"get_documents"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return link.calls.contains(u"syncDocuments"_s); }));
     window.docsTimer->stop();
     window.productsTimer->setInterval(1);
-    ASSERT_TRUE(waitUntil([&] { return link.calls.contains(u"get_products"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return link.calls.contains(u"syncProducts"_s); }));
     window.productsTimer->stop();
 
     EXPECT_TRUE(ui.messages.isEmpty());
@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, ClickWithTheSyncDocsTagRunsDocumentsAndAnyOtherTagProduct
         sender.setProperty(MainWindow::tagProperty, tag);
         window.syncClicked(&sender);
     }
-    EXPECT_EQ(link.calls, (QStringList{u"get_documents"_s, u"get_products"_s, u"get_products"_s, u"get_products"_s}));
+    EXPECT_EQ(link.calls, (QStringList{u"syncDocuments"_s, u"syncProducts"_s, u"syncProducts"_s, u"syncProducts"_s}));
 }
 
 TEST_F(MainWindowTest, ASecondClickOrTickDuringARunStartsNoSecondRun) {
@@ -249,7 +249,7 @@ TEST_F(MainWindowTest, ASecondClickOrTickDuringARunStartsNoSecondRun) {
         EXPECT_FALSE(window.resetSyncButton->isEnabled());
     };
     window.syncDocsButton->click();
-    EXPECT_EQ(link.calls, QStringList{u"get_documents"_s});
+    EXPECT_EQ(link.calls, QStringList{u"syncDocuments"_s});
     using history::RunTrigger;
     EXPECT_EQ(link.refused, (QList{RunTrigger::button, RunTrigger::button, RunTrigger::timer, RunTrigger::timer}));
     EXPECT_TRUE(window.syncDocsButton->isEnabled());
@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, ActivationDuringARunWaitsForItsEnd) {
     link.duringRun = [this] { returnFromDialog(); };
     window.syncDocsButton->click();
     EXPECT_EQ(link.calls,
-              (QStringList{u"get_documents"_s, u"loadErpDefaults"_s, u"switchSqlMonitor"_s, u"connectPos"_s}));
+              (QStringList{u"syncDocuments"_s, u"loadErpDefaults"_s, u"switchSqlMonitor"_s, u"connectPos"_s}));
 }
 
 TEST_F(MainWindowTest, ResetSyncAsksWithNoAsTheDefaultAndNoKeepsTheFile) {
@@ -394,7 +394,7 @@ TEST_F(MainWindowTest, ATimedRunThatFailsShowsNoBoxAndTheNextTickTriesAgain) {
     window.docsTimerTick();
     window.docsTimerTick();
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u"\n"_s).toStdString();
-    EXPECT_EQ(link.calls.count(u"get_documents"_s), 2);
+    EXPECT_EQ(link.calls.count(u"syncDocuments"_s), 2);
     // A click still reports its error in a box.
     window.syncDocsButton->click();
     EXPECT_EQ(ui.messages, QStringList{link.runError});

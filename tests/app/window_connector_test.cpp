@@ -31,9 +31,9 @@ using namespace Qt::Literals::StringLiterals;
 // The settings store's file back end as the activation reads it: "#" is the personal file.
 class PersonalIniStore : public erp::SettingsAccess {
 public:
-    explicit PersonalIniStore(QString tempcur) : tempcur_(std::move(tempcur)) {}
+    explicit PersonalIniStore(QString personalFolder) : tempcur_(std::move(personalFolder)) {}
     QString accessSetting(const QString& file, const QString& section, const QString& key, const QString& value,
-                          grid_col mode) override {
+                          SettingMode mode) override {
         return IniReadWrite(file == u"#"_s ? tempcur_ + u"settings.ini"_s : file, section, key, value, mode);
     }
 
@@ -45,7 +45,7 @@ class WindowConnectorTest : public ::testing::Test {
 protected:
     WindowConnectorTest() {
         formatSettings() = FormatSettings::greek();
-        QDir().mkpath(tempcur);
+        QDir().mkpath(personalFolder);
         schema::createErpDatabase(embeddedParams(erpPath));
         erp.erpDatabase.params() = embeddedParams(erpPath);
         erp.erpDatabase.open();
@@ -55,7 +55,7 @@ protected:
     ~WindowConnectorTest() override { connector.posDatabase.close(); }
 
     void setKey(const QString& key, const QString& value) {
-        IniReadWrite(cur + u"velka.ini"_s, u"General"_s, key, value, grid_col::save);
+        IniReadWrite(dataFolder + u"velka.ini"_s, u"General"_s, key, value, SettingMode::save);
     }
     void usePosDatabase() {
         schema::createPosDatabase(embeddedParams(posPath));
@@ -64,14 +64,14 @@ protected:
     }
 
     ScratchDir dir;
-    QString cur = dir.path();
-    QString tempcur = cur + u"personal/tester/"_s;
-    QString erpPath = cur + u"erp.fdb"_s;
-    QString posPath = cur + u"pos.fdb"_s;
-    PersonalIniStore store{tempcur};
+    QString dataFolder = dir.path();
+    QString personalFolder = dataFolder + u"personal/tester/"_s;
+    QString erpPath = dataFolder + u"erp.fdb"_s;
+    QString posPath = dataFolder + u"pos.fdb"_s;
+    PersonalIniStore store{personalFolder};
     ScriptedUi ui;
     erp::ErpDatasetsTestAccess erp{store};
-    sync::Connector connector{sync::ConnectorEnvironment{cur, tempcur, erp, store, ui, {}}};
+    sync::Connector connector{sync::ConnectorEnvironment{dataFolder, personalFolder, erp, store, ui, {}}};
     app::ConnectorLinkTo link{connector};
     app::MainWindow window;
 };
@@ -80,7 +80,7 @@ TEST_F(WindowConnectorTest, AFirstStartOnAnEmptyFolderWritesEveryKeyAndConnectsN
     window.activate();
 
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u"\n"_s).toStdString();
-    const IniDocument ini = LoadIniFile(cur + u"velka.ini"_s);
+    const IniDocument ini = LoadIniFile(dataFolder + u"velka.ini"_s);
     for (const char* key :
          {"manufacturer_field", "size_field",      "color_field",        "orders_doc",      "customers_id",
           "material_field",     "height1_field",   "height2_field",      "docs_time",       "products_time",
@@ -137,14 +137,14 @@ TEST_F(WindowConnectorTest, AnErpErrorEndsTheActivationBeforeTheWindowKeys) {
     window.activate();
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].startsWith(u"Reading the ERP defaults failed:\r\r"_s)) << ui.messages[0].toStdString();
-    EXPECT_FALSE(QFile::exists(cur + u"velka.ini"_s));
+    EXPECT_FALSE(QFile::exists(dataFolder + u"velka.ini"_s));
     // The customer defaults read before the failing step stay written.
-    EXPECT_EQ(LoadIniFile(tempcur + u"settings.ini"_s).value(u"Pelates"_s, u"tax_obl"_s), u"1"_s);
+    EXPECT_EQ(LoadIniFile(personalFolder + u"settings.ini"_s).value(u"Pelates"_s, u"tax_obl"_s), u"1"_s);
 
     erp.erpDatabase.open();
     window.activate();
     EXPECT_EQ(ui.messages.size(), 1);
-    EXPECT_TRUE(QFile::exists(cur + u"velka.ini"_s));
+    EXPECT_TRUE(QFile::exists(dataFolder + u"velka.ini"_s));
 }
 
 TEST_F(WindowConnectorTest, TheButtonsRunTheImportsAndShowWhatFails) {
@@ -158,7 +158,7 @@ TEST_F(WindowConnectorTest, TheButtonsRunTheImportsAndShowWhatFails) {
     window.syncProductsButton->click();
     window.syncDocsButton->click();
     EXPECT_EQ(ui.messages.size(), 1) << ui.messages.join(u"\n"_s).toStdString();
-    const IniDocument stamps = LoadIniFile(cur + u"velka_sync.ini"_s);
+    const IniDocument stamps = LoadIniFile(dataFolder + u"velka_sync.ini"_s);
     EXPECT_TRUE(stamps.value(u"General"_s, u"lastupdate"_s).has_value());
     EXPECT_TRUE(stamps.value(u"General"_s, u"lastupdate_doc"_s).has_value());
     EXPECT_EQ(ui.calls.count(u"hide"_s), 3);
@@ -175,7 +175,7 @@ TEST_F(WindowConnectorTest, EveryRunIsRecordedWithTheButtonOrTimerThatStartedIt)
 
     using history::RunKind;
     using history::RunTrigger;
-    const auto runs = history::RunHistory(history::RunHistory::fileIn(cur)).runs({.last = 0});
+    const auto runs = history::RunHistory(history::RunHistory::fileIn(dataFolder)).runs({.last = 0});
     const std::vector<std::pair<RunKind, RunTrigger>> expected{{RunKind::reset, RunTrigger::button},
                                                                {RunKind::syncDocs, RunTrigger::timer},
                                                                {RunKind::syncProducts, RunTrigger::timer},
@@ -188,14 +188,14 @@ TEST_F(WindowConnectorTest, EveryRunIsRecordedWithTheButtonOrTimerThatStartedIt)
 }
 
 TEST_F(WindowConnectorTest, ATimedRunThatFailsIsShownInTheStatusAreaAndTheHistoryWithoutABox) {
-    setKey(u"dbdatabase"_s, cur + u"missing-pos.fdb"_s);
+    setKey(u"dbdatabase"_s, dataFolder + u"missing-pos.fdb"_s);
     window.activate();
     ui.messages.clear();
     window.docsTimerTick();
     window.docsTimerTick();
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u"\n"_s).toStdString();
 
-    const auto runs = history::RunHistory(history::RunHistory::fileIn(cur)).runs({.last = 0});
+    const auto runs = history::RunHistory(history::RunHistory::fileIn(dataFolder)).runs({.last = 0});
     ASSERT_EQ(runs.size(), 2u);
     for (const history::RunRecord& run : runs) {
         EXPECT_EQ(run.outcome, history::RunOutcome::failed);
@@ -229,7 +229,7 @@ protected:
     }
 
     app::QtUi qtUi;
-    sync::Connector cancelConnector{sync::ConnectorEnvironment{cur, tempcur, erp, store, qtUi, {}}};
+    sync::Connector cancelConnector{sync::ConnectorEnvironment{dataFolder, personalFolder, erp, store, qtUi, {}}};
     app::ConnectorLinkTo cancelLink{cancelConnector};
     app::MainWindow cancelWindow{app::MainWindow::Tray::never};
 };
@@ -251,12 +251,13 @@ TEST_F(WindowCancelTest, CancelEndsTheRunAfterTheCurrentOrderAndWritesNoStamp) {
     EXPECT_TRUE(std::any_of(stepsSeen.begin(), stepsSeen.end(), [](const QString& s) {
         return s.startsWith(u"customers: 0 of "_s);
     })) << stepsSeen.join(u" | "_s).toStdString();
-    const auto runs = history::RunHistory(history::RunHistory::fileIn(cur)).runs({.last = 1});
+    const auto runs = history::RunHistory(history::RunHistory::fileIn(dataFolder)).runs({.last = 1});
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].outcome, history::RunOutcome::stopped) << runs[0].error.toStdString();
     // The orders' stamp keeps its default: the next run reads every order again.
-    EXPECT_EQ(LoadIniFile(cur + u"velka_sync.ini"_s).value(u"General"_s, u"lastupdate_doc"_s).value_or(u"1/1/201"_s),
-              u"1/1/201"_s);
+    EXPECT_EQ(
+        LoadIniFile(dataFolder + u"velka_sync.ini"_s).value(u"General"_s, u"lastupdate_doc"_s).value_or(u"1/1/201"_s),
+        u"1/1/201"_s);
     EXPECT_FALSE(cancelWindow.waitPanel->isVisible());
     EXPECT_TRUE(cancelWindow.syncDocsButton->isEnabled());
     cancelConnector.posDatabase.close();

@@ -39,9 +39,9 @@ namespace {
 
 class PersonalIniStore : public erp::SettingsAccess {
 public:
-    explicit PersonalIniStore(QString tempcur) : tempcur_(std::move(tempcur)) {}
+    explicit PersonalIniStore(QString personalFolder) : tempcur_(std::move(personalFolder)) {}
     QString accessSetting(const QString& file, const QString& section, const QString& key, const QString& value,
-                          grid_col mode) override {
+                          SettingMode mode) override {
         return IniReadWrite(file == u"#"_s ? tempcur_ + u"settings.ini"_s : file, section, key, value, mode);
     }
 
@@ -72,11 +72,11 @@ int main(int argc, char* argv[]) {
     formatSettings() = FormatSettings::greek();
 
     test::ScratchDir dir;
-    const QString cur = dir.path();
-    const QString tempcur = cur + u"personal/bookkeeper/"_s;
-    QDir().mkpath(tempcur);
-    const QString erpPath = cur + u"main.fdb"_s;
-    const QString posPath = cur + u"pos.fdb"_s;
+    const QString dataFolder = dir.path();
+    const QString personalFolder = dataFolder + u"personal/bookkeeper/"_s;
+    QDir().mkpath(personalFolder);
+    const QString erpPath = dataFolder + u"main.fdb"_s;
+    const QString posPath = dataFolder + u"pos.fdb"_s;
     schema::createErpDatabase(test::embeddedParams(erpPath));
     schema::createPosDatabase(test::embeddedParams(posPath));
     {
@@ -90,19 +90,19 @@ int main(int argc, char* argv[]) {
         tools::generatePosData(pos, data);
     }
     auto setKey = [&](const QString& key, const QString& value) {
-        IniReadWrite(cur + u"velka.ini"_s, u"General"_s, key, value, grid_col::save);
+        IniReadWrite(dataFolder + u"velka.ini"_s, u"General"_s, key, value, SettingMode::save);
     };
     setKey(u"dbdatabase"_s, posPath);
     setKey(u"dbusername"_s, u"SYSDBA"_s);
     setKey(u"docs_time"_s, u"5"_s);
     setKey(u"products_time"_s, u"30"_s);
 
-    PersonalIniStore store{tempcur};
+    PersonalIniStore store{personalFolder};
     erp::ErpDatasets erp{store};
     erp.erpDatabase.params() = test::embeddedParams(erpPath);
     erp.erpDatabase.open();
     app::QtUi ui;
-    sync::Connector connector{sync::ConnectorEnvironment{cur, tempcur, erp, store, ui, {}}};
+    sync::Connector connector{sync::ConnectorEnvironment{dataFolder, personalFolder, erp, store, ui, {}}};
     app::ConnectorLinkTo link{connector};
     app::MainWindow window;
     ui.setMainWindow(&window);
@@ -122,7 +122,7 @@ int main(int argc, char* argv[]) {
     ok &= grab(out + u"main-window-idle.png"_s, window.frameGeometry());
 
     // During a run: the orders again from the start, the shot taken while they are imported.
-    QFile::remove(cur + u"velka_sync.ini"_s);
+    QFile::remove(dataFolder + u"velka_sync.ini"_s);
     bool during = false;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
@@ -139,9 +139,9 @@ int main(int argc, char* argv[]) {
     ok &= during;
 
     // A timed run that fails: the POS database has gone.
-    setKey(u"dbdatabase"_s, cur + u"moved-away.fdb"_s);
+    setKey(u"dbdatabase"_s, dataFolder + u"moved-away.fdb"_s);
     connector.posDatabase.close();
-    connector.settings.dbdatabase = cur + u"moved-away.fdb"_s;
+    connector.settings.dbdatabase = dataFolder + u"moved-away.fdb"_s;
     window.docsTimerTick();
     window.refreshStatus();
     settle(800);

@@ -104,7 +104,7 @@ TEST_F(XvfbWindowTest, CloseHidesToTheTrayWhileATimerIsOnAndQuitEndsInOrder) {
     EXPECT_TRUE(window->docsTimer->isActive());
 
     window->tray->syncDocsAction->trigger();
-    EXPECT_EQ(link.calls.count(u"get_documents"_s), 1);
+    EXPECT_EQ(link.calls.count(u"syncDocuments"_s), 1);
     window->tray->showWindowAction->trigger();
     EXPECT_TRUE(waitUntil([&] { return window->isVisible(); }));
 

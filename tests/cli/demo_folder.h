@@ -28,7 +28,7 @@ public:
     QString path() const { return dir.path(); }
     QString file(const QString& name) const { return dir.file(name); }
     void setKey(const QString& key, const QString& value) const {
-        IniReadWrite(dir.file(QStringLiteral("velka.ini")), QStringLiteral("General"), key, value, grid_col::save);
+        IniReadWrite(dir.file(QStringLiteral("velka.ini")), QStringLiteral("General"), key, value, SettingMode::save);
     }
     QString stamp(const QString& key) const {
         return LoadIniFile(dir.file(QStringLiteral("velka_sync.ini")))

@@ -17,7 +17,7 @@ class CliTest : public ::testing::Test {
 protected:
     QString syncValue(const char* key) {
         return IniReadWrite(dir.file(u"velka_sync.ini"_s), u"General"_s, QString::fromUtf8(key), u"<none>"_s,
-                            grid_col::restore);
+                            SettingMode::restore);
     }
     cli::SessionOptions options() const { return {dir.path(), {}, false}; }
     int demo() { return cli::demo(dir.path(), ui, small); }
@@ -52,14 +52,14 @@ TEST_F(CliTest, ResetSyncWithYesForgetsTheStampsAndBadSettingsFailTheRun) {
     EXPECT_EQ(cli::resetSync(options(), ui, true), exitStatus(ExitCode::success));
     EXPECT_FALSE(QFile::exists(dir.file(u"velka_sync.ini"_s)));
 
-    IniReadWrite(dir.file(u"velka.ini"_s), u"General"_s, u"orders_doc"_s, u"x"_s, grid_col::save);
+    IniReadWrite(dir.file(u"velka.ini"_s), u"General"_s, u"orders_doc"_s, u"x"_s, SettingMode::save);
     EXPECT_EQ(cli::syncDocs(options(), ui), exitStatus(ExitCode::failed));
     EXPECT_EQ(syncValue("lastupdate_cust"), u"<none>"_s);
 }
 
 TEST_F(CliTest, MissingPosDatabaseIsAClearFailure) {
     ASSERT_EQ(demo(), exitStatus(ExitCode::success));
-    IniReadWrite(dir.file(u"velka.ini"_s), u"General"_s, u"dbdatabase"_s, dir.file(u"gone.fdb"_s), grid_col::save);
+    IniReadWrite(dir.file(u"velka.ini"_s), u"General"_s, u"dbdatabase"_s, dir.file(u"gone.fdb"_s), SettingMode::save);
     EXPECT_EQ(cli::syncDocs(options(), ui), exitStatus(ExitCode::failed));
 }
 

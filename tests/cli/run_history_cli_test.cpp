@@ -144,7 +144,7 @@ TEST_F(CliHistoryTest, AStopRequestEndsTheRunBeforeTheNextRowAndWritesNoStamp) {
     StoppingUi ui{sink};
     sync::RunSummary summary;
     const int code = cli::withSession({demo.path(), {}, false}, ui, cli::PosConnection::connect, [&](cli::Session& s) {
-        summary = s.connector().get_documents();
+        summary = s.connector().syncDocuments();
         return 0;
     });
     std::fclose(sink);

@@ -219,7 +219,7 @@ protected:
     }
     // Ends every other attachment to the database, as a server shutdown or a network cut would.
     void cutOtherAttachments() {
-        db::Connection killer(embeddedParams(cur() + QStringLiteral("dbs/main.fdb")));
+        db::Connection killer(embeddedParams(dataFolder() + QStringLiteral("dbs/main.fdb")));
         killer.open();
         killer.execute(QStringLiteral("delete from mon$attachments where mon$attachment_id <> current_connection"));
         killer.close();
@@ -269,7 +269,7 @@ TEST_F(ErpErrorTest, LossThatCannotBeRecoveredAfterTheStartFailsTheStatementAndT
     cutOtherAttachments();
     // The database is out of reach for now: the reconnection fails.
     const QString path = session->erpDatabase.params().database;
-    session->erpDatabase.params().database = cur() + QStringLiteral("dbs/gone.fdb");
+    session->erpDatabase.params().database = dataFolder() + QStringLiteral("dbs/gone.fdb");
     bool raised = false;
     EXPECT_EQ(run(QStringLiteral("update \"dikaivmata\" set \"Titlos\" = 'x' where 1 = 0"), &raised), std::nullopt);
     EXPECT_TRUE(raised);
@@ -286,7 +286,8 @@ TEST_F(ErpErrorTest, LossThatCannotBeRecoveredAfterTheStartFailsTheStatementAndT
 TEST_F(ErpErrorTest, DatabaseThatCannotBeOpenedAtStartWithForceTwoEndsQuietly) {
     plainWorkstation();
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("2"));
-    setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("path"), cur() + QStringLiteral("dbs/none.fdb"));
+    setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("path"),
+           dataFolder() + QStringLiteral("dbs/none.fdb"));
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1"));
     EXPECT_EQ(start(), ExitCode::databaseLost);
     EXPECT_TRUE(ui.messages.isEmpty());

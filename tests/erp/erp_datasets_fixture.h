@@ -35,11 +35,11 @@ namespace velka::test {
 class MemorySettings : public erp::SettingsAccess {
 public:
     QString accessSetting(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
-                          grid_col action_) override {
+                          SettingMode action_) override {
         if (failing) throw velka::Error(QStringLiteral("settings store unavailable"));
         const QString id = filename_ + QLatin1Char('|') + root_ + QLatin1Char('|') + key_;
         reads.append(id);
-        if (action_ == grid_col::save) {
+        if (action_ == SettingMode::save) {
             values[id] = value_;
             return {};
         }

@@ -21,20 +21,20 @@ using erp::SettingsStore;
 class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        cur = home.path();
-        tempcur = cur + QStringLiteral("personal/tester/");
-        QDir().mkpath(tempcur);
+        dataFolder = home.path();
+        personalFolder = dataFolder + QStringLiteral("personal/tester/");
+        QDir().mkpath(personalFolder);
     }
 
     SettingsStore& makeStore(const QString& profile = {}, const QString& user = QStringLiteral("tester")) {
         store = std::make_unique<SettingsStore>(
-            connection, SettingsStore::Scope{&settingsInFiles, &cur, &tempcur, &erpUserNumber, user, profile,
-                                             [](const QString& folder) { return QDir().mkdir(folder); }});
+            connection, SettingsStore::Scope{&settingsInFiles, &dataFolder, &personalFolder, &erpUserNumber, user,
+                                             profile, [](const QString& folder) { return QDir().mkdir(folder); }});
         return *store;
     }
 
     ScratchDir home;
-    QString cur, tempcur;
+    QString dataFolder, personalFolder;
     bool settingsInFiles = true;
     qint32 erpUserNumber = -1;
     db::Connection connection;
@@ -46,8 +46,8 @@ protected:
 struct FileCase {
     const char* name;
     const char* profile;
-    const char* file;     // "#", "W" (cur + settings.ini) or "P" (tempcur + settings.ini)
-    const char* iniFile;  // relative to cur
+    const char* file;     // "#", "W" (dataFolder + settings.ini) or "P" (personalFolder + settings.ini)
+    const char* iniFile;  // relative to dataFolder
     const char* rowName;
 };
 
@@ -57,10 +57,10 @@ TEST_P(SettingsFileNameTest, BothBackEndsNameTheFileByTheProfileRules) {
     const FileCase& c = GetParam();
     makeStore(QString::fromLatin1(c.profile));
     const QString file = QString::fromLatin1(c.file);
-    const QString name = file == QLatin1String("W")   ? cur + QStringLiteral("settings.ini")
-                         : file == QLatin1String("P") ? tempcur + QStringLiteral("settings.ini")
+    const QString name = file == QLatin1String("W")   ? dataFolder + QStringLiteral("settings.ini")
+                         : file == QLatin1String("P") ? personalFolder + QStringLiteral("settings.ini")
                                                       : file;
-    EXPECT_EQ(store->iniFileFor(name), cur + QString::fromLatin1(c.iniFile));
+    EXPECT_EQ(store->iniFileFor(name), dataFolder + QString::fromLatin1(c.iniFile));
     EXPECT_EQ(store->rowNameFor(name), QString::fromLatin1(c.rowName));
 }
 
@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SettingsStoreTest, NamedProfileCreatesItsFolder) {
     makeStore(QStringLiteral("shop2"));
     store->accessSetting(QStringLiteral("#"), QStringLiteral("General"), QStringLiteral("k"), QStringLiteral("v"),
-                         grid_col::save);
-    EXPECT_EQ(LoadIniFile(cur + QStringLiteral("personal/shop2/settings.ini")).value("General", "k"),
+                         SettingMode::save);
+    EXPECT_EQ(LoadIniFile(dataFolder + QStringLiteral("personal/shop2/settings.ini")).value("General", "k"),
               QStringLiteral("v"));
 }
 
@@ -89,23 +89,23 @@ TEST_F(SettingsStoreTest, NamedProfileCreatesItsFolder) {
 
 TEST_F(SettingsStoreTest, FileRestoreOfAMissingKeyReturnsAndWritesTheDefault) {
     makeStore();
-    EXPECT_EQ(store->accessSetting("#", "General", "hidewinborder", "0", grid_col::restore), QStringLiteral("0"));
-    EXPECT_EQ(LoadIniFile(tempcur + QStringLiteral("settings.ini")).value("General", "hidewinborder"),
+    EXPECT_EQ(store->accessSetting("#", "General", "hidewinborder", "0", SettingMode::restore), QStringLiteral("0"));
+    EXPECT_EQ(LoadIniFile(personalFolder + QStringLiteral("settings.ini")).value("General", "hidewinborder"),
               QStringLiteral("0"));
-    EXPECT_EQ(store->accessSetting("#", "General", "hidewinborder", "1", grid_col::save), QString());
-    EXPECT_EQ(store->accessSetting("#", "General", "hidewinborder", "0", grid_col::restore), QStringLiteral("1"));
+    EXPECT_EQ(store->accessSetting("#", "General", "hidewinborder", "1", SettingMode::save), QString());
+    EXPECT_EQ(store->accessSetting("#", "General", "hidewinborder", "0", SettingMode::restore), QStringLiteral("1"));
 }
 
 TEST_F(SettingsStoreTest, FileValuesKeepTheirLineBreaksAsCarriageReturns) {
     makeStore();
-    const QString W = cur + QStringLiteral("settings.ini");
-    store->accessSetting(W, "email", "Sender", "line 1\r\nline 2\rline 3", grid_col::save);
+    const QString W = dataFolder + QStringLiteral("settings.ini");
+    store->accessSetting(W, "email", "Sender", "line 1\r\nline 2\rline 3", SettingMode::save);
     EXPECT_EQ(LoadIniFile(W).value("email", "Sender"), QStringLiteral("line 1\\+line 2\\+line 3"));
-    EXPECT_EQ(store->accessSetting(W, "email", "Sender", "", grid_col::restore),
+    EXPECT_EQ(store->accessSetting(W, "email", "Sender", "", SettingMode::restore),
               QStringLiteral("line 1\rline 2\rline 3"));
 
-    store->accessSetting(W, "email", "Reply", "a\\+b", grid_col::save);
-    EXPECT_EQ(store->accessSetting(W, "email", "Reply", "", grid_col::restore), QStringLiteral("a\rb"));
+    store->accessSetting(W, "email", "Reply", "a\\+b", SettingMode::save);
+    EXPECT_EQ(store->accessSetting(W, "email", "Reply", "", SettingMode::restore), QStringLiteral("a\rb"));
 }
 
 // --- Database back end ---------------------------------------------------------------------
@@ -154,22 +154,25 @@ INSTANTIATE_TEST_SUITE_P(Erp, SettingsRowsTest, everyErp(), erpFlavourName);
 
 TEST_P(SettingsRowsTest, EmptyTableGivesDefaultsAndWritesOnlyWhatWasSaved) {
     makeStore().loadRows();
-    EXPECT_EQ(store->accessSetting(cur + "settings.ini", "General", "vat_prefix", "EL", grid_col::restore), "EL");
-    EXPECT_EQ(store->accessSetting("#", "General", "Theme", "dark", grid_col::save), QString());
-    EXPECT_EQ(store->accessSetting("#", "GENERAL", "theme", "", grid_col::restore), "dark");
-    store->accessSetting("#", "general", "THEME", "Φθινόπωρος", grid_col::save);  // edits the appended row
+    EXPECT_EQ(store->accessSetting(dataFolder + "settings.ini", "General", "vat_prefix", "EL", SettingMode::restore),
+              "EL");
+    EXPECT_EQ(store->accessSetting("#", "General", "Theme", "dark", SettingMode::save), QString());
+    EXPECT_EQ(store->accessSetting("#", "GENERAL", "theme", "", SettingMode::restore), "dark");
+    store->accessSetting("#", "general", "THEME", "Φθινόπωρος", SettingMode::save);  // edits the appended row
     store->flush();
     EXPECT_EQ(tableRows(), QStringList{"tester.|general|theme|Φθινόπωρος|7"});
 
     // The next run reads the Greek value back as it was written.
     makeStore().loadRows();
-    EXPECT_EQ(store->accessSetting("#", "General", "theme", "", grid_col::restore), "Φθινόπωρος");
+    EXPECT_EQ(store->accessSetting("#", "General", "theme", "", SettingMode::restore), "Φθινόπωρος");
 }
 
 TEST_P(SettingsRowsTest, StoredEmptyValueReadsEmpty) {
     row("settings.ini", "general", "currencyseparator", "");
     makeStore().loadRows();
-    EXPECT_EQ(store->accessSetting(cur + "settings.ini", "General", "currencyseparator", ",", grid_col::restore), "");
+    EXPECT_EQ(
+        store->accessSetting(dataFolder + "settings.ini", "General", "currencyseparator", ",", SettingMode::restore),
+        "");
 }
 
 TEST_P(SettingsRowsTest, LoadsSharedFilesThisUsersFilesAndBridgeOnly) {
@@ -182,7 +185,7 @@ TEST_P(SettingsRowsTest, LoadsSharedFilesThisUsersFilesAndBridgeOnly) {
     row("velka.ini", "x", "y", "other file");
     makeStore({}, QStringLiteral("O'Brien")).loadRows();
     EXPECT_EQ(store->rowCount(), 5);
-    EXPECT_EQ(store->accessSetting("#", "General", "a", "default", grid_col::restore), "mine");
+    EXPECT_EQ(store->accessSetting("#", "General", "a", "default", SettingMode::restore), "mine");
 }
 
 TEST_P(SettingsRowsTest, TheEditedRowIsTheRowUpdatedAmongRowsOfTheSameKey) {
@@ -190,9 +193,9 @@ TEST_P(SettingsRowsTest, TheEditedRowIsTheRowUpdatedAmongRowsOfTheSameKey) {
     row("settings.ini", "general", "k", "second");
     row("settings.ini", "general", "other", "x");
     makeStore().loadRows();
-    EXPECT_EQ(store->accessSetting(cur + "settings.ini", "General", "k", "", grid_col::restore), "first");
-    store->accessSetting(cur + "settings.ini", "General", "k", "changed", grid_col::save);
-    store->accessSetting(cur + "settings.ini", "General", "k", "changed again", grid_col::save);
+    EXPECT_EQ(store->accessSetting(dataFolder + "settings.ini", "General", "k", "", SettingMode::restore), "first");
+    store->accessSetting(dataFolder + "settings.ini", "General", "k", "changed", SettingMode::save);
+    store->accessSetting(dataFolder + "settings.ini", "General", "k", "changed again", SettingMode::save);
     store->flush();
     EXPECT_EQ(tableRows(), (QStringList{"settings.ini|general|k|changed again|null",
                                         "settings.ini|general|k|second|null", "settings.ini|general|other|x|null"}));
@@ -202,7 +205,7 @@ TEST_P(SettingsRowsTest, OneOfTwoIdenticalRowsIsUpdated) {
     row("settings.ini", "general", "k", "same", 3);
     row("settings.ini", "general", "k", "same", 3);
     makeStore().loadRows();
-    store->accessSetting(cur + "settings.ini", "General", "k", "new", grid_col::save);
+    store->accessSetting(dataFolder + "settings.ini", "General", "k", "new", SettingMode::save);
     store->flush();
     EXPECT_EQ(tableRows(), (QStringList{"settings.ini|general|k|new|3", "settings.ini|general|k|same|3"}));
 }
@@ -211,8 +214,8 @@ TEST_P(SettingsRowsTest, EditedRowChangedElsewhereFoldsDoublesAndWritesOnTheOneR
     row("settings.ini", "general", "k", "old");
     row("settings.ini", "general", "k", "older");
     makeStore().loadRows();
-    store->accessSetting(cur + "settings.ini", "General", "k", "new", grid_col::save);
-    store->accessSetting(cur + "settings.ini", "General", "added", "value", grid_col::save);
+    store->accessSetting(dataFolder + "settings.ini", "General", "k", "new", SettingMode::save);
+    store->accessSetting(dataFolder + "settings.ini", "General", "added", "value", SettingMode::save);
     // Another workstation changed the row this run edited.
     connection.execute(QStringLiteral("update \"settings\" set \"initext\" = 'theirs' where \"initext\" = 'old'"));
     store->flush();
@@ -223,7 +226,7 @@ TEST_P(SettingsRowsTest, NothingChangedWritesNothing) {
     row("settings.ini", "general", "k", "v");
     row("settings.ini", "general", "k", "v");
     makeStore().loadRows();
-    store->accessSetting(cur + "settings.ini", "General", "k", "", grid_col::restore);
+    store->accessSetting(dataFolder + "settings.ini", "General", "k", "", SettingMode::restore);
     store->flush();
     EXPECT_EQ(tableRows().size(), 2);
 }

@@ -25,7 +25,7 @@ TEST_F(StartupConnectionTest, FreshInstallationWritesEveryConnectionKeyWithItsDe
     EXPECT_EQ(keyOf(W, "DB", "username"), QStringLiteral("SYSDBA"));
     EXPECT_EQ(keyOf(W, "DB", "password"), QStringLiteral("plumtreez"));
     EXPECT_EQ(keyOf(W, "DB", "port"), QStringLiteral("3050"));
-    EXPECT_EQ(keyOf(W, "DB", "path"), cur() + QStringLiteral("dbs/main.fdb"));
+    EXPECT_EQ(keyOf(W, "DB", "path"), dataFolder() + QStringLiteral("dbs/main.fdb"));
     EXPECT_EQ(keyOf(W, "DB", "sync_use"), QStringLiteral("0"));
     EXPECT_EQ(keyOf(W, "DB", "force"), QStringLiteral("0"));
     EXPECT_EQ(keyOf(W, "DB", "sqlmonitor"), QStringLiteral("0"));
@@ -33,13 +33,13 @@ TEST_F(StartupConnectionTest, FreshInstallationWritesEveryConnectionKeyWithItsDe
     EXPECT_EQ(keyOf(prvFile(), "Login", "xrhshetairia"), QString());
 
     EXPECT_TRUE(session->erpDatabase.isConnected());
-    EXPECT_EQ(session->erpDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
+    EXPECT_EQ(session->erpDatabase.params().database, dataFolder() + QStringLiteral("dbs/main.fdb"));
     EXPECT_EQ(session->erpDatabase.params().user, QStringLiteral("SYSDBA"));
     EXPECT_TRUE(session->sessionSettings().settingsInFiles);
     EXPECT_EQ(session->sessionSettings().languageId, QStringLiteral("el"));
     EXPECT_EQ(session->sessionSettings().fiscalYear, QStringLiteral("2024"));
-    EXPECT_EQ(session->sessionSettings().tempcur, tempcur());
-    EXPECT_EQ(ui.splash, cur() + QStringLiteral("dbs/main.fdb"));
+    EXPECT_EQ(session->sessionSettings().personalFolder, personalFolder());
+    EXPECT_EQ(ui.splash, dataFolder() + QStringLiteral("dbs/main.fdb"));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
     // The log is on by default: this copy is number 1 and counts itself down at the end.
     EXPECT_EQ(instances, 1);
@@ -109,7 +109,7 @@ TEST_F(StartupConnectionTest, YearSuffixOpensTheCompanyFileBesideTheMainOne) {
     plainWorkstation();
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QStringLiteral("2019|"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(session->erpDatabase.params().database, cur() + QStringLiteral("dbs/main2019.fdb"));
+    EXPECT_EQ(session->erpDatabase.params().database, dataFolder() + QStringLiteral("dbs/main2019.fdb"));
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -132,7 +132,7 @@ TEST_F(StartupConnectionTest, CompanyPathNamingNoFileWarnsAndOpensTheMainDatabas
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0], QStringLiteral("Η επιλεγμένη χρήση/εταιρία δεν υπάρχει.\rΘα ανοίξει η κεντρική βάση."));
     EXPECT_EQ(ui.icons[0], Ui::Icon::warning);
-    EXPECT_EQ(session->erpDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
+    EXPECT_EQ(session->erpDatabase.params().database, dataFolder() + QStringLiteral("dbs/main.fdb"));
     EXPECT_EQ(session->erpDatabase.params().user, QStringLiteral("SYSDBA"));
 }
 
@@ -142,7 +142,7 @@ TEST_F(StartupConnectionTest, ForceOneIgnoresTheCompanySelectionSilently) {
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("1"));
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QStringLiteral("2019|"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(session->erpDatabase.params().database, cur() + QStringLiteral("dbs/main.fdb"));
+    EXPECT_EQ(session->erpDatabase.params().database, dataFolder() + QStringLiteral("dbs/main.fdb"));
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -185,10 +185,10 @@ TEST_F(StartupConnectionTest, ProfileReadsItsOwnSelectionAndLeavesSyncUseOff) {
     profile = QStringLiteral("shop2");
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("1"));
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QStringLiteral("2019|"));
-    setKey(tempcur() + QStringLiteral("tester_shop2.prv"), QStringLiteral("Login"), QStringLiteral("xrhshetairia"),
-           QStringLiteral("shop|"));
+    setKey(personalFolder() + QStringLiteral("tester_shop2.prv"), QStringLiteral("Login"),
+           QStringLiteral("xrhshetairia"), QStringLiteral("shop|"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(session->erpDatabase.params().database, cur() + QStringLiteral("dbs/mainshop.fdb"));
+    EXPECT_EQ(session->erpDatabase.params().database, dataFolder() + QStringLiteral("dbs/mainshop.fdb"));
     EXPECT_FALSE(session->sessionSettings().syncUse);
 }
 
@@ -206,7 +206,7 @@ TEST_F(StartupConnectionTest, SqlMonitorWritesStatementsToItsOwnTraceFile) {
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("sqlmonitor"), QStringLiteral("1"));
     EXPECT_EQ(start(), std::nullopt);
     EXPECT_TRUE(session->sessionSettings().sqlMonitorActive);
-    EXPECT_TRUE(readFileBytes(tempcur() + QStringLiteral("sqlmonitor.log")).contains("xrhstes"));
+    EXPECT_TRUE(readFileBytes(personalFolder() + QStringLiteral("sqlmonitor.log")).contains("xrhstes"));
     // Logs are off: no running-copy number was taken.
     EXPECT_EQ(instances, 0);
 }
@@ -232,7 +232,7 @@ TEST_F(StartupConnectionTest, NonNumericPortEndsTheStartUpBeforeConnecting) {
 TEST_F(StartupConnectionTest, MissingPersonalFolderEndsTheStartUpAtTheLoginFile) {
     installErp();
     plainWorkstation();
-    QDir(cur() + QStringLiteral("personal")).removeRecursively();
+    QDir(dataFolder() + QStringLiteral("personal")).removeRecursively();
     makeSession();
     try {
         session->start();
@@ -242,7 +242,7 @@ TEST_F(StartupConnectionTest, MissingPersonalFolderEndsTheStartUpAtTheLoginFile)
     }
     EXPECT_FALSE(session->erpDatabase.isConnected());
     // What was read so far stays written.
-    EXPECT_EQ(keyOf(workstationIni(), "DB", "path"), cur() + QStringLiteral("dbs/main.fdb"));
+    EXPECT_EQ(keyOf(workstationIni(), "DB", "path"), dataFolder() + QStringLiteral("dbs/main.fdb"));
 }
 
 TEST_F(StartupConnectionTest, NonBooleanFileiniEndsTheStartUp) {
@@ -267,8 +267,8 @@ TEST_P(ClientLibraryTest, StartsOnlyWithAServerOrAnEmbeddedEngine) {
     const LibraryCase& c = GetParam();
     installErp();
     plainWorkstation();
-    writeFileBytes(cur() + QStringLiteral("language/db_error_el.htm"), "<html></html>");
-    const QString existing = cur() + QStringLiteral("libfbclient.so.2");
+    writeFileBytes(dataFolder() + QStringLiteral("language/db_error_el.htm"), "<html></html>");
+    const QString existing = dataFolder() + QStringLiteral("libfbclient.so.2");
     writeFileBytes(existing, "not really a library");
     QString library = QString::fromLatin1(c.library);
     if (library == QLatin1String("@")) library = existing;
@@ -277,7 +277,7 @@ TEST_P(ClientLibraryTest, StartsOnlyWithAServerOrAnEmbeddedEngine) {
     embeddedEngine = c.embedded;
     if (!c.starts) {
         EXPECT_EQ(start(), ExitCode::noClientLibrary);
-        EXPECT_EQ(shellOpened, QStringList{cur() + QStringLiteral("language/db_error_el.htm")});
+        EXPECT_EQ(shellOpened, QStringList{dataFolder() + QStringLiteral("language/db_error_el.htm")});
         EXPECT_TRUE(ui.messages.isEmpty());
         return;
     }

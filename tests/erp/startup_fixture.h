@@ -64,11 +64,11 @@ protected:
         formatSettings() = FormatSettings::greek();
     }
 
-    QString cur() const { return home.path(); }
-    QString tempcur() const { return home.path() + QStringLiteral("personal/tester/"); }
-    QString workstationIni() const { return cur() + QStringLiteral("settings.ini"); }
-    QString personalIni() const { return tempcur() + QStringLiteral("settings.ini"); }
-    QString prvFile() const { return tempcur() + QStringLiteral("tester.prv"); }
+    QString dataFolder() const { return home.path(); }
+    QString personalFolder() const { return home.path() + QStringLiteral("personal/tester/"); }
+    QString workstationIni() const { return dataFolder() + QStringLiteral("settings.ini"); }
+    QString personalIni() const { return personalFolder() + QStringLiteral("settings.ini"); }
+    QString prvFile() const { return personalFolder() + QStringLiteral("tester.prv"); }
 
     // Copies the fresh ERP database to `relativePath` under the program folder.
     QString installErp(const QString& relativePath = QStringLiteral("dbs/main.fdb")) {
@@ -79,7 +79,7 @@ protected:
     }
 
     static void setKey(const QString& file, const QString& section, const QString& key, const QString& value) {
-        IniReadWrite(file, section, key, value, grid_col::save);
+        IniReadWrite(file, section, key, value, SettingMode::save);
     }
     // The stored value, or nullopt when the file or key is missing (reads without writing).
     static std::optional<QString> keyOf(const QString& file, const QString& section, const QString& key) {
@@ -95,7 +95,7 @@ protected:
 
     erp::StartupContext context() {
         erp::StartupContext c;
-        c.programFolder = cur();
+        c.programFolder = dataFolder();
         c.userName = QString::fromLatin1(kUser);
         c.profile = profile;
         c.upgradeCheck = upgradeCheck;
@@ -123,7 +123,7 @@ protected:
         c.logEnvironment.variable = [this](const char* name) {
             return QByteArray(name) == "APPDATA" ? home.path() + QStringLiteral("appdata") : QString();
         };
-        c.logEnvironment.programFilePath = [this] { return cur() + QStringLiteral("velkaconnector"); };
+        c.logEnvironment.programFilePath = [this] { return dataFolder() + QStringLiteral("velkaconnector"); };
         c.logEnvironment.applicationTitle = [] { return QStringLiteral("velka connector"); };
         c.logEnvironment.userName = [] { return QString::fromLatin1(kUser); };
         c.logEnvironment.computerName = [] { return QStringLiteral("pos1"); };

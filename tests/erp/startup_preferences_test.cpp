@@ -20,7 +20,7 @@ protected:
         plainWorkstation();
     }
     void sql(const QString& statement, const db::Params& params = {}) {
-        db::ConnectionParams p = embeddedParams(cur() + QStringLiteral("dbs/main.fdb"));
+        db::ConnectionParams p = embeddedParams(dataFolder() + QStringLiteral("dbs/main.fdb"));
         p.charset = QStringLiteral("UTF8");
         db::Connection c(p);
         c.open();
@@ -89,10 +89,10 @@ TEST_P(Preferences, DefaultsAreWrittenAndTheColourSchemeSaved) {
     EXPECT_EQ(keyOf(W, "email", "Encoding"), QStringLiteral("Base64"));
     EXPECT_EQ(keyOf(W, "sms", "digits"), QStringLiteral("10"));
     EXPECT_EQ(keyOf(W, "General", "bgcolor"), QStringLiteral("$FFFFFF"));
-    EXPECT_EQ(keyOf(W, "General", "Logo"), cur() + QStringLiteral("images/qwt.jpg"));
+    EXPECT_EQ(keyOf(W, "General", "Logo"), dataFolder() + QStringLiteral("images/qwt.jpg"));
     EXPECT_EQ(keyOf(P, "pvlhseis", "open_clear_window"), QStringLiteral("1"));
     EXPECT_EQ(keyOf(P, "General", "theme"), QString());
-    EXPECT_EQ(keyOf(P, "General", "Backgroundimage"), cur() + QStringLiteral("images/default.jpg"));
+    EXPECT_EQ(keyOf(P, "General", "Backgroundimage"), dataFolder() + QStringLiteral("images/default.jpg"));
     EXPECT_EQ(keyOf(P, "general_colors", "color_y"), QStringLiteral("$0035FFFF"));
     EXPECT_EQ(keyOf(P, "general_colors", "kbd_color_0"), QString::number(0x00AEFFFD));
     EXPECT_EQ(keyOf(P, "general_colors", "kbd_color_3"), QString::number(0x00DFF2D0));
@@ -165,7 +165,7 @@ TEST_P(Preferences, DatabaseBackEndReadsRowsAndWritesTheColoursAtShutdown) {
     EXPECT_EQ(keyOf(workstationIni(), "General", "vat_prefix"), std::nullopt);
     session->shutDown();
 
-    db::ConnectionParams p = embeddedParams(cur() + QStringLiteral("dbs/main.fdb"));
+    db::ConnectionParams p = embeddedParams(dataFolder() + QStringLiteral("dbs/main.fdb"));
     db::Connection c(p);
     c.open();
     EXPECT_EQ(c.queryValue(QStringLiteral("select count(*) from \"settings\" where \"pc\" = 'tester.settings.ini' "
@@ -207,8 +207,8 @@ TEST_P(Preferences, IndexStatisticsWaitForALaterDayAndThenAWeek) {
 }
 
 TEST_P(Preferences, ThemeStyleSheetIsKeptAndItsColoursStay) {
-    QDir(cur()).mkpath(QStringLiteral("images"));
-    writeFileBytes(cur() + QStringLiteral("images/dark.qss"), "QWidget { background: black; }");
+    QDir(dataFolder()).mkpath(QStringLiteral("images"));
+    writeFileBytes(dataFolder() + QStringLiteral("images/dark.qss"), "QWidget { background: black; }");
     setKey(personalIni(), QStringLiteral("General"), QStringLiteral("theme"), QStringLiteral("dark"));
     setKey(personalIni(), QStringLiteral("general_colors"), QStringLiteral("kbd_color_1"), QStringLiteral("$00112233"));
     ASSERT_EQ(start(), std::nullopt);
@@ -219,13 +219,13 @@ TEST_P(Preferences, ThemeStyleSheetIsKeptAndItsColoursStay) {
 }
 
 TEST_P(Preferences, LanguageFilesFillTheAnswerTextsAndTheReportTexts) {
-    writeFileBytes(cur() + QStringLiteral("language/lookupvalues_el.xml"),
+    writeFileBytes(dataFolder() + QStringLiteral("language/lookupvalues_el.xml"),
                    "<xml xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>\n"
                    "<rs:data>\n"
                    "<z:row Aa='0' Apanthsh_m='Όχι' Extra='x'/>\n"
                    "<z:row Aa='1' Apanthsh_m='Ναι'/>\n"
                    "</rs:data></xml>\n");
-    writeFileBytes(cur() + QStringLiteral("language/print_el.frc"), "Page=Σελίδα\n");
+    writeFileBytes(dataFolder() + QStringLiteral("language/print_el.frc"), "Page=Σελίδα\n");
     ASSERT_EQ(start(), std::nullopt);
     db::Dataset& naioxi = erp::ErpDatasetsTestAccess::answerTextsOf(*session);
     ASSERT_EQ(naioxi.recordCount(), 2);
@@ -235,7 +235,7 @@ TEST_P(Preferences, LanguageFilesFillTheAnswerTextsAndTheReportTexts) {
 }
 
 TEST_P(Preferences, MissingWordListEndsTheStartUpAfterTheUsersOpened) {
-    QFile::remove(cur() + QStringLiteral("language/search.txt"));
+    QFile::remove(dataFolder() + QStringLiteral("language/search.txt"));
     makeSession();
     EXPECT_THROW(session->start(), FileOpenError);
     EXPECT_TRUE(session->usersAndRightsOpen());

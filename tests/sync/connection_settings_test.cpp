@@ -27,7 +27,7 @@ TEST_P(ConnectionKeysTest, AnUnusableValueNamesItsKeyAndFile) {
     const KeyCase& c = GetParam();
     ScratchDir dir;
     const QString file = sync::ConnectorSettings::fileIn(dir.path());
-    IniReadWrite(file, u"General"_s, QString::fromUtf8(c.key), QString::fromUtf8(c.value), grid_col::save);
+    IniReadWrite(file, u"General"_s, QString::fromUtf8(c.key), QString::fromUtf8(c.value), SettingMode::save);
     sync::ConnectorSettings settings;
     if (*c.says == 0) {
         EXPECT_NO_THROW(settings.loadConnectionKeys(dir.path()));
@@ -59,7 +59,7 @@ TEST(ConnectionKeys, TheSafetyWindowDefaultsToAnHourAndIsWrittenBack) {
     settings.loadConnectionKeys(dir.path());
     EXPECT_EQ(settings.syncWindowMinutes, 60);
     EXPECT_EQ(IniReadWrite(sync::ConnectorSettings::fileIn(dir.path()), u"General"_s, u"sync_window_minutes"_s,
-                           u"<none>"_s, grid_col::restore),
+                           u"<none>"_s, SettingMode::restore),
               u"60"_s);
 }
 

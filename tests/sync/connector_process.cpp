@@ -74,16 +74,16 @@ void makeErpDatabase(const db::ConnectionParams& params) {
 ConnectorHome::ConnectorHome(const db::ConnectionParams& erp, const db::ConnectionParams& pos,
                              const Prefixes& prefixes) {
     const QString settings = dir_.file(u"settings.ini"_s);
-    IniReadWrite(settings, u"DB"_s, u"path"_s, serverPath(erp), grid_col::save);
-    IniReadWrite(settings, u"DB"_s, u"username"_s, erp.user, grid_col::save);
-    IniReadWrite(settings, u"DB"_s, u"password"_s, erp.password, grid_col::save);
-    IniReadWrite(settings, u"DB"_s, u"charset"_s, u"UTF8"_s, grid_col::save);
-    IniReadWrite(settings, u"DB"_s, u"force"_s, u"0"_s, grid_col::save);
+    IniReadWrite(settings, u"DB"_s, u"path"_s, serverPath(erp), SettingMode::save);
+    IniReadWrite(settings, u"DB"_s, u"username"_s, erp.user, SettingMode::save);
+    IniReadWrite(settings, u"DB"_s, u"password"_s, erp.password, SettingMode::save);
+    IniReadWrite(settings, u"DB"_s, u"charset"_s, u"UTF8"_s, SettingMode::save);
+    IniReadWrite(settings, u"DB"_s, u"force"_s, u"0"_s, SettingMode::save);
     QDir().mkpath(dir_.file(u"personal"_s));
     writeSearchGroups(dir_.path());
     const QString velka = dir_.file(u"velka.ini"_s);
     const auto set = [&](const QString& key, const QString& value) {
-        IniReadWrite(velka, u"General"_s, key, value, grid_col::save);
+        IniReadWrite(velka, u"General"_s, key, value, SettingMode::save);
     };
     set(u"dbdatabase"_s, pos.database);
     set(u"dbserver"_s, pos.server);

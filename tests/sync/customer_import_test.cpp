@@ -109,7 +109,8 @@ TEST_P(CustomerImport, NoCustomersStillWritesTheStamp) {
 }
 
 TEST_P(CustomerImport, StampThatIsNotADateFailsTheRunAndStaysAsItWas) {
-    IniReadWrite(cur + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_cust"_s, u"last Tuesday"_s, grid_col::save);
+    IniReadWrite(dataFolder + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_cust"_s, u"last Tuesday"_s,
+                 SettingMode::save);
     customer(1, u"Α"_s);
     const sync::RunSummary run = syncDocs();
     EXPECT_FALSE(run.ok);

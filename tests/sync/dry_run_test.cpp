@@ -16,7 +16,7 @@ protected:
     // What must not change: both databases and the stamp and held-row files.
     QString everything() {
         return databaseSnapshot(erp.erpDatabase, Generators::leftOut) + databaseSnapshot(pos) +
-               fileBytes(cur + u"velka_sync.ini"_s) + fileBytes(cur + u"velka_held.json"_s);
+               fileBytes(dataFolder + u"velka_sync.ini"_s) + fileBytes(dataFolder + u"velka_held.json"_s);
     }
     static QString fileBytes(const QString& path) {
         QFile file(path);
@@ -64,19 +64,19 @@ TEST_F(DryRunTest, ProductsThenDocsNewRewrittenAndHeldChangeNothingAndSayWhatThe
     kind(8, 1, u"Νερό"_s, 1300, 3);
     ingredient(3, u"Κρεμμύδι"_s, 0.5);
     expectSameAsRealRun([&](const auto& describe) { return connector.previewProducts(describe); },
-                        [&] { return connector.get_products(); });
+                        [&] { return connector.syncProducts(); });
 
     ordersOf(900, 5);
     posSql(
         u"insert into ORDERS (ID, CUSTOMER, COMMENTS, SHIFTDATE, SHIFT) values (950, 12, 'χωρίς ημερομηνία', '2025-03-06', 'A')"_s,
         {});  // held: no date
     expectSameAsRealRun([&](const auto& describe) { return connector.previewDocuments(describe); },
-                        [&] { return connector.get_documents(); });
+                        [&] { return connector.syncDocuments(); });
 
     // Read again in the safety window: four unchanged, one changed and rewritten, one still held.
     posSql(u"update ORDERDETAILS set PRICE = 13.10 where ID = 9011"_s, {});
     expectSameAsRealRun([&](const auto& describe) { return connector.previewDocuments(describe); },
-                        [&] { return connector.get_documents(); });
+                        [&] { return connector.syncDocuments(); });
 }
 
 TEST_F(DryRunTest, IsNotRecordedInTheHistoryAndWritesNoStampFile) {
@@ -84,8 +84,8 @@ TEST_F(DryRunTest, IsNotRecordedInTheHistoryAndWritesNoStampFile) {
     const sync::RunSummary dry = connector.previewProducts();
     ASSERT_TRUE(dry.ok) << dry.error.toStdString();
     EXPECT_EQ(dry.run, u"Sync products (dry run)"_s);
-    EXPECT_FALSE(QFile::exists(cur + u"velka_sync.ini"_s));
-    EXPECT_FALSE(QFile::exists(cur + u"velka_history.db"_s));
+    EXPECT_FALSE(QFile::exists(dataFolder + u"velka_sync.ini"_s));
+    EXPECT_FALSE(QFile::exists(dataFolder + u"velka_history.db"_s));
 }
 
 }  // namespace

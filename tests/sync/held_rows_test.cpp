@@ -134,7 +134,7 @@ TEST_P(HeldRowCaseTest, IsHeldWithItsReasonWhileTheOthersGoInAndGoesThroughOnceC
     EXPECT_TRUE(c.products ? t.erpHas(u"apouhkh"_s, u"Kvdikos"_s, u"RP5"_s)
                            : t.erpHas(u"pvlhseis"_s, u"Sxetika"_s, u"^900"_s) &&
                                  t.erpHas(u"pelates"_s, u"Kvdikos"_s, u"RC12"_s));
-    EXPECT_TRUE(sync::HeldRows(cur).isHeld(c.table, c.id));
+    EXPECT_TRUE(sync::HeldRows(dataFolder).isHeld(c.table, c.id));
 
     // Held still after a restart and once the stamps moved past the row, until corrected.
     ASSERT_TRUE(t.run(c.products).ok);
@@ -143,7 +143,7 @@ TEST_P(HeldRowCaseTest, IsHeldWithItsReasonWhileTheOthersGoInAndGoesThroughOnceC
     const sync::RunSummary later = t.run(c.products);
     ASSERT_TRUE(later.ok) << later.error.toStdString();
     EXPECT_TRUE(t.erpHas(c.erpTable, c.erpColumn, c.erpValue)) << later.toText().toStdString();
-    EXPECT_FALSE(sync::HeldRows(cur).isHeld(c.table, c.id));
+    EXPECT_FALSE(sync::HeldRows(dataFolder).isHeld(c.table, c.id));
     for (const sync::ImportSummary& i : later.imports) EXPECT_TRUE(i.held.empty()) << later.toText().toStdString();
 }
 

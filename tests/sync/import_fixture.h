@@ -26,9 +26,9 @@ namespace velka::test {
 // "settings.ini".
 class IniSettingsStore : public erp::SettingsAccess {
 public:
-    explicit IniSettingsStore(QString tempcur) : tempcur_(std::move(tempcur)) {}
+    explicit IniSettingsStore(QString personalFolder) : tempcur_(std::move(personalFolder)) {}
     QString accessSetting(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
-                          grid_col action_) override {
+                          SettingMode action_) override {
         const QString file = filename_ == QStringLiteral("#") ? tempcur_ + QStringLiteral("settings.ini") : filename_;
         return IniReadWrite(file, root_, key_, value_, action_);
     }
@@ -43,7 +43,7 @@ protected:
     // connection in its character set.
     explicit ImportTest(const ErpFlavour& flavour = fullErp()) : erpFlavour(flavour) {
         formatSettings() = FormatSettings::greek();
-        QDir().mkpath(tempcur);
+        QDir().mkpath(personalFolder);
         copyFreshErpDatabase(flavour, erpPath);
         copyFreshDatabase(DatabaseKind::pos, posPath);
         erp.erpDatabase.params() = erpParams(flavour, erpPath);
@@ -59,12 +59,12 @@ protected:
     }
 
     void setVelka(const char* key, const QString& value) {
-        IniReadWrite(cur + QStringLiteral("velka.ini"), QStringLiteral("General"), QString::fromUtf8(key), value,
-                     grid_col::save);
+        IniReadWrite(dataFolder + QStringLiteral("velka.ini"), QStringLiteral("General"), QString::fromUtf8(key), value,
+                     SettingMode::save);
     }
     QString syncValue(const char* key) {
-        return IniReadWrite(cur + QStringLiteral("velka_sync.ini"), QStringLiteral("General"), QString::fromUtf8(key),
-                            QStringLiteral("<none>"), grid_col::restore);
+        return IniReadWrite(dataFolder + QStringLiteral("velka_sync.ini"), QStringLiteral("General"),
+                            QString::fromUtf8(key), QStringLiteral("<none>"), SettingMode::restore);
     }
 
     // POS rows.
@@ -121,25 +121,26 @@ protected:
     void activate() { connector.activate(); }
     sync::RunSummary syncDocs() {
         activate();
-        return connector.get_documents();
+        return connector.syncDocuments();
     }
     sync::RunSummary syncProducts() {
         activate();
-        return connector.get_products();
+        return connector.syncProducts();
     }
 
     ErpFlavour erpFlavour;
     ScratchDir dir;
-    QString cur = dir.path();
-    QString tempcur = cur + QStringLiteral("personal/tester/");
-    QString erpPath = cur + QStringLiteral("erp.fdb");
-    QString posPath = cur + QStringLiteral("pos.fdb");
+    QString dataFolder = dir.path();
+    QString personalFolder = dataFolder + QStringLiteral("personal/tester/");
+    QString erpPath = dataFolder + QStringLiteral("erp.fdb");
+    QString posPath = dataFolder + QStringLiteral("pos.fdb");
     QDateTime now = QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9));
     db::Connection pos{embeddedParams(posPath)};
-    IniSettingsStore store{tempcur};
+    IniSettingsStore store{personalFolder};
     RecordingUi ui;
     erp::ErpDatasetsTestAccess erp{store};
-    sync::Connector connector{sync::ConnectorEnvironment{cur, tempcur, erp, store, ui, {}, [this] { return now; }}};
+    sync::Connector connector{
+        sync::ConnectorEnvironment{dataFolder, personalFolder, erp, store, ui, {}, [this] { return now; }}};
 };
 
 }  // namespace velka::test

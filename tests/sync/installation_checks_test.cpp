@@ -17,7 +17,7 @@ protected:
         activate();
         sync::InstallationReport report;
         sync::checkErpSchema(erp, report);
-        sync::checkErpRows(erp.erpDatabase, connector.settings, connector.defaultItemGroup, cur + u"velka.ini"_s,
+        sync::checkErpRows(erp.erpDatabase, connector.settings, connector.defaultItemGroup, dataFolder + u"velka.ini"_s,
                            report);
         db::ConnectionParams params = erp.erpDatabase.params();
         params.charset = charset;
@@ -26,7 +26,7 @@ protected:
         sync::checkErpCharacterSet(erpInCharset, u"[DB] \"charset\" in settings.ini"_s,
                                    sync::posHoldsGreekText(connector.posDatabase), report);
         sync::checkPosClock(connector.posDatabase, QDateTime::currentDateTime(), 60, report);
-        sync::checkDataFolder(cur, report);
+        sync::checkDataFolder(dataFolder, report);
         return report;
     }
     static QStringList notOk(const sync::InstallationReport& report) {

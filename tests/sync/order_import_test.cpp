@@ -92,7 +92,7 @@ TEST_P(OrderImport, ReimportRewritesLinesAndTakesANewNumber) {
     workedExample();
     ASSERT_TRUE(syncProducts().ok);
     ASSERT_TRUE(syncDocs().ok);
-    IniReadWrite(cur + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_doc"_s, u"1/1/201"_s, grid_col::save);
+    IniReadWrite(dataFolder + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_doc"_s, u"1/1/201"_s, SettingMode::save);
     posSql(u"update ORDERDETAILS set QTY = 3 where ID = 2"_s, {});  // the order changed in the POS
 
     ASSERT_TRUE(syncDocs().ok);
@@ -134,7 +134,7 @@ TEST_P(OrderImport, ExistingDocumentWhoseCustomerIsGoneIsLeftAsItWas) {
     ASSERT_TRUE(syncDocs().ok);
     const QVariant total = documentValue(900, "synolo_");
     setVelka("customers_prefix", u"NEW"_s);
-    IniReadWrite(cur + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_doc"_s, u"1/1/201"_s, grid_col::save);
+    IniReadWrite(dataFolder + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_doc"_s, u"1/1/201"_s, SettingMode::save);
     posSql(u"update CUSTOMERS set REGISTERDATE = ?"_s, {QDate(2000, 1, 1)});  // not re-imported under NEW
 
     const sync::RunSummary run = syncDocs();
@@ -191,9 +191,9 @@ TEST_P(OrderImport, SecondRunRequestedDuringARunIsRefused) {
     activate();
     sync::RunSummary inner;
     ui.onProcessEvents = [&] {
-        if (inner.run.isEmpty()) inner = connector.get_documents();
+        if (inner.run.isEmpty()) inner = connector.syncDocuments();
     };
-    const sync::RunSummary outer = connector.get_documents();
+    const sync::RunSummary outer = connector.syncDocuments();
     EXPECT_TRUE(outer.ok) << outer.error.toStdString();
     EXPECT_FALSE(inner.ok);
     EXPECT_EQ(erpCount(u"pvlhseis"_s), 1);

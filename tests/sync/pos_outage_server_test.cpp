@@ -56,18 +56,18 @@ TEST_F(PosOutageTest, TheRunAfterTheServerIsBackConnectsAgainAndImports) {
 
     relay.stop();
     placeOrder(901);
-    const sync::RunSummary during = connector.get_documents();
+    const sync::RunSummary during = connector.syncDocuments();
     EXPECT_FALSE(during.ok);
     EXPECT_TRUE(during.error.contains(u"POS database"_s)) << during.error.toStdString();
     EXPECT_FALSE(imported(901));
 
-    const sync::RunSummary stillAway = connector.get_documents();  // not connected at its start
+    const sync::RunSummary stillAway = connector.syncDocuments();  // not connected at its start
     EXPECT_FALSE(stillAway.ok);
     EXPECT_TRUE(stillAway.error.contains(u"POS database"_s) && stillAway.error.contains(u"dbserver"_s))
         << stillAway.error.toStdString();
 
     relay.start();
-    const sync::RunSummary after = connector.get_documents();
+    const sync::RunSummary after = connector.syncDocuments();
     ASSERT_TRUE(after.ok) << after.error.toStdString();
     EXPECT_TRUE(imported(901));
 }

@@ -34,11 +34,11 @@ TEST_F(ReconnectTest, AnErpConnectionLostByARunIsMadeAgainByTheNextOne) {
     pos.open();
     placeOrder(901);
     // Without the data module's handler the loss ends the run that meets it.
-    const sync::RunSummary lost = connector.get_documents();
+    const sync::RunSummary lost = connector.syncDocuments();
     EXPECT_FALSE(lost.ok);
     EXPECT_TRUE(lost.error.startsWith(u"ERP database"_s)) << lost.error.toStdString();
 
-    const sync::RunSummary next = connector.get_documents();
+    const sync::RunSummary next = connector.syncDocuments();
     ASSERT_TRUE(next.ok) << next.error.toStdString();
     EXPECT_TRUE(imported(901));
 }
@@ -51,7 +51,7 @@ TEST_F(ReconnectTest, APosAttachmentCutBetweenRunsIsMadeAgainWithinTheNextRun) {
     pos.open();
     placeOrder(901);
     cutAttachments(posPath);
-    const sync::RunSummary next = connector.get_documents();
+    const sync::RunSummary next = connector.syncDocuments();
     ASSERT_TRUE(next.ok) << next.error.toStdString();
     EXPECT_TRUE(imported(901));
 }

@@ -111,7 +111,8 @@ TEST_F(SafetyWindowTest, AnOrderReadAgainUnchangedKeepsItsNumberAndTheCounterACh
 }
 
 TEST_F(SafetyWindowTest, AStampThePosCannotReadNamesTheKeyAndTheFile) {
-    IniReadWrite(cur + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_doc"_s, u"yesterday-ish"_s, grid_col::save);
+    IniReadWrite(dataFolder + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_doc"_s, u"yesterday-ish"_s,
+                 SettingMode::save);
     const sync::RunSummary run = syncDocs();
     EXPECT_FALSE(run.ok);
     EXPECT_TRUE(run.error.contains(u"lastupdate_doc"_s) && run.error.contains(u"velka_sync.ini"_s))

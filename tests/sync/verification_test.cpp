@@ -72,12 +72,12 @@ TEST_F(VerificationTest, EachChangeIsFoundWithItsOrderAndNothingIsWritten) {
 
     const QString erpBefore = databaseSnapshot(erp.erpDatabase);
     const QString posBefore = databaseSnapshot(pos);
-    const QString stampBefore = fileBytes(cur + u"velka_sync.ini"_s);
+    const QString stampBefore = fileBytes(dataFolder + u"velka_sync.ini"_s);
     const sync::Reconciliation report = reconcile();
     EXPECT_EQ(databaseSnapshot(erp.erpDatabase), erpBefore);
     EXPECT_EQ(databaseSnapshot(pos), posBefore);
-    EXPECT_EQ(fileBytes(cur + u"velka_sync.ini"_s), stampBefore);
-    EXPECT_FALSE(QFile::exists(cur + u"velka_held.json"_s));
+    EXPECT_EQ(fileBytes(dataFolder + u"velka_sync.ini"_s), stampBefore);
+    EXPECT_FALSE(QFile::exists(dataFolder + u"velka_held.json"_s));
 
     const QString text = report.toText();
     std::map<QString, std::pair<sync::Discrepancy, QString>> found;

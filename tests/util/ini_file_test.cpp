@@ -16,10 +16,10 @@ const QByteArray kBom("\xEF\xBB\xBF");
 class IniFileTest : public ::testing::Test {
 protected:
     QString restore(const QString& section, const QString& key, const QString& fallback) {
-        return IniReadWrite(path_, section, key, fallback, grid_col::restore);
+        return IniReadWrite(path_, section, key, fallback, SettingMode::restore);
     }
     QString save(const QString& section, const QString& key, const QString& value) {
-        return IniReadWrite(path_, section, key, value, grid_col::save);
+        return IniReadWrite(path_, section, key, value, SettingMode::save);
     }
     void write(const QByteArray& bytes) { test::writeFileBytes(path_, bytes); }
     QByteArray contents() const { return test::readFileBytes(path_); }
@@ -170,7 +170,7 @@ TEST_F(IniFileTest, RestoreInAMissingFolderRaisesAFileErrorNamingThePath) {
     const QString missing = dir_.file(QStringLiteral("no/such/folder/velka.ini"));
     try {
         IniReadWrite(missing, QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1"),
-                     grid_col::restore);
+                     SettingMode::restore);
         FAIL() << "no error";
     } catch (const FileError& e) {
         EXPECT_TRUE(e.message().contains(missing)) << e.message().toStdString();
@@ -182,7 +182,7 @@ TEST_F(IniFileTest, RestoreInAMissingFolderRaisesAFileErrorNamingThePath) {
 TEST_F(IniFileTest, AFolderWhereTheFileShouldBeCannotBeRead) {
     const QString folder = dir_.file(QStringLiteral("folder.ini"));
     ASSERT_TRUE(QDir().mkdir(folder));
-    EXPECT_THROW(IniReadWrite(folder, QStringLiteral("S"), QStringLiteral("k"), QString(), grid_col::restore),
+    EXPECT_THROW(IniReadWrite(folder, QStringLiteral("S"), QStringLiteral("k"), QString(), SettingMode::restore),
                  FileOpenError);
 }
 

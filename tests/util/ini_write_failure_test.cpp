@@ -27,7 +27,7 @@ protected:
     // Saves and expects a FileError that names the file; returns its message.
     QString saveExpectingFileError(const QString& value) {
         try {
-            IniReadWrite(path_, QStringLiteral("General"), QStringLiteral("Logs"), value, grid_col::save);
+            IniReadWrite(path_, QStringLiteral("General"), QStringLiteral("Logs"), value, SettingMode::save);
         } catch (const FileError& e) {
             EXPECT_TRUE(e.message().contains(path_)) << e.message().toStdString();
             return e.message();
@@ -56,7 +56,7 @@ protected:
             close(channel[0]);
             if (nobody && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) _exit(2);
             try {
-                IniReadWrite(path_, QStringLiteral("General"), QStringLiteral("Logs"), value, grid_col::save);
+                IniReadWrite(path_, QStringLiteral("General"), QStringLiteral("Logs"), value, SettingMode::save);
             } catch (const FileError& e) {
                 const QByteArray message = e.message().toUtf8();
                 _exit(write(channel[1], message.constData(), size_t(message.size())) == message.size() ? 0 : 3);

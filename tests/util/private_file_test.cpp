@@ -23,7 +23,8 @@ mode_t modeOf(const QString& path) {
 }
 
 void saveKey(const QString& file) {
-    IniReadWrite(file, QStringLiteral("DB"), QStringLiteral("password"), QStringLiteral("plumtreez"), grid_col::save);
+    IniReadWrite(file, QStringLiteral("DB"), QStringLiteral("password"), QStringLiteral("plumtreez"),
+                 SettingMode::save);
 }
 
 // The message of the FileError `call` raises; empty (and a failure) when it raises none.

@@ -65,18 +65,18 @@ void writeSettings(const BenchCase& c) {
         c.connectorErp.server.isEmpty()
             ? c.connectorErp.database
             : u"%1/%2:%3"_s.arg(c.connectorErp.server).arg(c.connectorErp.port).arg(c.connectorErp.database);
-    IniReadWrite(settings, u"DB"_s, u"path"_s, erpPath, grid_col::save);
-    IniReadWrite(settings, u"DB"_s, u"charset"_s, u"UTF8"_s, grid_col::save);
-    IniReadWrite(settings, u"DB"_s, u"force"_s, u"0"_s, grid_col::save);
-    IniReadWrite(settings, u"DB"_s, u"username"_s, u"SYSDBA"_s, grid_col::save);
-    IniReadWrite(settings, u"DB"_s, u"password"_s, c.connectorErp.password, grid_col::save);
-    IniReadWrite(settings, u"DB"_s, u"port"_s, QString::number(c.connectorErp.port), grid_col::save);
+    IniReadWrite(settings, u"DB"_s, u"path"_s, erpPath, SettingMode::save);
+    IniReadWrite(settings, u"DB"_s, u"charset"_s, u"UTF8"_s, SettingMode::save);
+    IniReadWrite(settings, u"DB"_s, u"force"_s, u"0"_s, SettingMode::save);
+    IniReadWrite(settings, u"DB"_s, u"username"_s, u"SYSDBA"_s, SettingMode::save);
+    IniReadWrite(settings, u"DB"_s, u"password"_s, c.connectorErp.password, SettingMode::save);
+    IniReadWrite(settings, u"DB"_s, u"port"_s, QString::number(c.connectorErp.port), SettingMode::save);
     const QString velka = sync::ConnectorSettings::fileIn(c.home);
-    IniReadWrite(velka, u"General"_s, u"dbdatabase"_s, c.pos.database, grid_col::save);
-    IniReadWrite(velka, u"General"_s, u"dbserver"_s, c.pos.server, grid_col::save);
-    IniReadWrite(velka, u"General"_s, u"dbport"_s, QString::number(c.pos.port), grid_col::save);
-    IniReadWrite(velka, u"General"_s, u"dbusername"_s, u"SYSDBA"_s, grid_col::save);
-    IniReadWrite(velka, u"General"_s, u"dbpassword"_s, c.pos.password, grid_col::save);
+    IniReadWrite(velka, u"General"_s, u"dbdatabase"_s, c.pos.database, SettingMode::save);
+    IniReadWrite(velka, u"General"_s, u"dbserver"_s, c.pos.server, SettingMode::save);
+    IniReadWrite(velka, u"General"_s, u"dbport"_s, QString::number(c.pos.port), SettingMode::save);
+    IniReadWrite(velka, u"General"_s, u"dbusername"_s, u"SYSDBA"_s, SettingMode::save);
+    IniReadWrite(velka, u"General"_s, u"dbpassword"_s, c.pos.password, SettingMode::save);
 }
 
 }  // namespace

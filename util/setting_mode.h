@@ -6,6 +6,6 @@
 
 namespace velka {
 
-enum class grid_col : std::uint8_t { save = 0, restore = 1 };
+enum class SettingMode : std::uint8_t { save = 0, restore = 1 };
 
 }  // namespace velka
