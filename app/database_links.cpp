@@ -11,10 +11,10 @@ DatabaseLinks databaseLinksOf(const sync::Connector& connector) {
     DatabaseLinks links;
     links.erp = erp.params().connectString();
     links.erpConnected = erp.isConnected();
-    if (!IsBlank(connector.settings.dbdatabase)) {
+    if (!IsBlank(connector.settings.posDatabasePath)) {
         links.pos = connector.posDatabase.params().connectString();
         // Before the first activation the connection has no database yet: name the setting's.
-        if (links.pos.isEmpty()) links.pos = connector.settings.dbdatabase;
+        if (links.pos.isEmpty()) links.pos = connector.settings.posDatabasePath;
     }
     links.posConnected = connector.posDatabase.isConnected();
     return links;

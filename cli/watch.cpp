@@ -84,7 +84,7 @@ private:
         sync::Connector& connector = session_.connector();
         // A POS database that was away at the start or since is connected again by the next run.
         if (!connector.runInProgress() && !connector.posDatabase.isConnected() &&
-            !IsBlank(connector.settings.dbdatabase)) {
+            !IsBlank(connector.settings.posDatabasePath)) {
             try {
                 connectPosDatabase(session_);
             } catch (const FatalError& e) {
@@ -152,8 +152,8 @@ int watch(const SessionOptions& options, TerminalUi& ui, const WatchOptions& wat
     ui.setProgressOnlyOnTerminal(true);
     return withSession(options, ui, PosConnection::later, [&](Session& s) -> int {
         sync::Connector& connector = s.connector();
-        const auto docsInterval = sync::timerIntervalMs(connector.settings.docs_time);
-        const auto productsInterval = sync::timerIntervalMs(connector.settings.products_time);
+        const auto docsInterval = sync::timerIntervalMs(connector.settings.docsTimerMinutes);
+        const auto productsInterval = sync::timerIntervalMs(connector.settings.productsTimerMinutes);
         if (!docsInterval && !productsInterval) {
             ui.message(Ui::Icon::error, u"Both timers are off: set \"docs_time\" or \"products_time\" (minutes) in "_s +
                                             sync::ConnectorSettings::fileIn(s.erp().sessionSettings().dataFolder) +

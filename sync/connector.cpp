@@ -94,15 +94,15 @@ void Connector::switchSqlMonitor() {
 void Connector::connectPos() {
     db::ConnectionParams& p = posDatabase.params();
     if (!posDatabase.isConnected()) {
-        p.port = settings.dbport;
-        p.server = settings.dbserver;
-        p.user = settings.dbusername;
-        p.password = settings.dbpassword;
-        p.database = settings.dbdatabase;
-        p.clientLibrary = settings.dblibrary;
+        p.port = settings.posPort;
+        p.server = settings.posServer;
+        p.user = settings.posUser;
+        p.password = settings.posPassword;
+        p.database = settings.posDatabasePath;
+        p.clientLibrary = settings.posClientLibrary;
         p.charset = u"UTF8"_s;
     }
-    if (IsBlank(settings.dbdatabase)) return;
+    if (IsBlank(settings.posDatabasePath)) return;
     if (!posDatabase.isConnected()) posDatabase.open();
     env_.erp.openImportLookups();
 }
@@ -155,7 +155,7 @@ void Connector::reconnect() {
                     erpDatabase.params().connectString(), clause(e.message()), env_.dataFolder));
         }
     }
-    if (IsBlank(settings.dbdatabase))
+    if (IsBlank(settings.posDatabasePath))
         throw Error(u"The POS database is not connected: set \"dbdatabase\" (and the server) in "_s +
                     ConnectorSettings::fileIn(env_.dataFolder) + u"."_s);
     if (!posDatabase.isConnected()) {
@@ -290,9 +290,9 @@ HeldRows::Writes Connector::heldRowsWrites() const {
 RunSummary Connector::runDocuments() {
     return runGuarded(u"Sync docs"_s, [this](RunSummary& summary) {
         // Settings that must be numbers are checked before anything is written.
-        wholeNumber(settings.customers_id, u"\"Customers type ID\" (customers_id in velka.ini)"_s);
+        wholeNumber(settings.customersTypeId, u"\"Customers type ID\" (customers_id in velka.ini)"_s);
         const int documentType =
-            wholeNumber(settings.orders_doc, u"\"Orders document ID\" (orders_doc in velka.ini)"_s);
+            wholeNumber(settings.ordersDocumentType, u"\"Orders document ID\" (orders_doc in velka.ini)"_s);
         reconnect();
         const DryRunTransaction dryRun(env_.erp, writeMode_);
 
@@ -316,9 +316,9 @@ RunSummary Connector::runDocuments() {
 
 RunSummary Connector::runProducts() {
     return runGuarded(u"Sync products"_s, [this](RunSummary& summary) {
-        wholeNumber(settings.products_munit, u"\"Product measur.unit\" (products_munit in velka.ini)"_s);
-        wholeNumber(settings.addons_munit, u"\"Addon measur.unit\" (addons_munit in velka.ini)"_s);
-        wholeNumber(settings.ingredients_subcat, u"\"Ingredients subcat.\" (ingredients_subcat in velka.ini)"_s);
+        wholeNumber(settings.productsUnit, u"\"Product measur.unit\" (products_munit in velka.ini)"_s);
+        wholeNumber(settings.addonsUnit, u"\"Addon measur.unit\" (addons_munit in velka.ini)"_s);
+        wholeNumber(settings.ingredientsSubcategory, u"\"Ingredients subcat.\" (ingredients_subcat in velka.ini)"_s);
         if (!IsBlank(defaultItemGroup)) wholeNumber(defaultItemGroup, u"[main] \"omades_sel\" of the ERP settings"_s);
         reconnect();
 

@@ -16,33 +16,33 @@ namespace velka::sync {
 
 struct ConnectorSettings {
     // Window keys.
-    QString manufacturer_field;
-    QString size_field;
-    QString color_field;
-    QString orders_doc;
-    QString customers_id;
-    QString material_field;
-    QString height1_field;
-    QString height2_field;
-    QString docs_time;
-    QString products_time;
-    bool sync_images = false;
-    QString minquantity;
-    QString addons_munit;
-    QString products_munit;
-    QString ingredients_subcat;
-    QString customers_prefix;
-    QString products_prefix;
-    QString ingredients_prefix;
-    QString included_prefix;
+    QString manufacturerField;
+    QString sizeField;
+    QString colorField;
+    QString ordersDocumentType;
+    QString customersTypeId;
+    QString materialField;
+    QString height1Field;
+    QString height2Field;
+    QString docsTimerMinutes;
+    QString productsTimerMinutes;
+    bool syncImages = false;
+    QString minQuantity;
+    QString addonsUnit;
+    QString productsUnit;
+    QString ingredientsSubcategory;
+    QString customersPrefix;
+    QString productsPrefix;
+    QString ingredientsPrefix;
+    QString includedPrefix;
 
     // POS connection keys: read only, never written on close.
-    int dbport = 3050;
-    QString dbserver;
-    QString dbusername;
-    QString dbpassword;
-    QString dbdatabase;
-    QString dblibrary;
+    int posPort = 3050;
+    QString posServer;
+    QString posUser;
+    QString posPassword;
+    QString posDatabasePath;
+    QString posClientLibrary;
 
     // How far back each "Sync docs" reads before its last stamp, in minutes ("sync_window_minutes";
     // read only). Rows committed late or dated by a clock behind the POS server's are taken by

@@ -82,11 +82,11 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
     ctx.currentRow = u"CUSTOMERS ID "_s + id;
 
     // Found by code, so a customer read again (the safety window, a held row) is updated, never doubled.
-    const bool isNew = !pelates.findByCode(ctx.settings.customers_prefix + id);
+    const bool isNew = !pelates.findByCode(ctx.settings.customersPrefix + id);
     if (isNew) {
         pelates.beginNew();
         pelates.set(u"Hmeromhnia"_s, now.date());
-        pelates.set(u"Kvdikos"_s, ctx.settings.customers_prefix + id);
+        pelates.set(u"Kvdikos"_s, ctx.settings.customersPrefix + id);
     } else {
         pelates.beginEdit();
     }
@@ -106,7 +106,7 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
     setPhones(ctx, c.fieldByName(u"ID"_s).value(), summary);
 
     pelates.set(u"active"_s, 1);
-    pelates.setText(u"Eidosp"_s, ctx.settings.customers_id);
+    pelates.setText(u"Eidosp"_s, ctx.settings.customersTypeId);
     if (IsBlank(pelates.text(u"Ypoloipo"_s))) pelates.set(u"Ypoloipo"_s, 0.0);
     pelates.set(u"foros"_s, ctx.vatObligation);
     pelates.set(u"taxob"_s, ctx.taxObligation);
@@ -135,7 +135,7 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
     else
         ++summary.updated;
     if (ctx.describeChange)
-        ctx.describeChange(u"customer %1 (ERP \"%2\"): %3"_s.arg(id, ctx.settings.customers_prefix + id,
+        ctx.describeChange(u"customer %1 (ERP \"%2\"): %3"_s.arg(id, ctx.settings.customersPrefix + id,
                                                                  isNew ? u"created"_s : u"updated"_s));
 }
 

@@ -230,11 +230,11 @@ void checkErpRows(db::Connection& erp, const ConnectorSettings& settings, const 
         bool optional;
     };
     const Row rows[] = {
-        {u"orders_doc"_s, settings.orders_doc, u"eidhpar"_s, u"document type"_s, false},
-        {u"products_munit"_s, settings.products_munit, u"monades"_s, u"unit"_s, false},
-        {u"addons_munit"_s, settings.addons_munit, u"monades"_s, u"unit"_s, false},
-        {u"customers_id"_s, settings.customers_id, u"sxeseis"_s, u"customer kind"_s, false},
-        {u"ingredients_subcat"_s, settings.ingredients_subcat, u"omades"_s, u"item group"_s, false},
+        {u"orders_doc"_s, settings.ordersDocumentType, u"eidhpar"_s, u"document type"_s, false},
+        {u"products_munit"_s, settings.productsUnit, u"monades"_s, u"unit"_s, false},
+        {u"addons_munit"_s, settings.addonsUnit, u"monades"_s, u"unit"_s, false},
+        {u"customers_id"_s, settings.customersTypeId, u"sxeseis"_s, u"customer kind"_s, false},
+        {u"ingredients_subcat"_s, settings.ingredientsSubcategory, u"omades"_s, u"item group"_s, false},
         {u"omades_sel"_s, defaultGroup, u"omades"_s, u"item group"_s, true},
     };
     for (const Row& row : rows) {

@@ -23,7 +23,7 @@ void checkDatabases(Connector& connector, InstallationReport& report) {
 
     bool greek = false;
     try {
-        if (connector.settings.dbdatabase.trimmed().isEmpty()) throw Error(u"\"dbdatabase\" is not set"_s);
+        if (connector.settings.posDatabasePath.trimmed().isEmpty()) throw Error(u"\"dbdatabase\" is not set"_s);
         connector.connectPos();
         const db::ConnectionParams& p = connector.posDatabase.params();
         report.add(u"POS connection"_s, CheckLevel::ok,

@@ -107,7 +107,7 @@ struct OrderRun {
 
         erp::ErpTable pelates = erp.customers();
         const bool customerFound =
-            pelates.findByCode(ctx.settings.customers_prefix + order.fieldByName(u"CUSTOMER"_s).asString());
+            pelates.findByCode(ctx.settings.customersPrefix + order.fieldByName(u"CUSTOMER"_s).asString());
         if (!customerFound && !isNew) {
             // The document stays exactly as an earlier run left it (customer, lines, totals).
             pvlhseis.cancel();
@@ -117,7 +117,7 @@ struct OrderRun {
         if (customerFound) {
             pvlhseis.set(u"Kvdikospelath"_s, pelates.value(u"Aa"_s));
             pvlhseis.set(u"Hmeromhnia"_s, order.fieldByName(u"ORDERDATE"_s).value());
-            pvlhseis.setText(u"Parastatiko"_s, ctx.settings.orders_doc);
+            pvlhseis.setText(u"Parastatiko"_s, ctx.settings.ordersDocumentType);
             pvlhseis.set(u"Sxolio"_s, normalizedText(order.fieldByName(u"COMMENTS"_s).asString()));
 
             const bool keepsNumber = erp.documentTypeKeepsNumbers() && !IsBlank(pvlhseis.text(u"Ariumospar"_s));
@@ -199,7 +199,7 @@ void importOrders(ImportContext& ctx, db::ReadQuery& itemQuery, ImportSummary& s
     const QString since = readBackFrom(ctx.posDatabase, ctx.state.lastOrders(), ctx.windowMinutes, ctx.state,
                                        u"lastupdate_doc"_s, Dates::withTime);
     const QString stamp = orderStamp(posServerClock(ctx.posDatabase));
-    OrderRun run{ctx, itemQuery, summary, ctx.settings.orders_doc.trimmed().toInt()};
+    OrderRun run{ctx, itemQuery, summary, ctx.settings.ordersDocumentType.trimmed().toInt()};
 
     db::ReadQuery& orders = ctx.pos.orders;
     orders.execute(pos::statements::ordersSince, {since});

@@ -19,7 +19,7 @@ public:
         plan_.orderDate = order.fieldByName(u"ORDERDATE"_s).value();
         checkPresent(plan_.problems, u"CUSTOMER"_s, customer);
         checkPresent(plan_.problems, u"ORDERDATE"_s, plan_.orderDate);
-        plan_.customerCode = ctx_.settings.customers_prefix + order.fieldByName(u"CUSTOMER"_s).asString();
+        plan_.customerCode = ctx_.settings.customersPrefix + order.fieldByName(u"CUSTOMER"_s).asString();
         plan_.comment = normalizedText(order.fieldByName(u"COMMENTS"_s).asString());
         checkFits(plan_.problems, ctx_.sizes, u"pvlhseis"_s, u"Sxolio"_s, u"COMMENTS (\"Sxolio\")"_s, plan_.comment);
         checkFits(plan_.problems, ctx_.sizes, u"pvlhseis"_s, u"Sxetika"_s, u"ID (\"Sxetika\")"_s, plan_.reference);
@@ -31,7 +31,7 @@ public:
         for (; !details.eof(); details.next()) {
             const QString detail = u"ORDERDETAILS ID %1: "_s.arg(details.fieldByName(u"ID"_s).asString());
             checkPresent(plan_.problems, detail + u"KIND"_s, details.fieldByName(u"KIND"_s).value());
-            const QString code = ctx_.settings.products_prefix + details.fieldByName(u"KIND"_s).asString();
+            const QString code = ctx_.settings.productsPrefix + details.fieldByName(u"KIND"_s).asString();
             const std::optional<ErpItem> item = findItem(itemQuery_, code);
             if (!item) {
                 plan_.notes.push_back(u"order detail whose product has no ERP item (run Sync products)"_s);
@@ -53,7 +53,7 @@ private:
         for (; !included.eof(); included.next()) {
             const QString row = u"INCLUDED ID %1: "_s.arg(included.fieldByName(u"ID"_s).asString());
             checkPresent(plan_.problems, row + u"INGREDIENT"_s, included.fieldByName(u"INGREDIENT"_s).value());
-            const QString code = ctx_.settings.ingredients_prefix + included.fieldByName(u"INGREDIENT"_s).asString();
+            const QString code = ctx_.settings.ingredientsPrefix + included.fieldByName(u"INGREDIENT"_s).asString();
             const QString details = included.fieldByName(u"DETAILS"_s).asString();
             const std::optional<ErpItem> item = findItem(itemQuery_, code);
             if (!item) {

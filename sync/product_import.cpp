@@ -109,9 +109,9 @@ private:
     void importRow(Pass pass, db::ReadQuery& row, ImportSummary& summary) {
         const ConnectorSettings& s = ctx_.settings;
         erp::ErpTable apouhkh = ctx_.erp.items();
-        const QString prefix = pass == Pass::products      ? s.products_prefix
-                               : pass == Pass::ingredients ? s.ingredients_prefix
-                                                           : s.included_prefix;
+        const QString prefix = pass == Pass::products      ? s.productsPrefix
+                               : pass == Pass::ingredients ? s.ingredientsPrefix
+                                                           : s.includedPrefix;
         const QString id = row.fieldByName(u"ID"_s).asString();
         const QString code = prefix + id;
         ctx_.currentRow = posTable(pass) + u" ID "_s + id;
@@ -125,7 +125,7 @@ private:
             apouhkh.beginEdit();
         }
 
-        apouhkh.setText(u"Monada"_s, pass == Pass::products ? s.products_munit : s.addons_munit);
+        apouhkh.setText(u"Monada"_s, pass == Pass::products ? s.productsUnit : s.addonsUnit);
         apouhkh.set(u"fpaT"_s, pass == Pass::products ? row.fieldByName(u"VAT"_s).asFloat() / 100 : 0.0);
         apouhkh.set(u"active"_s, 1);
         apouhkh.set(u"Hmeromhnia"_s, ctx_.now().date());
@@ -164,7 +164,7 @@ private:
         if (pass == Pass::products) {
             if (!IsBlank(groupName)) apouhkh.set(u"Omada"_s, groupFor(groupName));
         } else if (pass == Pass::includedPrefixes) {
-            apouhkh.setText(u"Omada"_s, s.ingredients_subcat);
+            apouhkh.setText(u"Omada"_s, s.ingredientsSubcategory);
         }
         apouhkh.post();
         ctx_.held.release(posTable(pass), id);

@@ -264,10 +264,10 @@ Reconciliation reconcileOrders(Connector& connector, const QDate& from, const QD
     report.from = from;
     report.to = to;
     bool ok = false;
-    report.documentType = connector.settings.orders_doc.trimmed().toInt(&ok);
+    report.documentType = connector.settings.ordersDocumentType.trimmed().toInt(&ok);
     if (!ok)
         throw Error(u"'%1' is not a whole number: correct \"Orders document ID\" (orders_doc in %2)."_s.arg(
-            connector.settings.orders_doc, ConnectorSettings::fileIn(connector.environment().dataFolder)));
+            connector.settings.ordersDocumentType, ConnectorSettings::fileIn(connector.environment().dataFolder)));
     Reconciler(connector, report).run();
     return report;
 }

@@ -182,7 +182,7 @@ TEST_F(MainWindowTest, CloseSavesTheWindowKeysAndNeverTheConnectionKeys) {
     window.activate();
     window.settingEdit(u"customers_prefix")->setText(u" ΠΕΛ "_s);
     window.productsMinutes->setText(u"12"_s);
-    link.settings().dbserver = u"changed in memory"_s;
+    link.settings().posServer = u"changed in memory"_s;
 
     window.close();
 
@@ -205,7 +205,7 @@ TEST_F(MainWindowTest, ButtonsAndTimerTicksRunTheirImportsWithTheEditedSettings)
     window.settingEdit(u"products_prefix")->setText(u"XP"_s);
 
     window.syncDocsButton->click();
-    EXPECT_EQ(link.atRun.products_prefix, u"XP"_s);
+    EXPECT_EQ(link.atRun.productsPrefix, u"XP"_s);
     window.syncProductsButton->click();
 
     setKey(u"docs_time"_s, u"1"_s);

@@ -141,7 +141,7 @@ int main(int argc, char* argv[]) {
     // A timed run that fails: the POS database has gone.
     setKey(u"dbdatabase"_s, dataFolder + u"moved-away.fdb"_s);
     connector.posDatabase.close();
-    connector.settings.dbdatabase = dataFolder + u"moved-away.fdb"_s;
+    connector.settings.posDatabasePath = dataFolder + u"moved-away.fdb"_s;
     window.docsTimerTick();
     window.refreshStatus();
     settle(800);

@@ -164,14 +164,14 @@ TEST_P(OrderImport, DetailWithoutErpItemAddsNoLineAndEveryIncludedRowBecomesALin
 
 struct BadDocumentType {
     const char* name;
-    const char* orders_doc;
+    const char* ordersDocumentType;
 };
 
 class BadDocumentTypeTest : public OrderImportTest, public ::testing::WithParamInterface<BadDocumentType> {};
 
 TEST_P(BadDocumentTypeTest, RunStopsBeforeWritingAnything) {
     workedExample();
-    setVelka("orders_doc", QString::fromUtf8(GetParam().orders_doc));
+    setVelka("orders_doc", QString::fromUtf8(GetParam().ordersDocumentType));
     const sync::RunSummary run = syncDocs();
     EXPECT_FALSE(run.ok);
     EXPECT_TRUE(run.error.contains(u"orders_doc"_s)) << run.error.toStdString();
