@@ -14,10 +14,10 @@ namespace velka::erp {
 
 struct SessionSettings {
     // --- Folders (known from the construction on) ---------------------------------------
-    QString dataFolder;      // program folder, ends with "/"
+    QString dataFolder;      // the data folder, ends with "/"
     QString personalFolder;  // dataFolder + "personal/" + login name + "/"
 
-    // --- Workstation file, dataFolder + "settings.ini" ---------------------------------------------
+    // --- Workstation file, dataFolder + "settings.ini" ----------------------------------
     bool settingsInFiles = false;   // [General] "fileini": the store keeps its values in INI files
     QString languageId;             // [General] "language", two letters
     bool syncUse = false;           // [DB] "sync_use", read only without a settings profile
