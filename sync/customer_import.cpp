@@ -57,15 +57,15 @@ const std::map<QString, QString>& customerPosFields() {
 // looked for once more among the rows the database holds now (another connector may have
 // added it) before it is added.
 QVariant taxOfficeFor(ImportContext& ctx, const QString& name) {
-    erp::ErpTable doy = ctx.erp.taxOffices();
-    if (!doy.locate(u"Titlos"_s, name)) doy.refresh();
-    if (!doy.locate(u"Titlos"_s, name)) {
-        doy.beginNew();
-        doy.set(u"Titlos"_s, name);
-        doy.set(u"modified"_s, ctx.now());
-        doy.post();
+    erp::ErpTable taxOffices = ctx.erp.taxOffices();
+    if (!taxOffices.locate(u"Titlos"_s, name)) taxOffices.refresh();
+    if (!taxOffices.locate(u"Titlos"_s, name)) {
+        taxOffices.beginNew();
+        taxOffices.set(u"Titlos"_s, name);
+        taxOffices.set(u"modified"_s, ctx.now());
+        taxOffices.post();
     }
-    return doy.value(u"Aa"_s);
+    return taxOffices.value(u"Aa"_s);
 }
 
 QString regionName(ImportContext& ctx, const QVariant& regionId) {
@@ -76,59 +76,59 @@ QString regionName(ImportContext& ctx, const QVariant& regionId) {
 
 void importCustomer(ImportContext& ctx, ImportSummary& summary) {
     db::ReadQuery& c = ctx.pos.customers;
-    erp::ErpTable pelates = ctx.erp.customers();
+    erp::ErpTable customer = ctx.erp.customers();
     const QString id = c.fieldByName(u"ID"_s).asString();
     const QDateTime now = ctx.now();
     ctx.currentRow = u"CUSTOMERS ID "_s + id;
 
     // Found by code, so a customer read again (the safety window, a held row) is updated, never doubled.
-    const bool isNew = !pelates.findByCode(ctx.settings.customersPrefix + id);
+    const bool isNew = !customer.findByCode(ctx.settings.customersPrefix + id);
     if (isNew) {
-        pelates.beginNew();
-        pelates.set(u"Hmeromhnia"_s, now.date());
-        pelates.set(u"Kvdikos"_s, ctx.settings.customersPrefix + id);
+        customer.beginNew();
+        customer.set(u"Hmeromhnia"_s, now.date());
+        customer.set(u"Kvdikos"_s, ctx.settings.customersPrefix + id);
     } else {
-        pelates.beginEdit();
+        customer.beginEdit();
     }
 
     const QString name = c.fieldByName(u"NAME"_s).asString();
     const QChar blank = u' ';
-    pelates.set(u"Onoma"_s, normalizedText(WordAt(name, 2, blank) + WordAt(name, 3, blank) + WordAt(name, 4, blank) +
-                                           WordAt(name, 5, blank)));
-    pelates.set(u"Epiueto"_s, normalizedText(WordAt(name, 1, blank)));
-    pelates.set(u"Epvnymia"_s, normalizedText(c.fieldByName(u"BELL"_s).asString()));
-    pelates.set(u"Dieyuynsh"_s, normalizedText(c.fieldByName(u"ADDRESS"_s).asString() + u' ' +
-                                               c.fieldByName(u"ADDRESSNUM"_s).asString()));
-    pelates.set(u"Tu"_s, c.fieldByName(u"FLOOR"_s).value());
-    pelates.set(u"Afm"_s, c.fieldByName(u"AFM"_s).value());
-    pelates.set(u"Tk"_s, c.fieldByName(u"POSTCODE"_s).value());
+    customer.set(u"Onoma"_s, normalizedText(WordAt(name, 2, blank) + WordAt(name, 3, blank) + WordAt(name, 4, blank) +
+                                            WordAt(name, 5, blank)));
+    customer.set(u"Epiueto"_s, normalizedText(WordAt(name, 1, blank)));
+    customer.set(u"Epvnymia"_s, normalizedText(c.fieldByName(u"BELL"_s).asString()));
+    customer.set(u"Dieyuynsh"_s, normalizedText(c.fieldByName(u"ADDRESS"_s).asString() + u' ' +
+                                                c.fieldByName(u"ADDRESSNUM"_s).asString()));
+    customer.set(u"Tu"_s, c.fieldByName(u"FLOOR"_s).value());
+    customer.set(u"Afm"_s, c.fieldByName(u"AFM"_s).value());
+    customer.set(u"Tk"_s, c.fieldByName(u"POSTCODE"_s).value());
 
     setPhones(ctx, c.fieldByName(u"ID"_s).value(), summary);
 
-    pelates.set(u"active"_s, 1);
-    pelates.setText(u"Eidosp"_s, ctx.settings.customersTypeId);
-    if (IsBlank(pelates.text(u"Ypoloipo"_s))) pelates.set(u"Ypoloipo"_s, 0.0);
-    pelates.set(u"foros"_s, ctx.vatObligation);
-    pelates.set(u"taxob"_s, ctx.taxObligation);
-    pelates.set(u"no_loyalties"_s, 0);
-    pelates.set(u"modified"_s, now);
-    pelates.set(u"latitude"_s, c.fieldByName(u"LAT"_s).asFloat());
-    pelates.set(u"longitude"_s, c.fieldByName(u"LNG"_s).asFloat());
+    customer.set(u"active"_s, 1);
+    customer.setText(u"Eidosp"_s, ctx.settings.customersTypeId);
+    if (IsBlank(customer.text(u"Ypoloipo"_s))) customer.set(u"Ypoloipo"_s, 0.0);
+    customer.set(u"foros"_s, ctx.vatObligation);
+    customer.set(u"taxob"_s, ctx.taxObligation);
+    customer.set(u"no_loyalties"_s, 0);
+    customer.set(u"modified"_s, now);
+    customer.set(u"latitude"_s, c.fieldByName(u"LAT"_s).asFloat());
+    customer.set(u"longitude"_s, c.fieldByName(u"LNG"_s).asFloat());
 
-    pelates.set(u"Perioxh"_s, normalizedText(regionName(ctx, c.fieldByName(u"REGION"_s).value())));
+    customer.set(u"Perioxh"_s, normalizedText(regionName(ctx, c.fieldByName(u"REGION"_s).value())));
 
     // Checked before anything is written: a held customer adds no tax office either.
     RowProblems problems;
     const QString taxOffice = normalizedText(c.fieldByName(u"DOY"_s).asString());
     checkFits(problems, ctx.sizes, u"doy"_s, u"Titlos"_s, u"DOY (\"doy\".\"Titlos\")"_s, taxOffice);
-    checkEditedRow(problems, pelates.editedColumns(), u"pelates"_s, ctx.sizes, customerPosFields());
+    checkEditedRow(problems, customer.editedColumns(), u"pelates"_s, ctx.sizes, customerPosFields());
     if (!problems.empty()) {
-        pelates.cancel();
+        customer.cancel();
         holdRow(ctx.held, summary, u"CUSTOMERS"_s, id, problems, now);
         return;
     }
-    if (!IsBlank(taxOffice)) pelates.set(u"Doy"_s, taxOfficeFor(ctx, taxOffice));
-    pelates.post();
+    if (!IsBlank(taxOffice)) customer.set(u"Doy"_s, taxOfficeFor(ctx, taxOffice));
+    customer.post();
     ctx.held.release(u"CUSTOMERS"_s, id);
     if (isNew)
         ++summary.created;

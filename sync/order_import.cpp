@@ -25,21 +25,21 @@ struct OrderRun {
 
     void appendLine(const QVariant& document, const ErpItem& item, double vatPercent, const QString& description,
                     double quantity, double priceWithVat, int& position) {
-        erp::ErpTable grammes = ctx.erp.documentLines();
-        grammes.beginNew();
-        grammes.set(u"Aapar"_s, document);
-        grammes.set(u"Eidos"_s, item.aa);
-        grammes.set(u"Monada"_s, item.monada);
-        grammes.set(u"fpa_"_s, vatPercent);
-        grammes.set(u"KvdikosEidoys"_s, item.kvdikos);
-        grammes.set(u"PerigrafhEidoys"_s, description);
-        grammes.set(u"Posothta"_s, quantity);
-        const double rate = grammes.number(u"fpa_"_s);
-        grammes.set(u"Timh"_s, priceWithoutVat(priceWithVat, rate));
-        grammes.set(u"Ekptvsh"_s, 0.0);
-        grammes.set(u"order"_s, position);
+        erp::ErpTable lines = ctx.erp.documentLines();
+        lines.beginNew();
+        lines.set(u"Aapar"_s, document);
+        lines.set(u"Eidos"_s, item.aa);
+        lines.set(u"Monada"_s, item.monada);
+        lines.set(u"fpa_"_s, vatPercent);
+        lines.set(u"KvdikosEidoys"_s, item.kvdikos);
+        lines.set(u"PerigrafhEidoys"_s, description);
+        lines.set(u"Posothta"_s, quantity);
+        const double rate = lines.number(u"fpa_"_s);
+        lines.set(u"Timh"_s, priceWithoutVat(priceWithVat, rate));
+        lines.set(u"Ekptvsh"_s, 0.0);
+        lines.set(u"order"_s, position);
         position += 10;
-        grammes.post();
+        lines.post();
     }
 
     // The lines as planned before anything was written (a line per ordered product, a line per
@@ -90,7 +90,7 @@ struct OrderRun {
     void importOrder(const OrderPlan& plan) {
         db::ReadQuery& order = ctx.pos.orders;
         erp::ErpDatasets& erp = ctx.erp;
-        erp::ErpTable pvlhseis = erp.documents();
+        erp::ErpTable documentRow = erp.documents();
         const QString id = order.fieldByName(u"ID"_s).asString();
         const QString reference = u"^"_s + id;
 
@@ -100,35 +100,35 @@ struct OrderRun {
 
         const bool isNew = !erp.findDocument(documentType, reference);
         if (isNew)
-            pvlhseis.beginNew();
+            documentRow.beginNew();
         else
-            pvlhseis.beginEdit();
-        pvlhseis.set(u"Sxetika"_s, reference);
+            documentRow.beginEdit();
+        documentRow.set(u"Sxetika"_s, reference);
 
-        erp::ErpTable pelates = erp.customers();
+        erp::ErpTable customer = erp.customers();
         const bool customerFound =
-            pelates.findByCode(ctx.settings.customersPrefix + order.fieldByName(u"CUSTOMER"_s).asString());
+            customer.findByCode(ctx.settings.customersPrefix + order.fieldByName(u"CUSTOMER"_s).asString());
         if (!customerFound && !isNew) {
             // The document stays exactly as an earlier run left it (customer, lines, totals).
-            pvlhseis.cancel();
+            documentRow.cancel();
             summary.skip(u"order whose customer is no longer found: its document was left as it was"_s);
             return;
         }
         if (customerFound) {
-            pvlhseis.set(u"Kvdikospelath"_s, pelates.value(u"Aa"_s));
-            pvlhseis.set(u"Hmeromhnia"_s, order.fieldByName(u"ORDERDATE"_s).value());
-            pvlhseis.setText(u"Parastatiko"_s, ctx.settings.ordersDocumentType);
-            pvlhseis.set(u"Sxolio"_s, normalizedText(order.fieldByName(u"COMMENTS"_s).asString()));
+            documentRow.set(u"Kvdikospelath"_s, customer.value(u"Aa"_s));
+            documentRow.set(u"Hmeromhnia"_s, order.fieldByName(u"ORDERDATE"_s).value());
+            documentRow.setText(u"Parastatiko"_s, ctx.settings.ordersDocumentType);
+            documentRow.set(u"Sxolio"_s, normalizedText(order.fieldByName(u"COMMENTS"_s).asString()));
 
-            const bool keepsNumber = erp.documentTypeKeepsNumbers() && !IsBlank(pvlhseis.text(u"Ariumospar"_s));
+            const bool keepsNumber = erp.documentTypeKeepsNumbers() && !IsBlank(documentRow.text(u"Ariumospar"_s));
             if (!keepsNumber) {
                 const erp::DocumentNumber number = erp.nextDocumentNumber();
-                pvlhseis.set(u"Ariumospar"_s, number.number);
-                pvlhseis.set(u"Seira"_s, number.series);
+                documentRow.set(u"Ariumospar"_s, number.number);
+                documentRow.set(u"Seira"_s, number.series);
             }
-            pvlhseis.post();
+            documentRow.post();
 
-            const QVariant document = pvlhseis.value(u"Aa"_s);
+            const QVariant document = documentRow.value(u"Aa"_s);
             erp.advanceDocumentCounter();
             erp.deleteDocumentLines(document);
             addLines(document, plan);
@@ -137,9 +137,9 @@ struct OrderRun {
         }
 
         erp.computeDocumentTotals(erp::ErpDatasets::TotalsUpdate::always);
-        if (!pvlhseis.isEditing()) pvlhseis.beginEdit();
-        pvlhseis.set(u"Parastatiko"_s, erp.selectedDocumentType());
-        pvlhseis.post();
+        if (!documentRow.isEditing()) documentRow.beginEdit();
+        documentRow.set(u"Parastatiko"_s, erp.selectedDocumentType());
+        documentRow.post();
         if (isNew)
             ++summary.created;
         else

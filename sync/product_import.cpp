@@ -80,12 +80,12 @@ private:
         loadGroups();
         found = groups_.constFind(name);
         if (found != groups_.constEnd()) return found.value();
-        erp::ErpTable omades = ctx_.erp.itemGroups();
-        omades.beginNew();
-        omades.set(u"Omada"_s, name);
-        omades.set(u"modified"_s, ctx_.now());
-        omades.post();
-        const QVariant aa = omades.value(u"Aa"_s);
+        erp::ErpTable groups = ctx_.erp.itemGroups();
+        groups.beginNew();
+        groups.set(u"Omada"_s, name);
+        groups.set(u"modified"_s, ctx_.now());
+        groups.post();
+        const QVariant aa = groups.value(u"Aa"_s);
         groups_.insert(name, aa);
         return aa;
     }
@@ -108,7 +108,7 @@ private:
 
     void importRow(Pass pass, db::ReadQuery& row, ImportSummary& summary) {
         const ConnectorSettings& s = ctx_.settings;
-        erp::ErpTable apouhkh = ctx_.erp.items();
+        erp::ErpTable item = ctx_.erp.items();
         const QString prefix = pass == Pass::products      ? s.productsPrefix
                                : pass == Pass::ingredients ? s.ingredientsPrefix
                                                            : s.includedPrefix;
@@ -116,30 +116,30 @@ private:
         const QString code = prefix + id;
         ctx_.currentRow = posTable(pass) + u" ID "_s + id;
 
-        const bool isNew = !apouhkh.findByCode(code);
+        const bool isNew = !item.findByCode(code);
         if (isNew) {
-            apouhkh.beginNew();
-            apouhkh.set(u"Kvdikos"_s, code);
-            apouhkh.set(u"Eggrafh"_s, ctx_.now().date());
+            item.beginNew();
+            item.set(u"Kvdikos"_s, code);
+            item.set(u"Eggrafh"_s, ctx_.now().date());
         } else {
-            apouhkh.beginEdit();
+            item.beginEdit();
         }
 
-        apouhkh.setText(u"Monada"_s, pass == Pass::products ? s.productsUnit : s.addonsUnit);
-        apouhkh.set(u"fpaT"_s, pass == Pass::products ? row.fieldByName(u"VAT"_s).asFloat() / 100 : 0.0);
-        apouhkh.set(u"active"_s, 1);
-        apouhkh.set(u"Hmeromhnia"_s, ctx_.now().date());
-        apouhkh.set(u"modified"_s, ctx_.now());
-        apouhkh.set(u"internet"_s, 1);
-        apouhkh.set(u"scale"_s, 1);
-        if (!IsBlank(ctx_.defaultItemGroup)) apouhkh.setText(u"Omada"_s, ctx_.defaultItemGroup);
+        item.setText(u"Monada"_s, pass == Pass::products ? s.productsUnit : s.addonsUnit);
+        item.set(u"fpaT"_s, pass == Pass::products ? row.fieldByName(u"VAT"_s).asFloat() / 100 : 0.0);
+        item.set(u"active"_s, 1);
+        item.set(u"Hmeromhnia"_s, ctx_.now().date());
+        item.set(u"modified"_s, ctx_.now());
+        item.set(u"internet"_s, 1);
+        item.set(u"scale"_s, 1);
+        if (!IsBlank(ctx_.defaultItemGroup)) item.setText(u"Omada"_s, ctx_.defaultItemGroup);
 
-        apouhkh.set(u"Perigrafh"_s, normalizedText(row.fieldByName(u"NAME"_s).asString()));
-        const double rate = apouhkh.number(u"fpaT"_s);
+        item.set(u"Perigrafh"_s, normalizedText(row.fieldByName(u"NAME"_s).asString()));
+        const double rate = item.number(u"fpaT"_s);
         const double price = pass == Pass::includedPrefixes ? 0.0 : row.fieldByName(u"PRICE"_s).asFloat();
         const double cost = pass == Pass::products ? row.fieldByName(u"COST"_s).asFloat() : 0.0;
-        apouhkh.set(u"Lianikh"_s, priceWithoutVat(price, rate));
-        apouhkh.set(u"Timh_s"_s, priceWithoutVat(cost, rate));
+        item.set(u"Lianikh"_s, priceWithoutVat(price, rate));
+        item.set(u"Timh_s"_s, priceWithoutVat(cost, rate));
 
         // Checked before anything is written: a held product adds no item group either.
         RowProblems problems;
@@ -154,26 +154,26 @@ private:
             checkFits(problems, ctx_.sizes, u"omades"_s, u"Omada"_s, u"CATEGORIES NAME (\"omades\".\"Omada\")"_s,
                       groupName);
         }
-        checkEditedRow(problems, apouhkh.editedColumns(), u"apouhkh"_s, ctx_.sizes, itemPosFields());
+        checkEditedRow(problems, item.editedColumns(), u"apouhkh"_s, ctx_.sizes, itemPosFields());
         if (!problems.empty()) {
-            apouhkh.cancel();
+            item.cancel();
             holdRow(ctx_.held, summary, posTable(pass), id, problems, ctx_.now());
             return;
         }
 
         if (pass == Pass::products) {
-            if (!IsBlank(groupName)) apouhkh.set(u"Omada"_s, groupFor(groupName));
+            if (!IsBlank(groupName)) item.set(u"Omada"_s, groupFor(groupName));
         } else if (pass == Pass::includedPrefixes) {
-            apouhkh.setText(u"Omada"_s, s.ingredientsSubcategory);
+            item.setText(u"Omada"_s, s.ingredientsSubcategory);
         }
-        apouhkh.post();
+        item.post();
         ctx_.held.release(posTable(pass), id);
         if (isNew)
             ++summary.created;
         else
             ++summary.updated;
         if (ctx_.describeChange)
-            ctx_.describeChange(u"%1 ID %2 (ERP item \"%3\"): %4"_s.arg(posTable(pass), id, apouhkh.text(u"Kvdikos"_s),
+            ctx_.describeChange(u"%1 ID %2 (ERP item \"%3\"): %4"_s.arg(posTable(pass), id, item.text(u"Kvdikos"_s),
                                                                         isNew ? u"created"_s : u"updated"_s));
     }
 
