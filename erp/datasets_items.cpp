@@ -9,7 +9,7 @@ using namespace fields;
 namespace {
 
 // Groups whose category has a non-empty title, with "category / group" computed by the server.
-const char* const omadesSql =
+const char* const itemGroupsSql =
     "select \"omades\".\"Aa\", \"omades\".\"Kathgoria\", \"omades\".\"Omada\",\"omades\".\"color\",\"per_item\",\n"
     "trim((select \"kathgories\".\"Kathgoria\"\n"
     "from \"kathgories\"\n"
@@ -98,7 +98,7 @@ void ErpDatasets::defineItemDatasets() {
                        });
     lookup(apouhkh_pedia, "indexkey_", DataType::text, "indexkey", naioxi, "Aa", "Apanthsh_ad", "Τύπος");
 
-    omades.setSql(QString::fromUtf8(omadesSql));
+    omades.setSql(QString::fromUtf8(itemGroupsSql));
     omades.setUpdateTable(QStringLiteral("omades"));
     add(omades, {
                     {"Aa", DataType::integer},

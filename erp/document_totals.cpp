@@ -22,32 +22,33 @@ bool lineCounts(db::Dataset& lines, int related_products) {
 
 // Sums in doubles, each addition rounded to a double.
 struct LineSums {
-    double synolo = 0, synolofpa = 0, synoloposothtas = 0, loipes = 0, synolonpe = 0;
-    double ogkos = 0, embado = 0, baros = 0, ajia = 0;
+    double withVat = 0, net = 0, countedQuantity = 0, otherUnitsNet = 0, atListPrice = 0;
+    double volume = 0, area = 0, weight = 0, value = 0;
     double pos1 = 0, pos2 = 0, sum1 = 0, sum2 = 0;
 
     void add(db::Dataset& line) {
-        const double posothta = field(line, "Posothta").asFloat();
+        const double quantity = field(line, "Posothta").asFloat();
         const double lineTotal = field(line, "synolo_").asFloat();
-        const int monada = field(line, "Monada").asInteger();
-        synolo += field(line, "synolomefpa_").asFloat();
-        synolofpa += lineTotal;
-        if (isCountedUnit(monada))
-            synoloposothtas += posothta;
+        const int unit = field(line, "Monada").asInteger();
+        withVat += field(line, "synolomefpa_").asFloat();
+        net += lineTotal;
+        if (isCountedUnit(unit))
+            countedQuantity += quantity;
         else
-            loipes += lineTotal;
-        synolonpe = static_cast<double>(synolonpe + static_cast<long double>(posothta) * field(line, "Timh").asFloat());
-        ogkos += field(line, "ogkos_pos").asFloat();
-        embado += field(line, "embado_pos").asFloat();
-        baros += field(line, "baros_pos").asFloat();
-        ajia += field(line, "ajia_pos").asFloat();
+            otherUnitsNet += lineTotal;
+        atListPrice =
+            static_cast<double>(atListPrice + static_cast<long double>(quantity) * field(line, "Timh").asFloat());
+        volume += field(line, "ogkos_pos").asFloat();
+        area += field(line, "embado_pos").asFloat();
+        weight += field(line, "baros_pos").asFloat();
+        value += field(line, "ajia_pos").asFloat();
         pos1 += field(line, "quantity1").asFloat();
         pos2 += field(line, "quantity2").asFloat();
         // Lines without a conversion factor add nothing to the converted quantities.
         if (const double factor = field(line, "posothta_diak").asFloat(); factor != 0)
-            sum1 = static_cast<double>(sum1 + static_cast<long double>(posothta) / factor);
+            sum1 = static_cast<double>(sum1 + static_cast<long double>(quantity) / factor);
         if (const double factor = field(line, "quantity_diak").asFloat(); factor != 0)
-            sum2 = static_cast<double>(sum2 + static_cast<long double>(posothta) / factor);
+            sum2 = static_cast<double>(sum2 + static_cast<long double>(quantity) / factor);
     }
 };
 
@@ -101,47 +102,47 @@ std::optional<DocumentTotals> ErpDatasets::computeDocumentTotals(TotalsUpdate up
     }
 
     startEditing(pvlhseis);
-    field(pvlhseis, "synolofpa_").setValue(sums.synolofpa);
-    field(pvlhseis, "loipes_").setValue(sums.loipes);
-    field(pvlhseis, "synolonpe_").setValue(sums.synolonpe);
-    field(pvlhseis, "synolo_").setValue(sums.synolo);
-    field(pvlhseis, "synoloposothtas_").setValue(sums.synoloposothtas);
+    field(pvlhseis, "synolofpa_").setValue(sums.net);
+    field(pvlhseis, "loipes_").setValue(sums.otherUnitsNet);
+    field(pvlhseis, "synolonpe_").setValue(sums.atListPrice);
+    field(pvlhseis, "synolo_").setValue(sums.withVat);
+    field(pvlhseis, "synoloposothtas_").setValue(sums.countedQuantity);
     const double discount =
-        sums.synolonpe == 0
+        sums.atListPrice == 0
             ? 0.0
-            : static_cast<double>(100 - (100 * static_cast<long double>(sums.synolofpa)) / sums.synolonpe);
+            : static_cast<double>(100 - (100 * static_cast<long double>(sums.net)) / sums.atListPrice);
     field(pvlhseis, "synolikopososto").setValue(discount);
-    field(pvlhseis, "ogkos_syn").setValue(sums.ogkos);
-    field(pvlhseis, "embado_syn").setValue(sums.embado);
-    field(pvlhseis, "baros_syn").setValue(sums.baros);
-    field(pvlhseis, "ajia_syn").setValue(sums.ajia);
+    field(pvlhseis, "ogkos_syn").setValue(sums.volume);
+    field(pvlhseis, "embado_syn").setValue(sums.area);
+    field(pvlhseis, "baros_syn").setValue(sums.weight);
+    field(pvlhseis, "ajia_syn").setValue(sums.value);
     // Display values of the row being edited: they stay until its next recalculation.
     field(pvlhseis, "pos1").setValue(sums.pos1);
     field(pvlhseis, "pos2").setValue(sums.pos2);
     field(pvlhseis, "sum1").setValue(sums.sum1);
     field(pvlhseis, "sum2").setValue(sums.sum2);
-    return DocumentTotals{sums.synolofpa, sums.synolo, sums.synoloposothtas};
+    return DocumentTotals{sums.net, sums.withVat, sums.countedQuantity};
 }
 
-void ErpDatasets::computeDocumentFields(db::Dataset& DataSet) {
+void ErpDatasets::computeDocumentFields(db::Dataset& dataset) {
     const struct {
-        const char* epvnymia;
-        const char* onoma;
-        const char* epiueto;
-        const char* thlkin;
-        const char* thlefvno;
-        const char* kinhto;
+        const char* tradeName;
+        const char* firstName;
+        const char* surname;
+        const char* phoneAndMobile;
+        const char* phone;
+        const char* mobile;
     } parties[] = {
         {"_epvnymia", "_onoma", "_epiueto", "_thlkin", "_thlefwno", "_kinhto"},
         {"p_epvnymia", "p_onoma", "p_epiueto", "p_thlkin", "p_thlefvno", "p_kinhto"},
         {"s_epvnymia", "s_onoma", "s_epiueto", "s_thlkin", "s_thlefvno", "s_kinhto"},
     };
     for (const auto& party : parties) {
-        db::Field& name = field(DataSet, party.epvnymia);
-        name.setValue(displayName(name.asString(), field(DataSet, party.onoma).asString(),
-                                  field(DataSet, party.epiueto).asString(), NameForm::tradeName));
-        const QString phone = field(DataSet, party.thlefvno).asString();
-        const QString mobile = field(DataSet, party.kinhto).asString();
+        db::Field& name = field(dataset, party.tradeName);
+        name.setValue(displayName(name.asString(), field(dataset, party.firstName).asString(),
+                                  field(dataset, party.surname).asString(), NameForm::tradeName));
+        const QString phone = field(dataset, party.phone).asString();
+        const QString mobile = field(dataset, party.mobile).asString();
         QString phones;
         if (!IsBlank(phone) && !IsBlank(mobile))
             phones = phone + QLatin1Char(',') + mobile;
@@ -149,7 +150,7 @@ void ErpDatasets::computeDocumentFields(db::Dataset& DataSet) {
             phones = phone;
         else if (!IsBlank(mobile))
             phones = mobile;
-        field(DataSet, party.thlkin).setValue(phones);
+        field(dataset, party.phoneAndMobile).setValue(phones);
     }
 }
 

@@ -132,13 +132,13 @@ public:
     // --- Record hooks ---------------------------------------------------------------------
     // New row: `Aa` := the next value of the generator "gen_<dataset name>_id". Raises
     // DatabaseError when the generator is missing or the database refuses.
-    void assignRecordNumber(db::Dataset& DataSet);
+    void assignRecordNumber(db::Dataset& dataset);
     // Before post: `modified` := now.
-    void stampCustomerBeforePost(db::Dataset& DataSet);
-    void computeCustomerFields(db::Dataset& DataSet);
-    void computeItemFields(db::Dataset& DataSet);
-    void computeDocumentTypeFields(db::Dataset& DataSet);
-    void computeCashRegisterFields(db::Dataset& DataSet);
+    void stampCustomerBeforePost(db::Dataset& dataset);
+    void computeCustomerFields(db::Dataset& dataset);
+    void computeItemFields(db::Dataset& dataset);
+    void computeDocumentTypeFields(db::Dataset& dataset);
+    void computeCashRegisterFields(db::Dataset& dataset);
     // Display name: trade name, or first name + " " + surname (surname alone without a first
     // name); with NameForm::tradeAndPersonName the trade name followed by " - " and the person name.
     enum class NameForm { tradeName, tradeAndPersonName };
@@ -149,15 +149,15 @@ public:
     // Before post of `grammes`: completes a line that has no document link. Raises
     // DatabaseError when `fpa` is closed and a rate is missing, and whatever the settings
     // store raises; the line then stays in edit or insert state.
-    void completeLineBeforePost(db::Dataset& DataSet);
+    void completeLineBeforePost(db::Dataset& dataset);
     // The VAT rate that applies to `rate` for a customer of VAT status `status`. Moves the
     // current row of `fpa`. Requires: `fpa` open.
     double customerVatRate(double rate, VatStatus status);
-    void computeLineValues(db::Dataset& DataSet);
+    void computeLineValues(db::Dataset& dataset);
     // Text entry of quantity and price fields: CleanTextToFloat; raises ConvertError and
     // leaves the field unchanged when the taken text is no number.
-    void setNumberText(db::Field& Sender, const QString& Text);
-    QString lineMovementText(const db::Field& Sender) const;
+    void setNumberText(db::Field& sender, const QString& text);
+    QString lineMovementText(const db::Field& sender) const;
 
     // --- Document totals ------------------------------------------------------------------
     // Writes the totals of the lines `grammes` holds into the current `pvlhseis` row (left in
@@ -168,7 +168,7 @@ public:
     // last time.
     enum class TotalsUpdate { whenLinesChanged, always };
     std::optional<DocumentTotals> computeDocumentTotals(TotalsUpdate update);
-    void computeDocumentFields(db::Dataset& DataSet);
+    void computeDocumentFields(db::Dataset& dataset);
 
 protected:
     // The local sort orders of the lookup datasets (`eidhpar`, `doy`, `sxeseis`, `poleis`,

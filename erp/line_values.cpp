@@ -14,15 +14,15 @@ bool isBlank(const db::Field& f) { return IsBlank(f.asString()); }
 
 }  // namespace
 
-void ErpDatasets::completeLineBeforePost(db::Dataset& DataSet) {
+void ErpDatasets::completeLineBeforePost(db::Dataset& dataset) {
     linesChangedSinceTotals_ = true;
 
-    db::Field& aapar = field(DataSet, "Aapar");
-    if (!isBlank(aapar) && aapar.asInteger() >= 0)
+    db::Field& documentLink = field(dataset, "Aapar");
+    if (!isBlank(documentLink) && documentLink.asInteger() >= 0)
         return;  // the caller linked the line itself and filled it as it wants it
-    aapar.setValue(currentValue(pvlhseis, "Aa"));
+    documentLink.setValue(currentValue(pvlhseis, "Aa"));
 
-    if (isBlank(field(DataSet, "fpa_"))) {
+    if (isBlank(field(dataset, "fpa_"))) {
         const QString sel = settings_.accessSetting(QStringLiteral("#"), QStringLiteral("main"),
                                                     QStringLiteral("fpa_sel"), {}, SettingMode::restore);
         // A value naming no row (not even a number) leaves `fpa` where it is.
@@ -35,25 +35,25 @@ void ErpDatasets::completeLineBeforePost(db::Dataset& DataSet) {
         const int status = currentValue(eidhpar, "Paradosh").toInt() <= 0 ? currentValue(pelates, "foros").toInt()
                                                                           : currentValue(pvlhseis, "_foros").toInt();
         const double rate = currentValue(fpa, "Fpa").toDouble();
-        field(DataSet, "fpa_").setValue(customerVatRate(rate, vatStatusOf(status)));
+        field(dataset, "fpa_").setValue(customerVatRate(rate, vatStatusOf(status)));
     }
 
-    if (isBlank(field(DataSet, "monada_"))) {
+    if (isBlank(field(dataset, "monada_"))) {
         const QString sel = settings_.accessSetting(QStringLiteral("#"), QStringLiteral("main"),
                                                     QStringLiteral("monades_sel"), {}, SettingMode::restore);
         // An empty value names no unit: the first unit is taken.
         if (!monades.locate(QStringLiteral("Aa"), sel)) monades.first();
-        field(DataSet, "Monada").setValue(currentValue(monades, "Aa"));
-        field(DataSet, "monada_").setValue(currentValue(monades, "Monades"));
+        field(dataset, "Monada").setValue(currentValue(monades, "Aa"));
+        field(dataset, "monada_").setValue(currentValue(monades, "Monades"));
     }
 
-    if (isBlank(field(DataSet, "order")) && isBlank(field(DataSet, "Eidos"))) {
+    if (isBlank(field(dataset, "order")) && isBlank(field(dataset, "Eidos"))) {
         lastFreeLinePosition_ += 10;
-        field(DataSet, "order").setValue(lastFreeLinePosition_);
+        field(dataset, "order").setValue(lastFreeLinePosition_);
     }
-    if (isBlank(field(DataSet, "Posothta"))) field(DataSet, "Posothta").setValue(1.0);
-    if (isBlank(field(DataSet, "Ekptvsh"))) field(DataSet, "Ekptvsh").setValue(0.0);
-    if (isBlank(field(DataSet, "Timh"))) field(DataSet, "Timh").setValue(0.0);
+    if (isBlank(field(dataset, "Posothta"))) field(dataset, "Posothta").setValue(1.0);
+    if (isBlank(field(dataset, "Ekptvsh"))) field(dataset, "Ekptvsh").setValue(0.0);
+    if (isBlank(field(dataset, "Timh"))) field(dataset, "Timh").setValue(0.0);
 }
 
 double ErpDatasets::customerVatRate(double rate, VatStatus status) {
@@ -72,48 +72,48 @@ double ErpDatasets::customerVatRate(double rate, VatStatus status) {
     return rate;
 }
 
-void ErpDatasets::computeLineValues(db::Dataset& DataSet) {
-    const long double posothta = field(DataSet, "Posothta").asFloat();
+void ErpDatasets::computeLineValues(db::Dataset& dataset) {
+    const long double quantity = field(dataset, "Posothta").asFloat();
     // Physical values per line are not kept in this system: these products come out 0.
     const struct {
         const char* total;
         const char* perLine;
     } physical[] = {{"ogkos_pos", "ogkos_"}, {"embado_pos", "embado_"}, {"baros_pos", "baros_"}, {"ajia_pos", "ajia_"}};
     for (const auto& p : physical)
-        field(DataSet, p.total).setValue(static_cast<double>(field(DataSet, p.perLine).asFloat() * posothta));
+        field(dataset, p.total).setValue(static_cast<double>(field(dataset, p.perLine).asFloat() * quantity));
 
-    const int position = DataSet.recNo();
-    field(DataSet, "aa_").setValue(position >= 1 ? QString::number(position) : QStringLiteral("ΝΓ"));
+    const int position = dataset.recNo();
+    field(dataset, "aa_").setValue(position >= 1 ? QString::number(position) : QStringLiteral("ΝΓ"));
 
     const PriceDisplay display = priceDisplayOf(currentValue(eidhpar, "Emf_timvn").toInt());
     if (display == PriceDisplay::noLineValues) return;
 
-    const long double timh = field(DataSet, "Timh").asFloat();
-    const long double rate = field(DataSet, "fpa_").asFloat();
-    const long double ekptvsh = field(DataSet, "Ekptvsh").asFloat();
-    db::Field& mefpa = field(DataSet, "mefpa_");
-    db::Field& monadameekptvsh = field(DataSet, "monadameekptvsh_");
-    db::Field& synolo = field(DataSet, "synolo_");
-    db::Field& synolomefpa = field(DataSet, "synolomefpa_");
-    db::Field& ajiafpa = field(DataSet, "ajiafpa_");
+    const long double price = field(dataset, "Timh").asFloat();
+    const long double rate = field(dataset, "fpa_").asFloat();
+    const long double discountPercent = field(dataset, "Ekptvsh").asFloat();
+    db::Field& priceWithVat = field(dataset, "mefpa_");
+    db::Field& discountedPrice = field(dataset, "monadameekptvsh_");
+    db::Field& net = field(dataset, "synolo_");
+    db::Field& withVat = field(dataset, "synolomefpa_");
+    db::Field& vatAmount = field(dataset, "ajiafpa_");
 
-    mefpa.setValue(static_cast<double>(timh + (rate * timh) / 100));
-    monadameekptvsh.setValue(static_cast<double>(timh - (ekptvsh * timh) / 100));
-    const long double discounted = monadameekptvsh.asFloat();
-    synolo.setValue(static_cast<double>(posothta * discounted));
-    synolomefpa.setValue(static_cast<double>(synolo.asFloat() + (rate * (posothta * discounted)) / 100));
-    ajiafpa.setValue(static_cast<double>(static_cast<long double>(synolomefpa.asFloat()) - synolo.asFloat()));
+    priceWithVat.setValue(static_cast<double>(price + (rate * price) / 100));
+    discountedPrice.setValue(static_cast<double>(price - (discountPercent * price) / 100));
+    const long double discounted = discountedPrice.asFloat();
+    net.setValue(static_cast<double>(quantity * discounted));
+    withVat.setValue(static_cast<double>(net.asFloat() + (rate * (quantity * discounted)) / 100));
+    vatAmount.setValue(static_cast<double>(static_cast<long double>(withVat.asFloat()) - net.asFloat()));
 
     if (display == PriceDisplay::onlyVatAmount) {
-        mefpa.setValue(0.0);
-        monadameekptvsh.setValue(0.0);
-        synolo.setValue(0.0);
-        synolomefpa.setValue(ajiafpa.asFloat());
+        priceWithVat.setValue(0.0);
+        discountedPrice.setValue(0.0);
+        net.setValue(0.0);
+        withVat.setValue(vatAmount.asFloat());
     }
 }
 
-void ErpDatasets::setNumberText(db::Field& Sender, const QString& Text) { Sender.setValue(CleanTextToFloat(Text)); }
+void ErpDatasets::setNumberText(db::Field& sender, const QString& text) { sender.setValue(CleanTextToFloat(text)); }
 
-QString ErpDatasets::lineMovementText(const db::Field& Sender) const { return Sender.asString(); }
+QString ErpDatasets::lineMovementText(const db::Field& sender) const { return sender.asString(); }
 
 }  // namespace velka::erp

@@ -6,18 +6,18 @@
 
 namespace velka::erp {
 
-void ErpDatasets::assignRecordNumber(db::Dataset& DataSet) {
+void ErpDatasets::assignRecordNumber(db::Dataset& dataset) {
     // The name is the dataset object's own (a fixed identifier of ours), so the statement
     // text is the same for every row of one dataset and is prepared once.
-    const QString sql = QStringLiteral("select gen_id(\"gen_") + DataSet.name() +
+    const QString sql = QStringLiteral("select gen_id(\"gen_") + dataset.name() +
                         QStringLiteral("_id\", 1) as fname from RDB$DATABASE;");
     telosQ.execute(sql);
     const QVariant next = telosQ.fieldByName(QStringLiteral("fname")).value();
     telosQ.close();
-    field(DataSet, "Aa").setValue(next);
+    field(dataset, "Aa").setValue(next);
 }
 
-void ErpDatasets::stampCustomerBeforePost(db::Dataset& DataSet) { field(DataSet, "modified").setValue(clock_()); }
+void ErpDatasets::stampCustomerBeforePost(db::Dataset& dataset) { field(dataset, "modified").setValue(clock_()); }
 
 QString ErpDatasets::displayName(const QString& tradeName, const QString& firstName, const QString& surname,
                                  NameForm form) {
@@ -27,27 +27,28 @@ QString ErpDatasets::displayName(const QString& tradeName, const QString& firstN
     return tradeName;
 }
 
-void ErpDatasets::computeCustomerFields(db::Dataset& DataSet) {
-    field(DataSet, "epvnymia_nea")
-        .setValue(displayName(field(DataSet, "Epvnymia").asString(), field(DataSet, "Onoma").asString(),
-                              field(DataSet, "Epiueto").asString(), NameForm::tradeName));
+void ErpDatasets::computeCustomerFields(db::Dataset& dataset) {
+    field(dataset, "epvnymia_nea")
+        .setValue(displayName(field(dataset, "Epvnymia").asString(), field(dataset, "Onoma").asString(),
+                              field(dataset, "Epiueto").asString(), NameForm::tradeName));
 }
 
-void ErpDatasets::computeItemFields(db::Dataset& DataSet) {
-    db::Field& lianikhField = field(DataSet, "Lianikh");
-    const long double fpaT = field(DataSet, "fpaT").asFloat();
-    const long double lianikh = lianikhField.asFloat();
-    const long double timh_s = field(DataSet, "Timh_s").asFloat();
+void ErpDatasets::computeItemFields(db::Dataset& dataset) {
+    db::Field& retailPriceField = field(dataset, "Lianikh");
+    const long double vatPercent = field(dataset, "fpaT").asFloat();
+    const long double retailPrice = retailPriceField.asFloat();
+    const long double costPrice = field(dataset, "Timh_s").asFloat();
 
-    db::Field& mefpa = field(DataSet, "mefpa_");
-    mefpa.setValue(static_cast<double>(lianikh * (fpaT / 100 + 1)));
-    field(DataSet, "fpa_").setValue(static_cast<double>(mefpa.asFloat() - lianikh));
-    field(DataSet, "mefpa_s").setValue(static_cast<double>(timh_s * (fpaT / 100 + 1)));
-    field(DataSet, "fpap_").setValue(static_cast<double>((fpaT / 100) * timh_s));
-    if (lianikh != 0) field(DataSet, "diafora").setValue(static_cast<double>(100 - (timh_s * 100) / lianikh));
-    if (IsBlank(lianikhField.asString())) {
-        field(DataSet, "kerdos_").setValue(0.0);
-        field(DataSet, "posostokerdous_").setValue(0.0);
+    db::Field& retailWithVat = field(dataset, "mefpa_");
+    retailWithVat.setValue(static_cast<double>(retailPrice * (vatPercent / 100 + 1)));
+    field(dataset, "fpa_").setValue(static_cast<double>(retailWithVat.asFloat() - retailPrice));
+    field(dataset, "mefpa_s").setValue(static_cast<double>(costPrice * (vatPercent / 100 + 1)));
+    field(dataset, "fpap_").setValue(static_cast<double>((vatPercent / 100) * costPrice));
+    if (retailPrice != 0)
+        field(dataset, "diafora").setValue(static_cast<double>(100 - (costPrice * 100) / retailPrice));
+    if (IsBlank(retailPriceField.asString())) {
+        field(dataset, "kerdos_").setValue(0.0);
+        field(dataset, "posostokerdous_").setValue(0.0);
     }
 }
 
@@ -56,9 +57,9 @@ void ErpDatasets::computeDocumentTypeFields(db::Dataset&) {
     // them empty.
 }
 
-void ErpDatasets::computeCashRegisterFields(db::Dataset& DataSet) {
-    field(DataSet, "set_")
-        .setValue(field(DataSet, "Aa").asString() + QLatin1Char('|') + field(DataSet, "sxetiko").asString());
+void ErpDatasets::computeCashRegisterFields(db::Dataset& dataset) {
+    field(dataset, "set_")
+        .setValue(field(dataset, "Aa").asString() + QLatin1Char('|') + field(dataset, "sxetiko").asString());
 }
 
 }  // namespace velka::erp

@@ -28,7 +28,7 @@ namespace velka {
 class DiskLog {
 public:
     using LineAddedHandler = std::function<void(const QString& text)>;
-    using SavedHandler = std::function<void(DiskLog& Sender)>;
+    using SavedHandler = std::function<void(DiskLog& log)>;
 
     // Starts inactive, with time stamps, one file per start in the per-user log folder.
     explicit DiskLog(LogEnvironment environment = LogEnvironment::system());

@@ -26,11 +26,11 @@ std::optional<ErpItem> findItem(db::ReadQuery& itemQuery, const QString& code) {
     itemQuery.execute(u"select * from \"apouhkh\" where \"Kvdikos\"=?"_s, {code});
     if (itemQuery.eof()) return std::nullopt;
     ErpItem item;
-    item.aa = itemQuery.fieldByName(u"Aa"_s).value();
-    item.monada = itemQuery.fieldByName(u"Monada"_s).value();
-    item.fpaT = itemQuery.fieldByName(u"fpaT"_s).asFloat();
-    item.kvdikos = itemQuery.fieldByName(u"Kvdikos"_s).asString();
-    item.perigrafh = itemQuery.fieldByName(u"Perigrafh"_s).asString();
+    item.recordNumber = itemQuery.fieldByName(u"Aa"_s).value();
+    item.unit = itemQuery.fieldByName(u"Monada"_s).value();
+    item.vatRate = itemQuery.fieldByName(u"fpaT"_s).asFloat();
+    item.code = itemQuery.fieldByName(u"Kvdikos"_s).asString();
+    item.description = itemQuery.fieldByName(u"Perigrafh"_s).asString();
     itemQuery.close();
     return item;
 }

@@ -61,9 +61,11 @@ inline double priceWithoutVat(double priceWithVat, double vatPercent) {
 
 // Item query by code on the ERP connection (the item's Aa, Monada, fpaT, Kvdikos, Perigrafh).
 struct ErpItem {
-    QVariant aa, monada;
-    double fpaT = 0;
-    QString kvdikos, perigrafh;
+    QVariant recordNumber;  // "Aa"
+    QVariant unit;          // "Monada"
+    double vatRate = 0;     // "fpaT"
+    QString code;           // "Kvdikos"
+    QString description;    // "Perigrafh"
 };
 std::optional<ErpItem> findItem(db::ReadQuery& itemQuery, const QString& code);
 

@@ -28,10 +28,10 @@ struct OrderRun {
         erp::ErpTable lines = ctx.erp.documentLines();
         lines.beginNew();
         lines.set(u"Aapar"_s, document);
-        lines.set(u"Eidos"_s, item.aa);
-        lines.set(u"Monada"_s, item.monada);
+        lines.set(u"Eidos"_s, item.recordNumber);
+        lines.set(u"Monada"_s, item.unit);
         lines.set(u"fpa_"_s, vatPercent);
-        lines.set(u"KvdikosEidoys"_s, item.kvdikos);
+        lines.set(u"KvdikosEidoys"_s, item.code);
         lines.set(u"PerigrafhEidoys"_s, description);
         lines.set(u"Posothta"_s, quantity);
         const double rate = lines.number(u"fpa_"_s);

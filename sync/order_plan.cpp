@@ -36,7 +36,7 @@ public:
             if (!item) {
                 plan_.notes.push_back(u"order detail whose product has no ERP item (run Sync products)"_s);
             } else {
-                add(detail, *item, details.fieldByName(u"VAT"_s).asFloat() / 100, item->perigrafh,
+                add(detail, *item, details.fieldByName(u"VAT"_s).asFloat() / 100, item->description,
                     details.fieldByName(u"QTY"_s).asFloat(), details.fieldByName(u"PRICE"_s).asFloat());
             }
             included(details.fieldByName(u"ID"_s).value(), item.has_value());
@@ -61,7 +61,7 @@ private:
                 continue;
             }
             const QString prefix = ValueIfSet(normalizedText(details) + u' ', details);
-            add(row, *item, item->fpaT, prefix + item->perigrafh, included.fieldByName(u"QTY"_s).asFloat(),
+            add(row, *item, item->vatRate, prefix + item->description, included.fieldByName(u"QTY"_s).asFloat(),
                 included.fieldByName(u"PRICE"_s).asFloat());
         }
     }
@@ -79,7 +79,7 @@ private:
         checkFits(problems, ctx_.sizes, u"grammes"_s, u"PerigrafhEidoys"_s,
                   row + u"description (\"PerigrafhEidoys\")"_s, description);
         checkFits(problems, ctx_.sizes, u"grammes"_s, u"KvdikosEidoys"_s, row + u"item code (\"KvdikosEidoys\")"_s,
-                  item.kvdikos);
+                  item.code);
         total_ += quantity * priceWithVat;
         if (problems.empty()) checkAmount(problems, u"ORDERDETAILS"_s, total_, u"the order's total"_s);
         plan_.lines.push_back(std::move(line));

@@ -35,8 +35,8 @@ bool sameLines(db::Connection& erp, const QVariant& document, const OrderPlan& p
     while (lines->fetch()) {
         if (index >= plan.lines.size()) return false;
         const PlannedLine& line = plan.lines[index++];
-        if (!sameKey(lines->value(0), line.item.aa) || !sameKey(lines->value(1), line.item.monada) ||
-            !sameNumber(lines->value(2), line.vatPercent) || lines->value(3).toString() != line.item.kvdikos ||
+        if (!sameKey(lines->value(0), line.item.recordNumber) || !sameKey(lines->value(1), line.item.unit) ||
+            !sameNumber(lines->value(2), line.vatPercent) || lines->value(3).toString() != line.item.code ||
             lines->value(4).toString() != line.description || !sameNumber(lines->value(5), line.quantity) ||
             !sameNumber(lines->value(6), line.netPrice()) || !sameNumber(lines->value(7), 0.0) ||
             lines->value(8).toInt() != line.position)

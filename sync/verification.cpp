@@ -174,10 +174,10 @@ private:
             ++stored;
             if (index >= plan.lines.size()) continue;
             const PlannedLine& line = plan.lines[index++];
-            const QString at = u"line %1 (item '%2')"_s.arg(line.position).arg(line.item.kvdikos);
-            if (!sameKey(lines->value(0), line.item.aa))
+            const QString at = u"line %1 (item '%2')"_s.arg(line.position).arg(line.item.code);
+            if (!sameKey(lines->value(0), line.item.recordNumber))
                 differences << u"%1 item: ERP '%2', from the POS '%3'"_s.arg(at, lines->value(5).toString(),
-                                                                             line.item.kvdikos);
+                                                                             line.item.code);
             if (!sameNumber(lines->value(1), line.quantity))
                 differences << u"%1 quantity: ERP %2, from the POS %3"_s.arg(at, number(lines->value(1)),
                                                                              number(line.quantity));
