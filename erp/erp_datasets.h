@@ -19,6 +19,7 @@
 #include "erp/settings_access.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <functional>
@@ -118,6 +119,12 @@ public:
     // Reads the documents of `documentType` whose reference ("Sxetika") is `reference`;
     // true when one is current in documents().
     bool findDocument(int documentType, const QString& reference);
+    // The POS order IDs (the reference "^ID" without its "^") of the documents of
+    // `documentType` dated `from` or later, or undated: which orders of a range have a
+    // document, in one read.
+    QSet<QString> documentedOrdersSince(int documentType, const QDateTime& from);
+    // Whether the database holds a document of `documentType` with the reference `reference`.
+    bool documentExists(int documentType, const QString& reference);
     // Deletes the stored lines of `document` in the database.
     void deleteDocumentLines(const QVariant& document);
     // Empties the lines in memory, so the totals read only the lines appended afterwards.

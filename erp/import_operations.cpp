@@ -122,4 +122,22 @@ std::vector<TotalColumn> ErpDatasets::compareDocumentTotals(int documentType, co
     return totals;
 }
 
+QSet<QString> ErpDatasets::documentedOrdersSince(int documentType, const QDateTime& from) {
+    QSet<QString> orders;
+    std::unique_ptr<db::Cursor> documents = erpDatabase.openCursor(
+        QStringLiteral("select \"Sxetika\" from \"pvlhseis\" where \"Parastatiko\" = ? and "
+                       "(\"Hmeromhnia\" >= ? or \"Hmeromhnia\" is null) and \"Sxetika\" starting with '^'"),
+        {documentType, from});
+    while (documents->fetch()) orders.insert(documents->value(0).toString().mid(1));
+    return orders;
+}
+
+bool ErpDatasets::documentExists(int documentType, const QString& reference) {
+    return erpDatabase
+               .queryValue(QStringLiteral("select count(*) from \"pvlhseis\" where \"Parastatiko\" = ? and "
+                                          "\"Sxetika\" = ?"),
+                           {documentType, reference})
+               .toInt() > 0;
+}
+
 }  // namespace velka::erp

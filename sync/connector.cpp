@@ -189,7 +189,9 @@ ImportContext Connector::importContext(HeldRows& held, ErpColumnSizes& sizes) {
                          settings.syncWindowMinutes,
                          currentRow_,
                          writeMode_,
-                         describeChange_};
+                         describeChange_,
+                         settings.catchUpDays,
+                         env_.dataFolder};
 }
 
 bool Connector::isPosError(const db::DatabaseError& error) const {
@@ -310,7 +312,7 @@ RunSummary Connector::runDocuments() {
         summary.imports.resize(2);
         importCustomers(ctx, summary.imports[0]);
         db::ReadQuery itemQuery(erp.erpDatabase, u"genquery"_s);
-        importOrders(ctx, itemQuery, summary.imports[1]);
+        importOrders(ctx, itemQuery, summary.imports[1], summary.imports[0]);
     });
 }
 

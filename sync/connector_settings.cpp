@@ -46,6 +46,7 @@ constexpr std::array keys{
     SettingKey{u"dbdatabase",         u"",                 K::text,          C::none,             u"",                   -1,    &S::posDatabasePath},
     SettingKey{u"dblibrary",          u"",                 K::text,          C::none,             u"",                   -1,    &S::posClientLibrary},
     SettingKey{u"sync_window_minutes", u"60",              K::windowMinutes, C::none,             u"",                   -1,    &S::syncWindowMinutes},
+    SettingKey{u"catch_up_days",      u"7",                K::days,          C::none,             u"",                   -1,    &S::catchUpDays},
 };
 // clang-format on
 
@@ -55,7 +56,7 @@ QString restore(const QString& file, const SettingKey& key) {
     return IniReadWrite(file, kSection, key.name.toString(), key.defaultValue.toString(), SettingMode::restore);
 }
 
-// The number a port or safety-window key holds; raises ConvertError naming the key and the file.
+// The number a port, safety-window or catch-up key holds; raises ConvertError naming the key and the file.
 int numberOf(const SettingKey& key, const QString& text, const QString& file) {
     bool ok = false;
     const int number = text.trimmed().toInt(&ok);
@@ -67,8 +68,8 @@ int numberOf(const SettingKey& key, const QString& text, const QString& file) {
         return number;
     }
     if (!ok || number < 0)
-        throw ConvertError(u"'%1' is not a number of minutes (0 or more): correct \"%2\" in %3."_s.arg(
-            text, key.name.toString(), file));
+        throw ConvertError(u"'%1' is not a number of %2 (0 or more): correct \"%3\" in %4."_s.arg(
+            text, key.kind == SettingKind::days ? u"days"_s : u"minutes"_s, key.name.toString(), file));
     return number;
 }
 

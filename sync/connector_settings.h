@@ -48,6 +48,10 @@ struct ConnectorSettings {
     // read only). Rows committed late or dated by a clock behind the POS server's are taken by
     // the next run; 0 reads from the stamp itself.
     int syncWindowMinutes = 60;
+    // How many days back each "Sync docs" reconciles the POS orders with the ERP whatever their
+    // stamps ("catch_up_days"; read only): an order committed long after its date, or changed
+    // after the safety window, still goes in. 0 turns the catch-up off.
+    int catchUpDays = 7;
 
     // The file these settings live in: `dataFolder` + "velka.ini".
     static QString fileIn(const QString& dataFolder);
@@ -55,9 +59,9 @@ struct ConnectorSettings {
     // Reads the nineteen window keys in order. Raises velka::FileError when a default cannot
     // be written back.
     void loadWindowKeys(const QString& dataFolder);
-    // Reads the six connection keys in order, then "sync_window_minutes". "dbport" must be a
-    // whole number from 1 to 65535, otherwise velka::ConvertError is raised before the other
-    // five are read; "sync_window_minutes" must be a whole number of 0 or more.
+    // Reads the six connection keys in order, then "sync_window_minutes" and "catch_up_days".
+    // "dbport" must be a whole number from 1 to 65535, otherwise velka::ConvertError is raised
+    // before the other five are read; the last two must be whole numbers of 0 or more.
     void loadConnectionKeys(const QString& dataFolder);
     // Both, window keys first.
     void load(const QString& dataFolder) {
@@ -75,6 +79,7 @@ enum class SettingKind {
     flag,           // on exactly when the text is "1"; written as "1" or "0"
     port,           // a whole number 1..65535
     windowMinutes,  // a whole number of minutes, 0 or more
+    days,           // a whole number of days, 0 or more
 };
 
 // The control of the main window that shows a key.

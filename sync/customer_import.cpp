@@ -139,6 +139,13 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
                                                                  isNew ? u"created"_s : u"updated"_s));
 }
 
+// After a batch was undone the rows being edited are dropped and the tax offices read again.
+void restoreCustomerMemory(ImportContext& ctx) {
+    ctx.erp.customers().dropPendingEdit();
+    ctx.erp.taxOffices().dropPendingEdit();
+    ctx.erp.taxOffices().refreshIfOpen();
+}
+
 // Customers held by earlier runs that this run's stamp did not bring back are read by ID.
 void retryHeldCustomers(ImportContext& ctx, const QSet<QString>& seen, RowBatch& batch, ImportSummary& summary) {
     db::ReadQuery& c = ctx.pos.customers;
@@ -174,12 +181,7 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
     ctx.ui.showWaitPanel(u"Please wait"_s, c.recordCount(), 0);
 
     // A customer and the tax office it brought commit together, a few rows per transaction.
-    // After an undo the rows being edited are dropped and the tax offices read again.
-    RowBatch batch(ctx.erp.erpDatabase, {u"doy"_s}, [&] {
-        ctx.erp.customers().dropPendingEdit();
-        ctx.erp.taxOffices().dropPendingEdit();
-        ctx.erp.taxOffices().refreshIfOpen();
-    });
+    RowBatch batch(ctx.erp.erpDatabase, {u"doy"_s}, [&] { restoreCustomerMemory(ctx); });
     batch.setWriteMode(ctx.writeMode);
     int position = 0;
     QSet<QString> seen;
@@ -200,6 +202,28 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
     batch.finish();
     ctx.held.commitReleases();
     ctx.state.setLastCustomers(stamp);
+}
+
+CustomerState customerForOrder(ImportContext& ctx, const QString& posCustomerId, ImportSummary& summary) {
+    if (ctx.held.isHeld(u"CUSTOMERS"_s, posCustomerId)) return CustomerState::held;
+    if (ctx.erp.customers().findByCode(ctx.settings.customersPrefix + posCustomerId)) return CustomerState::inErp;
+
+    db::ReadQuery& c = ctx.pos.customers;
+    c.execute(pos::statements::customerById, {posCustomerId});
+    if (c.eof()) return CustomerState::notInPos;
+    const QString orderRow = ctx.currentRow;
+    ++summary.read;
+    const ImportSummary before = summary;
+    RowBatch batch(ctx.erp.erpDatabase, {u"doy"_s}, [&] { restoreCustomerMemory(ctx); });
+    batch.setWriteMode(ctx.writeMode);
+    batch.row(u"POS customer %1"_s.arg(posCustomerId), [&] {
+        summary = before;
+        importCustomer(ctx, summary);
+    });
+    batch.finish();
+    ctx.held.commitReleases();
+    ctx.currentRow = orderRow;
+    return ctx.held.isHeld(u"CUSTOMERS"_s, posCustomerId) ? CustomerState::held : CustomerState::inErp;
 }
 
 }  // namespace velka::sync

@@ -42,6 +42,11 @@ struct ImportContext {
     // `describeChange` of each customer, order or item it would write (when set).
     WriteMode writeMode = WriteMode::commit;
     std::function<void(const QString&)> describeChange = nullptr;
+    // How many days back "Sync docs" reconciles the POS orders with the ERP whatever their
+    // stamps and dates of commit (0: no catch-up).
+    int catchUpDays = 0;
+    // The data folder (with trailing "/"): what the order import remembers of each order.
+    QString dataFolder = {};
 };
 
 // Progress of one pass: lets events run at the first row and after every further 1000 rows,
@@ -70,8 +75,16 @@ struct ErpItem {
 std::optional<ErpItem> findItem(db::ReadQuery& itemQuery, const QString& code);
 
 void importCustomers(ImportContext& ctx, ImportSummary& summary);
+
+// The ERP customer an order needs. One the ERP lacks is imported from the POS by its ID as part
+// of the run, whatever its register date (counted in `customers`); one that cannot go in is
+// held with its reason, and the order waits behind it.
+enum class CustomerState { inErp, held, notInPos };
+CustomerState customerForOrder(ImportContext& ctx, const QString& posCustomerId, ImportSummary& customers);
+
 // Requires: `itemQuery` on the ERP connection; the settings checked (orders_doc names a type).
-void importOrders(ImportContext& ctx, db::ReadQuery& itemQuery, ImportSummary& summary);
+// `customers` counts the customers the orders brought in on demand.
+void importOrders(ImportContext& ctx, db::ReadQuery& itemQuery, ImportSummary& summary, ImportSummary& customers);
 void importProducts(ImportContext& ctx, std::vector<ImportSummary>& summaries);
 
 }  // namespace velka::sync

@@ -1,7 +1,16 @@
 // The order half of "Sync docs": every POS order placed since the last run becomes (or
 // rewrites) the ERP document of the configured type whose reference is "^" + order ID, with a
 // line per ordered product, a line per included ingredient, and the document's totals.
+//
+// A document is written whole or not at all: with its customer (imported from the POS on
+// demand) and every line. An order that cannot go in whole is held and retried by every later
+// run. Besides the stamp and its safety window, every run reconciles the orders of the last
+// catch_up_days days with the ERP, so an order committed long after its date, or changed after
+// the window, still goes in. Whether an order changed is decided from the POS side (its
+// fingerprint as it was imported), so an ERP user's edit of a document whose order did not
+// change is kept.
 #include "sync/import_context.h"
+#include "sync/imported_orders.h"
 #include "sync/order_plan.h"
 #include "sync/unchanged_order.h"
 #include "sync/write_transactions.h"
@@ -9,6 +18,7 @@
 #include "pos/pos_statements.h"
 #include "util/text.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace velka::sync {
@@ -17,66 +27,77 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// What one order's transaction did.
+enum class OrderOutcome { created, rewritten, unchanged, customerGone };
+
 struct OrderRun {
     ImportContext& ctx;
     db::ReadQuery& itemQuery;
     ImportSummary& summary;
-    int documentType;  // orders_doc, checked before the run
+    ImportSummary& customers;  // the customers brought in on demand
+    int documentType;          // orders_doc, checked before the run
+    ImportedOrders& imported;
+    // Read in bulk before the orders, over the catch-up range: the POS fingerprint of each order
+    // and which orders have an ERP document.
+    QHash<QString, QString> fingerprints;
+    QSet<QString> documented;
 
-    void appendLine(const QVariant& document, const ErpItem& item, double vatPercent, const QString& description,
-                    double quantity, double priceWithVat, int& position) {
+    void appendLine(const QVariant& document, const PlannedLine& line) {
         erp::ErpTable lines = ctx.erp.documentLines();
         lines.beginNew();
         lines.set(u"Aapar"_s, document);
-        lines.set(u"Eidos"_s, item.recordNumber);
-        lines.set(u"Monada"_s, item.unit);
-        lines.set(u"fpa_"_s, vatPercent);
-        lines.set(u"KvdikosEidoys"_s, item.code);
-        lines.set(u"PerigrafhEidoys"_s, description);
-        lines.set(u"Posothta"_s, quantity);
+        lines.set(u"Eidos"_s, line.item.recordNumber);
+        lines.set(u"Monada"_s, line.item.unit);
+        lines.set(u"fpa_"_s, line.vatPercent);
+        lines.set(u"KvdikosEidoys"_s, line.item.code);
+        lines.set(u"PerigrafhEidoys"_s, line.description);
+        lines.set(u"Posothta"_s, line.quantity);
         const double rate = lines.number(u"fpa_"_s);
-        lines.set(u"Timh"_s, priceWithoutVat(priceWithVat, rate));
+        lines.set(u"Timh"_s, priceWithoutVat(line.priceWithVat, rate));
         lines.set(u"Ekptvsh"_s, 0.0);
-        lines.set(u"order"_s, position);
-        position += 10;
+        lines.set(u"order"_s, line.position);
         lines.post();
     }
 
-    // The lines as planned before anything was written (a line per ordered product, a line per
-    // included ingredient), with the notes of the lines that had no item.
-    void addLines(const QVariant& document, const OrderPlan& plan) {
-        for (const QString& note : plan.notes) summary.note(note);
-        int position = 10;
-        for (const PlannedLine& line : plan.lines)
-            appendLine(document, line.item, line.vatPercent, line.description, line.quantity, line.priceWithVat,
-                       position);
+    // The order's POS fingerprint, read before its rows: should the order change while it is
+    // read, the fingerprint kept is the older one and the next run rewrites it again.
+    QString fingerprintOf(const QString& id) {
+        const auto found = fingerprints.constFind(id);
+        if (found != fingerprints.constEnd()) return *found;
+        std::unique_ptr<db::Cursor> row = ctx.posDatabase.openCursor(pos::statements::orderFingerprintById, {id});
+        return row->fetch() ? row->value(2).toString() : QString();
+    }
+
+    bool hasDocument(const QString& id) {
+        return documented.contains(id) || ctx.erp.documentExists(documentType, u"^"_s + id);
     }
 
     // One order, all of it or nothing, in one ERP transaction that starts by locking the row of
     // the document type. Every writer of that type (other connectors, a second process on the
     // same POS, an ERP user changing the counter) then looks up the order's document, takes its
-    // number and advances the counter one after another: no number is given twice and no order gets two
-    // documents. Raises what the order raised, with the ERP as it was before the order.
-    // A document that already holds exactly what the import would write is left alone (no
-    // write, no number), decided under the same lock.
-    void importOrderAtomically(const OrderPlan& plan) {
+    // number and advances the counter one after another: no number is given twice and no order
+    // gets two documents. Raises what the order raised, with the ERP as it was before the order.
+    // A document is left alone when its POS order did not change since it was imported, or (with
+    // no record of the import) when it already holds what the import would write.
+    OrderOutcome importOrderAtomically(const OrderPlan& plan, const std::optional<ImportedOrder>& record,
+                                       const QString& fingerprint, QString& documentDigest, bool& editsReplaced) {
         const ImportSummary before = summary;
+        OrderOutcome outcome = OrderOutcome::unchanged;
         runOrderTransaction(
             ctx.erp.erpDatabase, u"Order %1 (ERP document \"^%1\")"_s.arg(plan.id),
             [&] {
                 summary = before;
+                editsReplaced = false;
                 ctx.erp.erpDatabase.queryValue(u"select \"Aa\" from \"eidhpar\" where \"Aa\" = ? with lock"_s,
                                                {documentType});
-                if (documentHoldsOrder(ctx, documentType, plan))
-                    ++summary.unchanged;
-                else
-                    importOrder(plan);
+                outcome = writeOrder(plan, record, fingerprint, documentDigest, editsReplaced);
             },
             [&] {
                 summary = before;
                 abandonEdits();
             },
             ctx.writeMode);
+        return outcome;
     }
 
     // After a rollback: the datasets drop the rows they were editing; each order reads its
@@ -87,86 +108,138 @@ struct OrderRun {
         ctx.erp.customers().dropPendingEdit();
     }
 
-    void importOrder(const OrderPlan& plan) {
-        db::ReadQuery& order = ctx.pos.orders;
+    OrderOutcome writeOrder(const OrderPlan& plan, const std::optional<ImportedOrder>& record,
+                            const QString& fingerprint, QString& documentDigest, bool& editsReplaced) {
         erp::ErpDatasets& erp = ctx.erp;
         erp::ErpTable documentRow = erp.documents();
-        const QString id = order.fieldByName(u"ID"_s).asString();
-        const QString reference = u"^"_s + id;
-
         erp.selectDocumentType(documentType);
+        const bool isNew = !erp.findDocument(documentType, plan.reference);
+        if (!isNew) {
+            const QVariant document = documentRow.value(u"Aa"_s);
+            const bool posUnchanged =
+                record ? record->posFingerprint == fingerprint : documentHoldsOrder(ctx, documentType, plan);
+            if (posUnchanged) {
+                documentDigest = documentFingerprint(erp.erpDatabase, document);
+                return OrderOutcome::unchanged;
+            }
+            editsReplaced = record && documentFingerprint(erp.erpDatabase, document) != record->erpFingerprint;
+        }
         // The totals read only this document's lines: the line dataset starts empty per order.
         erp.clearLoadedLines();
-
-        const bool isNew = !erp.findDocument(documentType, reference);
         if (isNew)
             documentRow.beginNew();
         else
             documentRow.beginEdit();
-        documentRow.set(u"Sxetika"_s, reference);
+        documentRow.set(u"Sxetika"_s, plan.reference);
 
         erp::ErpTable customer = erp.customers();
-        const bool customerFound =
-            customer.findByCode(ctx.settings.customersPrefix + order.fieldByName(u"CUSTOMER"_s).asString());
-        if (!customerFound && !isNew) {
-            // The document stays exactly as an earlier run left it (customer, lines, totals).
+        if (!customer.findByCode(plan.customerCode)) {
+            // Brought in before the transaction, then removed by someone: nothing is written.
             documentRow.cancel();
-            summary.skip(u"order whose customer is no longer found: its document was left as it was"_s);
-            return;
+            return OrderOutcome::customerGone;
         }
-        if (customerFound) {
-            documentRow.set(u"Kvdikospelath"_s, customer.value(u"Aa"_s));
-            documentRow.set(u"Hmeromhnia"_s, order.fieldByName(u"ORDERDATE"_s).value());
-            documentRow.setText(u"Parastatiko"_s, ctx.settings.ordersDocumentType);
-            documentRow.set(u"Sxolio"_s, normalizedText(order.fieldByName(u"COMMENTS"_s).asString()));
+        documentRow.set(u"Kvdikospelath"_s, customer.value(u"Aa"_s));
+        documentRow.set(u"Hmeromhnia"_s, plan.orderDate);
+        documentRow.setText(u"Parastatiko"_s, ctx.settings.ordersDocumentType);
+        documentRow.set(u"Sxolio"_s, plan.comment);
 
-            const bool keepsNumber = erp.documentTypeKeepsNumbers() && !IsBlank(documentRow.text(u"Ariumospar"_s));
-            if (!keepsNumber) {
-                const erp::DocumentNumber number = erp.nextDocumentNumber();
-                documentRow.set(u"Ariumospar"_s, number.number);
-                documentRow.set(u"Seira"_s, number.series);
-            }
-            documentRow.post();
-
-            const QVariant document = documentRow.value(u"Aa"_s);
-            erp.advanceDocumentCounter();
-            erp.deleteDocumentLines(document);
-            addLines(document, plan);
-        } else {
-            summary.note(u"order whose customer has no ERP customer: document written without customer and lines"_s);
+        const bool keepsNumber = erp.documentTypeKeepsNumbers() && !IsBlank(documentRow.text(u"Ariumospar"_s));
+        if (!keepsNumber) {
+            const erp::DocumentNumber number = erp.nextDocumentNumber();
+            documentRow.set(u"Ariumospar"_s, number.number);
+            documentRow.set(u"Seira"_s, number.series);
         }
+        documentRow.post();
+
+        const QVariant document = documentRow.value(u"Aa"_s);
+        erp.advanceDocumentCounter();
+        erp.deleteDocumentLines(document);
+        for (const PlannedLine& line : plan.lines) appendLine(document, line);
 
         erp.computeDocumentTotals(erp::ErpDatasets::TotalsUpdate::always);
         if (!documentRow.isEditing()) documentRow.beginEdit();
         documentRow.set(u"Parastatiko"_s, erp.selectedDocumentType());
         documentRow.post();
-        if (isNew)
-            ++summary.created;
-        else
-            ++summary.updated;
+        documentDigest = documentFingerprint(erp.erpDatabase, document);
+        return isNew ? OrderOutcome::created : OrderOutcome::rewritten;
+    }
+
+    // The problems of the order's customer, which is brought in from the POS when the ERP lacks
+    // it; none when it is in the ERP.
+    RowProblems customerProblems(const OrderPlan& plan) {
+        if (IsBlank(plan.customerId)) return {};  // the plan holds the order for its empty CUSTOMER
+        switch (customerForOrder(ctx, plan.customerId, customers)) {
+        case CustomerState::inErp: return {};
+        case CustomerState::held:
+            return {{u"CUSTOMER"_s,
+                     u"the customer %1 is held (see the held rows of CUSTOMERS): correct it in the POS; the order "
+                     "waits for it and goes in whole once the customer is imported"_s.arg(plan.customerId)}};
+        case CustomerState::notInPos:
+            return {{u"CUSTOMER"_s,
+                     u"the POS has no customer %1: correct the order's customer in the POS; the order waits"_s.arg(
+                         plan.customerId)}};
+        }
+        return {};
+    }
+
+    // Takes the order current in ctx.pos.orders: leaves it alone when its POS content did not
+    // change since it was imported, holds it when it cannot go in whole, or writes it.
+    void takeOrder() {
+        const QString id = ctx.pos.orders.fieldByName(u"ID"_s).asString();
+        ctx.currentRow = u"ORDERS ID "_s + id;
+        const QString fingerprint = fingerprintOf(id);
+        const std::optional<ImportedOrder> record = imported.find(documentType, id);
+        if (record && !fingerprint.isEmpty() && record->posFingerprint == fingerprint && hasDocument(id)) {
+            ++summary.unchanged;
+            ctx.held.release(u"ORDERS"_s, id);
+            return;
+        }
+
+        OrderPlan plan = planOrder(ctx, itemQuery);
+        for (RowProblem& problem : customerProblems(plan)) plan.problems.push_back(std::move(problem));
+        if (!plan.problems.empty()) {
+            holdRow(ctx.held, summary, u"ORDERS"_s, plan.id, plan.problems, ctx.now());
+            return;
+        }
+
+        QString documentDigest;
+        bool editsReplaced = false;
+        const OrderOutcome outcome = importOrderAtomically(plan, record, fingerprint, documentDigest, editsReplaced);
+        if (outcome == OrderOutcome::customerGone) {
+            holdRow(ctx.held, summary, u"ORDERS"_s, plan.id,
+                    {{u"CUSTOMER"_s,
+                      u"the ERP customer '%1' was removed while the order was imported: the order "
+                      "waits and is tried again by the next run"_s.arg(plan.customerCode)}},
+                    ctx.now());
+            return;
+        }
+        imported.remember(documentType, id, {fingerprint, documentDigest}, ctx.now());
+        ctx.held.release(u"ORDERS"_s, id);
+        switch (outcome) {
+        case OrderOutcome::created: ++summary.created; break;
+        case OrderOutcome::rewritten: ++summary.updated; break;
+        default: ++summary.unchanged; return;
+        }
+        if (editsReplaced) summary.editsReplaced << plan.reference;
         if (ctx.describeChange)
-            ctx.describeChange(
-                u"order %1 (ERP document \"%2\"): %3"_s.arg(id, reference, isNew ? u"created"_s : u"rewritten"_s));
+            ctx.describeChange(u"order %1 (ERP document \"%2\"): %3"_s.arg(
+                id, plan.reference, outcome == OrderOutcome::created ? u"created"_s : u"rewritten"_s));
     }
 };
 
-// Plans the current order, then holds it, leaves it alone when its document already holds it,
-// or imports it.
-void importCheckedOrder(OrderRun& run, db::ReadQuery& itemQuery) {
-    ImportContext& ctx = run.ctx;
-    ctx.currentRow = u"ORDERS ID "_s + ctx.pos.orders.fieldByName(u"ID"_s).asString();
-    const OrderPlan plan = planOrder(ctx, itemQuery);
-    if (!plan.problems.empty()) {
-        holdRow(ctx.held, run.summary, u"ORDERS"_s, plan.id, plan.problems, ctx.now());
-        return;
-    }
-    run.importOrderAtomically(plan);
-    ctx.held.release(u"ORDERS"_s, plan.id);
+// Reads the order `id` by its ID and takes it; false when the POS no longer has it.
+bool takeOrderById(OrderRun& run, const QString& id) {
+    db::ReadQuery& orders = run.ctx.pos.orders;
+    orders.execute(pos::statements::orderById, {id});
+    if (orders.eof()) return false;
+    ++run.summary.read;
+    run.takeOrder();
+    return true;
 }
 
-// Orders held by earlier runs that this run's stamp did not bring back are read by ID; orders
-// without a date, which no stamp brings, are held so that someone hears of them.
-void retryHeldOrders(OrderRun& run, db::ReadQuery& itemQuery, QSet<QString>& seen) {
+// Orders held by earlier runs that this run did not bring back are read by ID; orders without
+// a date, which no stamp brings, are held so that someone hears of them.
+void retryHeldOrders(OrderRun& run, QSet<QString>& seen) {
     ImportContext& ctx = run.ctx;
     db::ReadQuery& orders = ctx.pos.orders;
     orders.execute(pos::statements::ordersWithoutDate);
@@ -175,31 +248,84 @@ void retryHeldOrders(OrderRun& run, db::ReadQuery& itemQuery, QSet<QString>& see
         if (IsBlank(id) || seen.contains(id)) continue;
         ++run.summary.read;
         seen.insert(id);
-        importCheckedOrder(run, itemQuery);
+        run.takeOrder();
     }
     for (const QString& id : ctx.held.ids(u"ORDERS"_s)) {
         if (seen.contains(id)) continue;
-        orders.execute(pos::statements::orderById, {id});
-        if (orders.eof()) {
+        seen.insert(id);
+        stopIfCancelRequested(ctx.ui);
+        if (!takeOrderById(run, id)) {
             ctx.held.release(u"ORDERS"_s, id);
             run.summary.note(u"held order no longer in the POS: no longer retried"_s);
+        }
+    }
+}
+
+// The orders of the catch-up range that the stamp did not bring: one with no ERP document, one
+// whose POS content changed since it was imported, and one imported before its fingerprint was
+// kept are read and taken; the rest are confirmed by their fingerprint alone. Documents of the
+// range (or undated: the empty documents of earlier versions) whose order is dated outside it
+// and was never recorded are taken by ID too, so they are repaired.
+void catchUp(OrderRun& run, std::vector<QString> candidates, QSet<QString>& seen) {
+    ImportContext& ctx = run.ctx;
+    for (const QString& id : std::as_const(run.documented)) {
+        bool isOrderId = false;
+        id.toLongLong(&isOrderId);  // a reference "^..." that names no POS order is not the import's
+        if (isOrderId && !run.fingerprints.contains(id)) candidates.push_back(id);
+    }
+    int position = 0;
+    ctx.ui.showWaitPanel(u"Please wait"_s, int(candidates.size()), 0);
+    for (const QString& id : candidates) {
+        advanceProgress(ctx.ui, position);
+        if (seen.contains(id)) continue;
+        stopIfCancelRequested(ctx.ui);
+        const std::optional<ImportedOrder> record = run.imported.find(run.documentType, id);
+        const auto fingerprint = run.fingerprints.constFind(id);
+        if (record && fingerprint == run.fingerprints.constEnd()) continue;  // imported; dated outside the range
+        if (record && record->posFingerprint == *fingerprint && run.documented.contains(id)) {
+            ++run.summary.confirmed;
             continue;
         }
-        ++run.summary.read;
-        importCheckedOrder(run, itemQuery);
+        seen.insert(id);
+        takeOrderById(run, id);
     }
+}
+
+// The beginning of the catch-up range: `days` days before the POS server's clock, at midnight.
+QDateTime catchUpStart(const QDateTime& posClock, int days) {
+    return QDateTime(posClock.date().addDays(-days), QTime(0, 0));
 }
 
 }  // namespace
 
-void importOrders(ImportContext& ctx, db::ReadQuery& itemQuery, ImportSummary& summary) {
+void importOrders(ImportContext& ctx, db::ReadQuery& itemQuery, ImportSummary& summary, ImportSummary& customers) {
     summary.name = u"orders"_s;
     // The stamp is the POS server's clock as the rows are read; the run reads back over the
     // safety window before the last one, so an order committed late is still taken.
     const QString since = readBackFrom(ctx.posDatabase, ctx.state.lastOrders(), ctx.windowMinutes, ctx.state,
                                        u"lastupdate_doc"_s, Dates::withTime);
-    const QString stamp = orderStamp(posServerClock(ctx.posDatabase));
-    OrderRun run{ctx, itemQuery, summary, ctx.settings.ordersDocumentType.trimmed().toInt()};
+    const QDateTime posClock = posServerClock(ctx.posDatabase);
+    const QString stamp = orderStamp(posClock);
+    const int documentType = ctx.settings.ordersDocumentType.trimmed().toInt();
+    ImportedOrders imported(ctx.dataFolder, ctx.writeMode == WriteMode::preview ? ImportedOrders::Writes::readOnly
+                                                                                : ImportedOrders::Writes::write);
+    OrderRun run{ctx, itemQuery, summary, customers, documentType, imported, {}, {}};
+
+    // The catch-up range is read in two set-based statements, before any order: the orders'
+    // fingerprints from the POS, which orders have a document from the ERP.
+    std::vector<QString> rangeOrders;
+    if (ctx.catchUpDays > 0) {
+        const QDateTime from = catchUpStart(posClock, ctx.catchUpDays);
+        std::unique_ptr<db::Cursor> rows = ctx.posDatabase.openCursor(pos::statements::orderFingerprintsSince, {from});
+        while (rows->fetch()) {
+            const QString id = rows->value(0).toString();
+            run.fingerprints.insert(id, rows->value(2).toString());
+            rangeOrders.push_back(id);
+        }
+        rows.reset();
+        // A day's margin: the ERP and the POS may date a document a little apart.
+        run.documented = ctx.erp.documentedOrdersSince(documentType, from.addDays(-1));
+    }
 
     db::ReadQuery& orders = ctx.pos.orders;
     orders.execute(pos::statements::ordersSince, {since});
@@ -208,14 +334,16 @@ void importOrders(ImportContext& ctx, db::ReadQuery& itemQuery, ImportSummary& s
     QSet<QString> seen;
     for (; !orders.eof(); orders.next()) {
         stopIfCancelRequested(ctx.ui);
-        if (!IsBlank(orders.fieldByName(u"ID"_s).asString())) {
+        const QString id = orders.fieldByName(u"ID"_s).asString();
+        if (!IsBlank(id)) {
             ++summary.read;
-            seen.insert(orders.fieldByName(u"ID"_s).asString());
-            importCheckedOrder(run, itemQuery);
+            seen.insert(id);
+            run.takeOrder();
         }
         advanceProgress(ctx.ui, position);
     }
-    retryHeldOrders(run, itemQuery, seen);
+    catchUp(run, std::move(rangeOrders), seen);
+    retryHeldOrders(run, seen);
     ctx.held.commitReleases();
     ctx.state.setLastOrders(stamp);
     ctx.ui.hideWaitPanel();

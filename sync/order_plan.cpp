@@ -19,51 +19,69 @@ public:
         plan_.orderDate = order.fieldByName(u"ORDERDATE"_s).value();
         checkPresent(plan_.problems, u"CUSTOMER"_s, customer);
         checkPresent(plan_.problems, u"ORDERDATE"_s, plan_.orderDate);
-        plan_.customerCode = ctx_.settings.customersPrefix + order.fieldByName(u"CUSTOMER"_s).asString();
+        plan_.customerId = order.fieldByName(u"CUSTOMER"_s).asString();
+        plan_.customerCode = ctx_.settings.customersPrefix + plan_.customerId;
         plan_.comment = normalizedText(order.fieldByName(u"COMMENTS"_s).asString());
         checkFits(plan_.problems, ctx_.sizes, u"pvlhseis"_s, u"Sxolio"_s, u"COMMENTS (\"Sxolio\")"_s, plan_.comment);
         checkFits(plan_.problems, ctx_.sizes, u"pvlhseis"_s, u"Sxetika"_s, u"ID (\"Sxetika\")"_s, plan_.reference);
     }
 
+    // Every detail becomes a line and every included row of it an ingredient line: a row whose
+    // item the ERP lacks, or whose item is held, holds the whole order until the item is there,
+    // so a document is never written short of a line.
     void details(const QVariant& orderId) {
         db::ReadQuery& details = ctx_.pos.orderslines;
         details.execute(pos::statements::detailsOfOrder, {orderId});
         for (; !details.eof(); details.next()) {
             const QString detail = u"ORDERDETAILS ID %1: "_s.arg(details.fieldByName(u"ID"_s).asString());
             checkPresent(plan_.problems, detail + u"KIND"_s, details.fieldByName(u"KIND"_s).value());
-            const QString code = ctx_.settings.productsPrefix + details.fieldByName(u"KIND"_s).asString();
-            const std::optional<ErpItem> item = findItem(itemQuery_, code);
-            if (!item) {
-                plan_.notes.push_back(u"order detail whose product has no ERP item (run Sync products)"_s);
-            } else {
+            const QString kind = details.fieldByName(u"KIND"_s).asString();
+            const std::optional<ErpItem> item =
+                itemFor(detail + u"KIND"_s, u"KINDS"_s, kind, ctx_.settings.productsPrefix + kind, u"product"_s);
+            if (item)
                 add(detail, *item, details.fieldByName(u"VAT"_s).asFloat() / 100, item->description,
                     details.fieldByName(u"QTY"_s).asFloat(), details.fieldByName(u"PRICE"_s).asFloat());
-            }
-            included(details.fieldByName(u"ID"_s).value(), item.has_value());
+            included(details.fieldByName(u"ID"_s).value());
         }
     }
 
 private:
-    // Every included row of the detail becomes an ingredient line (not only the first); a
-    // detail without an item keeps none, as it gets no line of its own.
-    void included(const QVariant& detailId, bool detailHasItem) {
-        if (!detailHasItem) return;
+    // Every included row of the detail becomes an ingredient line (not only the first).
+    void included(const QVariant& detailId) {
         db::ReadQuery& included = ctx_.pos.comquery;
         included.execute(pos::statements::includedOfDetail, {detailId});
         for (; !included.eof(); included.next()) {
             const QString row = u"INCLUDED ID %1: "_s.arg(included.fieldByName(u"ID"_s).asString());
             checkPresent(plan_.problems, row + u"INGREDIENT"_s, included.fieldByName(u"INGREDIENT"_s).value());
-            const QString code = ctx_.settings.ingredientsPrefix + included.fieldByName(u"INGREDIENT"_s).asString();
+            const QString ingredient = included.fieldByName(u"INGREDIENT"_s).asString();
             const QString details = included.fieldByName(u"DETAILS"_s).asString();
-            const std::optional<ErpItem> item = findItem(itemQuery_, code);
-            if (!item) {
-                plan_.notes.push_back(u"included ingredient without an ERP item (run Sync products)"_s);
-                continue;
-            }
+            const std::optional<ErpItem> item = itemFor(row + u"INGREDIENT"_s, u"INGREDIENTS"_s, ingredient,
+                                                        ctx_.settings.ingredientsPrefix + ingredient, u"ingredient"_s);
+            if (!item) continue;
             const QString prefix = ValueIfSet(normalizedText(details) + u' ', details);
             add(row, *item, item->vatRate, prefix + item->description, included.fieldByName(u"QTY"_s).asFloat(),
                 included.fieldByName(u"PRICE"_s).asFloat());
         }
+    }
+
+    // The ERP item of a POS product or ingredient, or a problem that holds the order: the item
+    // is missing (Sync products has not brought it yet) or Sync products holds its POS row.
+    std::optional<ErpItem> itemFor(const QString& field, const QString& posTable, const QString& posId,
+                                   const QString& code, const QString& what) {
+        if (ctx_.held.isHeld(posTable, posId)) {
+            plan_.problems.push_back(
+                {field,
+                 u"the %1 %2 (ERP item '%3') is held by Sync products: correct it in the POS (see the held "
+                 "rows); the order waits for it and goes in whole once it is imported"_s.arg(what, posId, code)});
+            return std::nullopt;
+        }
+        std::optional<ErpItem> item = findItem(itemQuery_, code);
+        if (!item)
+            plan_.problems.push_back(
+                {field,
+                 u"the ERP has no item '%1' for the %2 %3: run Sync products; the order waits for it and "
+                 "goes in whole once the item is there"_s.arg(code, what, posId)});
+        return item;
     }
 
     void add(const QString& row, const ErpItem& item, double vatPercent, const QString& description, double quantity,

@@ -27,16 +27,17 @@ struct PlannedLine {
 struct OrderPlan {
     QString id;            // ORDERS.ID
     QString reference;     // "Sxetika": "^" + ID
+    QString customerId;    // ORDERS.CUSTOMER
     QString customerCode;  // the ERP customer code: prefix + ORDERS.CUSTOMER
     QVariant orderDate;    // ORDERS.ORDERDATE
     QString comment;       // "Sxolio": COMMENTS normalised
     std::vector<PlannedLine> lines;
-    std::vector<QString> notes;  // lines left out (no ERP item), noted when the order is written
-    RowProblems problems;        // non-empty: the order is held
+    RowProblems problems;  // non-empty: the order is held
 };
 
 // Requires: the order current in ctx.pos.orders; `itemQuery` on the ERP connection. Reads the
-// order's details and included rows and finds their items; writes nothing.
+// order's details and included rows and finds their items; writes nothing. A row whose item is
+// missing in the ERP or held is a problem of the plan. The order's customer is not looked at.
 OrderPlan planOrder(ImportContext& ctx, db::ReadQuery& itemQuery);
 
 // The POS text normalised as the order import stores it.

@@ -5,6 +5,7 @@
 #include "util/fatal_error.h"
 
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <optional>
 #include <vector>
@@ -26,7 +27,13 @@ struct ImportSummary {
     int created = 0;
     int updated = 0;
     int skipped = 0;
-    int unchanged = 0;  // read again within the safety window, the ERP already holding them as they are
+    int unchanged = 0;  // read again, the ERP already holding them as they are (or the POS unchanged since)
+    // Orders of the catch-up range that their fingerprint alone showed imported as they stand:
+    // not read again, so not in `read`.
+    int confirmed = 0;
+    // The documents ("^17") an ERP user had edited since their import whose POS order changed
+    // after: rewritten from the POS, so the ERP edits are gone.
+    QStringList editsReplaced;
     std::map<QString, int> skipReasons;  // reason -> count of rows not imported
     std::map<QString, int> notes;        // reason -> count of rows imported incompletely
     std::vector<HeldRowReport> held;     // one entry per problem of each held row
@@ -36,6 +43,9 @@ struct ImportSummary {
         ++skipReasons[reason];
     }
     void note(const QString& reason) { ++notes[reason]; }
+    // The rows held, each once however many problems it has: read = created + updated +
+    // unchanged + skipped + heldRows().
+    int heldRows() const;
 };
 
 // Which database a failed run lost, so a one-shot command can end with the code for a lost

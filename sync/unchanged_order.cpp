@@ -2,6 +2,8 @@
 
 #include "sync/stored_values.h"
 
+#include <QCryptographicHash>
+
 namespace velka::sync {
 
 using namespace Qt::Literals::StringLiterals;
@@ -54,7 +56,41 @@ bool sameTotals(ImportContext& ctx, int documentType, const QVariant& document) 
     return same;
 }
 
+// A stored value as the same text whenever it is read again.
+void addValue(QCryptographicHash& digest, const QVariant& value) {
+    QString text;
+    if (value.isNull())
+        text = u"-"_s;
+    else if (value.metaType().id() == QMetaType::Double)
+        text = QString::number(value.toDouble(), 'g', 17);
+    else if (value.metaType().id() == QMetaType::QDateTime)
+        text = value.toDateTime().toString(Qt::ISODateWithMs);
+    else
+        text = value.toString();
+    digest.addData(text.toUtf8());
+    digest.addData(QByteArrayView("\x1f"));
+}
+
 }  // namespace
+
+QString documentFingerprint(db::Connection& erp, const QVariant& document) {
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    std::unique_ptr<db::Cursor> header = erp.openCursor(
+        u"select \"Kvdikospelath\", \"Hmeromhnia\", \"Sxolio\", \"synolo_\" from \"pvlhseis\" where \"Aa\"=?"_s,
+        {document});
+    if (header->fetch())
+        for (int column = 0; column < 4; ++column) addValue(digest, header->value(column));
+    header.reset();
+    std::unique_ptr<db::Cursor> lines = erp.openCursor(
+        u"select \"Eidos\", \"Monada\", \"fpa_\", \"KvdikosEidoys\", \"PerigrafhEidoys\", \"Posothta\", \"Timh\", "
+        "\"Ekptvsh\", \"order\" from \"grammes\" where \"Aapar\"=? order by \"order\", \"Aa\""_s,
+        {document});
+    while (lines->fetch()) {
+        digest.addData(QByteArrayView("\x1e"));
+        for (int column = 0; column < 9; ++column) addValue(digest, lines->value(column));
+    }
+    return QString::fromLatin1(digest.result().toHex());
+}
 
 bool documentHoldsOrder(ImportContext& ctx, int documentType, const OrderPlan& plan) {
     db::Connection& erp = ctx.erp.erpDatabase;

@@ -1,5 +1,5 @@
-// Whether an order read again within the safety window is already in the ERP exactly as the
-// import would write it. Such an order is left alone: no write, no new number, no counter step.
+// Whether an order read again is already in the ERP as the import would write it. Such an order
+// is left alone: no write, no new number, no counter step.
 #pragma once
 
 #include "sync/order_plan.h"
@@ -11,5 +11,11 @@ namespace velka::sync {
 // aside). Writes nothing; leaves `pvlhseis` in browse state and `grammes` empty. Requires: the
 // plan without problems. Raises db::DatabaseError.
 bool documentHoldsOrder(ImportContext& ctx, int documentType, const OrderPlan& plan);
+
+// A digest of what the ERP document `document` holds of the columns the import writes (customer,
+// date, comment, total, and per line item, unit, VAT, code, description, quantity, price, discount and
+// position). Taken right after the import wrote the document and again before a rewrite, it tells
+// whether someone edited the document in the ERP meanwhile. Raises db::DatabaseError.
+QString documentFingerprint(db::Connection& erp, const QVariant& document);
 
 }  // namespace velka::sync

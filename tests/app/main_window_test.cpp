@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, FirstStartWritesEveryKeyWithItsDefaultAndLeavesTheTimersO
         if (line.contains(u'=')) order << line.section(u'=', 0, 0);
     QStringList expected;
     for (const auto& [key, value] : defaults) expected << key;
-    expected << u"sync_window_minutes"_s;
+    expected << u"sync_window_minutes"_s << u"catch_up_days"_s;
     EXPECT_EQ(order, expected);
 
     EXPECT_EQ(link.calls, (QStringList{u"loadErpDefaults"_s, u"switchSqlMonitor"_s, u"connectPos"_s}));

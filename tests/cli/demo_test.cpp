@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/test_database.h"
 #include "util/ini_file.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,32 @@ TEST_F(CliTest, DemoCreatesBothDatabasesSyncsThemAndCanRunAgain) {
 
     EXPECT_EQ(demo(), exitStatus(ExitCode::success));
     EXPECT_EQ(cli::syncProducts(options(), ui), exitStatus(ExitCode::success));
+}
+
+TEST_F(CliTest, TheDemoWritesNoDocumentWithoutItsCustomerOrWithoutAllItsLines) {
+    small.nullPercent = 30;  // customers without a register date, orders without a date
+    ASSERT_EQ(demo(), exitStatus(ExitCode::success));
+    db::Connection erp(embeddedParams(dir.file(u"erp.fdb"_s)));
+    db::Connection pos(embeddedParams(dir.file(u"pos.fdb"_s)));
+    erp.open();
+    pos.open();
+    EXPECT_EQ(erp.queryValue(u"select count(*) from \"pvlhseis\" where \"Kvdikospelath\" is null"_s).toInt(), 0);
+    auto documents = erp.openCursor(
+        u"select \"Sxetika\", (select count(*) from \"grammes\" g where g.\"Aapar\" = "
+        "p.\"Aa\") from \"pvlhseis\" p"_s);
+    int checked = 0;
+    while (documents->fetch()) {
+        const QString order = documents->value(0).toString().mid(1);
+        const int posLines = pos.queryValue(u"select count(*) from ORDERDETAILS where ORDERID = ?"_s, {order}).toInt() +
+                             pos.queryValue(
+                                    u"select count(*) from INCLUDED i join ORDERDETAILS d on d.ID = i.ORDERDETAIL "
+                                    "where d.ORDERID = ?"_s,
+                                    {order})
+                                 .toInt();
+        EXPECT_EQ(documents->value(1).toInt(), posLines) << "order " << order.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(CliTest, ResetSyncWithYesForgetsTheStampsAndBadSettingsFailTheRun) {

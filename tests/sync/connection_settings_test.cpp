@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(Values, ConnectionKeysTest,
                                            KeyCase{"PortHighest", "dbport", "65535", ""},
                                            KeyCase{"WindowNegative", "sync_window_minutes", "-5", "0 or more"},
                                            KeyCase{"WindowNoNumber", "sync_window_minutes", "an hour", "0 or more"},
-                                           KeyCase{"WindowOff", "sync_window_minutes", "0", ""}),
+                                           KeyCase{"WindowOff", "sync_window_minutes", "0", ""},
+                                           KeyCase{"CatchUpNegative", "catch_up_days", "-1",
+                                                   "number of days (0 or more)"},
+                                           KeyCase{"CatchUpOff", "catch_up_days", "0", ""}),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST(ConnectionKeys, TheSafetyWindowDefaultsToAnHourAndIsWrittenBack) {
@@ -58,6 +61,7 @@ TEST(ConnectionKeys, TheSafetyWindowDefaultsToAnHourAndIsWrittenBack) {
     sync::ConnectorSettings settings;
     settings.loadConnectionKeys(dir.path());
     EXPECT_EQ(settings.syncWindowMinutes, 60);
+    EXPECT_EQ(settings.catchUpDays, 7);
     EXPECT_EQ(IniReadWrite(sync::ConnectorSettings::fileIn(dir.path()), u"General"_s, u"sync_window_minutes"_s,
                            u"<none>"_s, SettingMode::restore),
               u"60"_s);

@@ -29,6 +29,9 @@ protected:
                         {u"^%1"_s.arg(order)});
     }
     int counter() { return erpValue(u"select \"Ariumos\" from \"eidhpar\" where \"Aa\" = 40"_s).toInt(); }
+    int documentCount(int order) {
+        return erpValue(u"select count(*) from \"pvlhseis\" where \"Sxetika\" = ?"_s, {u"^%1"_s.arg(order)}).toInt();
+    }
 
     struct LineRow {
         QString code;
@@ -112,7 +115,7 @@ TEST_P(OrderImport, TotalsOfEachDocumentReadOnlyItsOwnLines) {
     EXPECT_NEAR(documentValue(900, "synolo_").toDouble(), 27.8, 1e-9);
 }
 
-TEST_P(OrderImport, OrderWithoutErpCustomerGetsABareDocumentAndNoNumber) {
+TEST_P(OrderImport, AnOrderWhoseCustomerThePosLacksIsHeldAndWritesNothing) {
     workedExample();
     order(902, 99, QDateTime(QDate(2025, 3, 2), QTime(12, 0)));  // customer 99 is not in the POS
     detail(4, 902, 5, 1, 12.40, 2400);
@@ -120,46 +123,68 @@ TEST_P(OrderImport, OrderWithoutErpCustomerGetsABareDocumentAndNoNumber) {
     const sync::RunSummary run = syncDocs();
     ASSERT_TRUE(run.ok) << run.error.toStdString();
 
-    EXPECT_EQ(documentValue(902, "Parastatiko").toInt(), 40);
-    EXPECT_TRUE(documentValue(902, "Kvdikospelath").isNull());
-    EXPECT_TRUE(documentValue(902, "Ariumospar").isNull());
-    EXPECT_DOUBLE_EQ(documentValue(902, "synolo_").toDouble(), 0);
-    EXPECT_TRUE(linesOf(902).empty());
+    EXPECT_EQ(documentCount(902), 0) << "no document, not even a bare one";
     EXPECT_EQ(counter(), 216);  // only order 900 took a number
+    const sync::ImportSummary& orders = run.imports.at(1);
+    ASSERT_EQ(orders.held.size(), 1u);
+    EXPECT_EQ(orders.held[0].id, u"902"_s);
+    EXPECT_EQ(orders.held[0].field, u"CUSTOMER"_s);
+    EXPECT_TRUE(orders.held[0].reason.contains(u"the POS has no customer 99"_s)) << orders.held[0].reason.toStdString();
+    EXPECT_EQ(orders.read, orders.created + orders.updated + orders.unchanged + orders.skipped + orders.heldRows());
 }
 
-TEST_P(OrderImport, ExistingDocumentWhoseCustomerIsGoneIsLeftAsItWas) {
+TEST_P(OrderImport, ADocumentWhoseOrderIsUnchangedIsLeftAsItWasWhenTheCustomerPrefixChanges) {
     workedExample();
     ASSERT_TRUE(syncProducts().ok);
     ASSERT_TRUE(syncDocs().ok);
     const QVariant total = documentValue(900, "synolo_");
     setVelka("customers_prefix", u"NEW"_s);
     IniReadWrite(dataFolder + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_doc"_s, u"1/1/201"_s, SettingMode::save);
-    posSql(u"update CUSTOMERS set REGISTERDATE = ?"_s, {QDate(2000, 1, 1)});  // not re-imported under NEW
 
     const sync::RunSummary run = syncDocs();
     ASSERT_TRUE(run.ok) << run.error.toStdString();
     EXPECT_EQ(documentValue(900, "synolo_"), total);
+    EXPECT_EQ(documentValue(900, "Ariumospar").toInt(), 215);
     EXPECT_EQ(linesOf(900).size(), 3u);
-    EXPECT_EQ(run.imports.at(1).skipped, 1);
+    EXPECT_EQ(run.imports.at(1).unchanged, 1);
 }
 
-TEST_P(OrderImport, DetailWithoutErpItemAddsNoLineAndEveryIncludedRowBecomesALine) {
+TEST_P(OrderImport, EveryIncludedRowBecomesALineAndADetailWithoutErpItemHoldsTheWholeOrder) {
     workedExample();
-    ASSERT_TRUE(syncProducts().ok);
     ingredient(4, u"Ντομάτα"_s, 0.5);
     ASSERT_TRUE(syncProducts().ok);
     included(2, 1, 4, QString(), 2, 0.62);  // a second included row of detail 1
-    detail(5, 900, 77, 1, 1, 2400);         // product 77 has no ERP item
-    const sync::RunSummary run = syncDocs();
-    ASSERT_TRUE(run.ok) << run.error.toStdString();
-
+    ASSERT_TRUE(syncDocs().ok);
     const auto lines = linesOf(900);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2].code, u"RA4"_s);
     EXPECT_EQ(lines[2].description, u"ΝΤΟΜΑΤΑ"_s);
     EXPECT_EQ(lines[3].code, u"RP8"_s);
     EXPECT_EQ(lines[3].position, 40);
+
+    order(903, 12, QDateTime(QDate(2025, 3, 3), QTime(13, 0)));
+    detail(6, 903, 8, 1, 3, 1300);
+    detail(7, 903, 77, 1, 1, 2400);  // product 77 has no ERP item
+    IniReadWrite(dataFolder + u"velka_sync.ini"_s, u"General"_s, u"lastupdate_doc"_s, u"1/1/201"_s, SettingMode::save);
+    const sync::RunSummary run = syncDocs();
+    ASSERT_TRUE(run.ok) << run.error.toStdString();
+    EXPECT_EQ(documentCount(903), 0) << "never written short of a line";
+    ASSERT_EQ(run.imports.at(1).held.size(), 1u);
+    EXPECT_TRUE(run.imports.at(1).held[0].reason.contains(u"no item 'RP77'"_s))
+        << run.imports.at(1).held[0].reason.toStdString();
+}
+
+TEST_P(OrderImport, LinesFollowTheIdsOfTheDetailsNotTheOrderTheyWereStoredIn) {
+    workedExample();
+    ASSERT_TRUE(syncProducts().ok);
+    order(904, 12, QDateTime(QDate(2025, 3, 3), QTime(13, 0)));
+    detail(40, 904, 8, 1, 3, 1300);  // entered second, stored first
+    detail(30, 904, 5, 1, 12.40, 2400);
+    ASSERT_TRUE(syncDocs().ok);
+    const auto lines = linesOf(904);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].code, u"RP5"_s);
+    EXPECT_EQ(lines[1].code, u"RP8"_s);
 }
 
 struct BadDocumentType {

@@ -1,6 +1,6 @@
 // Stamps from the POS server's clock and the safety window: orders committed after a run read
 // its rows, and orders dated by a POS clock behind this machine's, are taken by the next run;
-// an order read again and unchanged is left exactly as it was.
+// an order read again and unchanged in the POS is left exactly as the ERP holds it.
 #include "sync/sync_state.h"
 #include "tests/sync/import_fixture.h"
 
@@ -42,6 +42,7 @@ protected:
 TEST_F(SafetyWindowTest, AnOrderCommittedAfterARunReadItsRowsIsTakenByTheWindowNotByTheBareStamp) {
     catalogue();
     setVelka("sync_window_minutes", u"0"_s);
+    setVelka("catch_up_days", u"0"_s);  // the window alone
     ASSERT_TRUE(syncDocs().ok);
     // Placed five minutes before that run started (a table kept open), committed only now.
     orderWithLines(900, posNow().addSecs(-300));
@@ -71,7 +72,7 @@ TEST_F(SafetyWindowTest, APosClockBehindThisMachinesLosesNoOrder) {
     EXPECT_TRUE(imported(900));
 }
 
-TEST_F(SafetyWindowTest, AnOrderReadAgainUnchangedKeepsItsNumberAndTheCounterAChangedOneIsRewritten) {
+TEST_F(SafetyWindowTest, AnOrderReadAgainUnchangedKeepsItsDocumentAndErpEditsAChangedOneIsRewritten) {
     catalogue();
     orderWithLines(900, posNow().addSecs(-120));
     ASSERT_TRUE(syncDocs().ok);
@@ -92,21 +93,25 @@ TEST_F(SafetyWindowTest, AnOrderReadAgainUnchangedKeepsItsNumberAndTheCounterACh
     EXPECT_EQ(erpCount(u"pelates"_s), 1);  // the customer read again is updated, not doubled
     EXPECT_EQ(erpCount(u"grammes"_s), 3);
 
-    // Totals changed in the ERP by hand: the document no longer holds what the import writes.
-    erp.erpDatabase.execute(u"update \"pvlhseis\" set \"synolo_\" = 0 where \"Aa\" = ?"_s, {document});
-    const sync::RunSummary totals = syncDocs();
-    ASSERT_TRUE(totals.ok) << totals.error.toStdString();
-    EXPECT_EQ(totals.imports.at(1).updated, 1);
-    EXPECT_NEAR(documentValue(900, "synolo_").toDouble(), 27.8, 1e-9);
-    EXPECT_EQ(counter(), 217);
+    // Totals changed in the ERP by hand: an ERP user's edit of an order the POS did not change is kept.
+    erp.erpDatabase.execute(u"update \"pvlhseis\" set \"synolo_\" = 1 where \"Aa\" = ?"_s, {document});
+    const sync::RunSummary edited = syncDocs();
+    ASSERT_TRUE(edited.ok) << edited.error.toStdString();
+    EXPECT_EQ(edited.imports.at(1).unchanged, 1);
+    EXPECT_DOUBLE_EQ(documentValue(900, "synolo_").toDouble(), 1);
+    EXPECT_EQ(counter(), 216);
 
+    // Then the order changed in the POS: the POS wins, and the run names the ERP edit it replaced.
     posSql(u"update ORDERS set COMMENTS = 'με σάλτσα' where ID = 900"_s, {});
     const sync::RunSummary changed = syncDocs();
     ASSERT_TRUE(changed.ok) << changed.error.toStdString();
     EXPECT_EQ(changed.imports.at(1).updated, 1);
+    EXPECT_EQ(changed.imports.at(1).editsReplaced, QStringList{u"^900"_s});
+    EXPECT_TRUE(changed.toText().contains(u"ERP edits replaced"_s)) << changed.toText().toStdString();
     EXPECT_EQ(documentValue(900, "Sxolio").toString(), u"ΜΕ ΣΑΛΤΣΑ"_s);
-    EXPECT_EQ(documentValue(900, "Ariumospar").toInt(), 217);
-    EXPECT_EQ(counter(), 218);
+    EXPECT_NEAR(documentValue(900, "synolo_").toDouble(), 27.8, 1e-9);
+    EXPECT_EQ(documentValue(900, "Ariumospar").toInt(), 216);
+    EXPECT_EQ(counter(), 217);
     EXPECT_EQ(erpCount(u"grammes"_s), 3);
 }
 
