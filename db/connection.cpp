@@ -213,7 +213,8 @@ PreparedStatement* Connection::Impl::acquire(const QString& sql, Firebird::ITran
         prepared->type = prepared->statement->getType(st());
         prepared->input = prepared->statement->getInputMetadata(st());
         prepared->inputFormats.declared = prepared->input;
-        prepared->output = prepared->statement->getOutputMetadata(st());
+        prepared->output = readableOutput(st(), attachment, util()->getClientVersion() >> 8,
+                                          prepared->statement->getOutputMetadata(st()));
         prepared->outputLayout = layoutOf(st(), prepared->output);
         prepared->columns = describeColumns(st(), prepared->output, prepared->outputLayout, *codec);
     } catch (const FbException& e) {
