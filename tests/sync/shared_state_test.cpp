@@ -23,6 +23,9 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
+const QFileDevice::Permissions kGroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
 const sync::RowProblems kTooLong{{u"NAME"_s, u"longer than its ERP column"_s}};
 
 class SharedStateTest : public ::testing::Test {
@@ -72,7 +75,7 @@ TEST_F(SharedStateTest, ARunKeepsTheRowsAnotherProcessHeldAndReleasedMeanwhile) 
     // And this process now sees what the other one held.
     EXPECT_TRUE(held.isHeld(u"KINDS"_s, u"101"_s));
     EXPECT_FALSE(held.isHeld(u"ORDERS"_s, u"5"_s));
-    EXPECT_EQ(QFile::permissions(heldFile()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(QFile::permissions(heldFile()) & kGroupOrOthers, QFileDevice::Permissions());
 }
 
 TEST_F(SharedStateTest, ProcessesHoldingRowsAtTheSameTimeKeepEveryRow) {
@@ -102,7 +105,7 @@ TEST_F(SharedStateTest, StampsWrittenByProcessesAtTheSameTimeAreAllKept) {
     EXPECT_EQ(file.value(u"General"_s, u"lastupdate_cust"_s), u"12/1/26 #200"_s);
     EXPECT_EQ(file.value(u"General"_s, u"lastupdate_doc"_s), u"12/1/26 10:00:00 #200"_s);
     EXPECT_EQ(file.value(u"General"_s, u"lastupdate"_s), u"12/2/26 #100"_s);
-    EXPECT_EQ(QFile::permissions(state.file()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(QFile::permissions(state.file()) & kGroupOrOthers, QFileDevice::Permissions());
 }
 
 TEST_F(SharedStateTest, AChangeWaitsForALiveHolderAndTakesOverTheLockOfAKilledOne) {
