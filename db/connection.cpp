@@ -50,6 +50,7 @@ void fillAccount(Xpb& dpb, const ConnectionParams& params) {
     if (!params.role.isEmpty()) dpb.string(isc_dpb_sql_role_name, params.role);
     dpb.string(isc_dpb_lc_ctype, wireCharset(params));
     if (!params.server.isEmpty()) dpb.integer(isc_dpb_connect_timeout, kConnectTimeoutSeconds);
+    dpb.string(fb4::dpbSetBind, QString::fromLatin1(fb4::legacyBinds));
 }
 
 // A status of its own for the static calls that have no connection.

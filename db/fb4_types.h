@@ -18,6 +18,14 @@ constexpr unsigned int128 = 32752;         // a 128-bit integer, scaled like NUM
 constexpr unsigned decFloat16 = 32760;     // DECFLOAT(16), IEEE 754 decimal64
 constexpr unsigned decFloat34 = 32762;     // DECFLOAT(34), IEEE 754 decimal128
 
+// Asked of every attachment: a server of Firebird 4 or later gives its new types as those of
+// Firebird 3 for the whole session, so that a client library of Firebird 3 (which fails to
+// prepare a statement returning a type it does not know) reads every value: times with a time
+// zone as the session's wall clock, INT128 as BIGINT (an overflow error beyond), DECFLOAT as
+// DOUBLE PRECISION. Servers before Firebird 4 ignore the item.
+constexpr unsigned char dpbSetBind = 93;  // isc_dpb_set_bind
+constexpr const char* legacyBinds = "time zone to legacy; int128 to legacy; decfloat to legacy";
+
 // The message layouts of the values, in the machine's byte order. The UTC date and time are
 // those of ISC_TIMESTAMP; `offsetMinutes` is east of UTC.
 struct TimestampTzEx {

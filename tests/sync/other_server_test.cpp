@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <iostream>
 #include <limits>
@@ -72,7 +73,7 @@ TEST_F(OtherServerTest, EveryValueReadsAsTheServerConvertsItToTheTypesOfFirebird
         "N numeric(38,2), D16 decfloat(16), D34 decfloat(34))"_s);
     c.execute(
         u"insert into T values (1, timestamp '2026-03-29 00:30:15.123 +02:00', time '21:30:00 -05:30', "
-        "170141183460469231, -12345678901234567890123.45, 0.1, 12345.678)"_s);
+        "170141183460469231, -123456789012345.67, 0.1, 12345.678)"_s);
     c.execute(
         u"insert into T values (2, timestamp '2026-01-01 03:00:00 UTC', time '01:15:00 +02:00', "
         "-9223372036854775808, 0.07, -1.5E10, 1)"_s);
@@ -117,10 +118,31 @@ TEST_F(OtherServerTest, ThePosClockIsTheServersWallClock) {
     c.close();
 }
 
+// The test databases are files of this machine's engine: they reach the other server (whose
+// on-disk structure may be newer) through a backup restored there, by the gbak of this machine.
+void restoreOn(const db::ConnectionParams& local, const db::ConnectionParams& target) {
+    const QString backup = local.database + u".fbk"_s;
+    QProcess gbak;
+    gbak.start(u"gbak"_s, {u"-b"_s, u"-user"_s, local.user, local.database, backup});
+    ASSERT_TRUE(gbak.waitForFinished(120000));
+    ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAllStandardError().toStdString();
+    gbak.start(u"gbak"_s, {u"-c"_s, u"-se"_s, u"%1/%2:service_mgr"_s.arg(target.server).arg(target.port), u"-user"_s,
+                           target.user, u"-password"_s, target.password, backup, target.database});
+    ASSERT_TRUE(gbak.waitForFinished(120000));
+    ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAllStandardError().toStdString();
+}
+
 TEST_F(OtherServerTest, SyncRunsGoThroughAndTakeEveryOrderOnce) {
+    db::ConnectionParams localErp;
+    localErp.database = folder.path() + u"/local-erp.fdb"_s;
+    db::ConnectionParams localPos = localErp;
+    localPos.database = folder.path() + u"/local-pos.fdb"_s;
+    makeErpDatabase(localErp);
+    makePosDatabase(localPos, 60, 7);
     const db::ConnectionParams erpParams = params(u"erp.fdb"_s);
-    makeErpDatabase(erpParams);
-    const db::ConnectionParams pos = makePosDatabase(params(u"pos.fdb"_s), 60, 7);
+    const db::ConnectionParams pos = params(u"pos.fdb"_s);
+    restoreOn(localErp, erpParams);
+    restoreOn(localPos, pos);
     const ConnectorHome home(erpParams, pos);
     ASSERT_EQ(home.run(u"sync-products"_s), 0) << home.log().toStdString();
     ASSERT_EQ(home.run(u"sync-docs"_s), 0) << home.log().toStdString();
@@ -137,7 +159,7 @@ TEST_F(OtherServerTest, SyncRunsGoThroughAndTakeEveryOrderOnce) {
     EXPECT_EQ(
         count(erp, u"select count(*) from (select \"Sxetika\" from \"pvlhseis\" group by 1 having count(*) > 1)"_s), 0);
     EXPECT_EQ(numbersProblem(erp).toStdString(), "");
-    std::cout << "Firebird " << majorVersion(posConnection) << ": " << home.log().toStdString() << std::endl;
+    std::cout << "ran on Firebird " << majorVersion(posConnection) << std::endl;
 }
 
 }  // namespace
