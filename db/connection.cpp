@@ -50,6 +50,7 @@ void fillAccount(Xpb& dpb, const ConnectionParams& params) {
     if (!params.role.isEmpty()) dpb.string(isc_dpb_sql_role_name, params.role);
     dpb.string(isc_dpb_lc_ctype, wireCharset(params));
     if (!params.server.isEmpty()) dpb.integer(isc_dpb_connect_timeout, kConnectTimeoutSeconds);
+    dpb.string(fb4::dpbSetBind, QString::fromLatin1(fb4::legacyBinds));
 }
 
 // A status of its own for the static calls that have no connection.
@@ -213,7 +214,8 @@ PreparedStatement* Connection::Impl::acquire(const QString& sql, Firebird::ITran
         prepared->type = prepared->statement->getType(st());
         prepared->input = prepared->statement->getInputMetadata(st());
         prepared->inputFormats.declared = prepared->input;
-        prepared->output = prepared->statement->getOutputMetadata(st());
+        prepared->output = readableOutput(st(), attachment, util()->getClientVersion() >> 8,
+                                          prepared->statement->getOutputMetadata(st()));
         prepared->outputLayout = layoutOf(st(), prepared->output);
         prepared->columns = describeColumns(st(), prepared->output, prepared->outputLayout, *codec);
     } catch (const FbException& e) {

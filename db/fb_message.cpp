@@ -1,6 +1,7 @@
 #include "db/fb_message.h"
 
 #include "db/database_error.h"
+#include "db/fb4_types.h"
 #include "db/text_codec.h"
 #include "db/value_convert.h"
 
@@ -10,6 +11,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 namespace velka::db {
 
@@ -54,14 +57,21 @@ DataType typeOf(const FieldLayout& f) {
     switch (f.type) {
     case SQL_SHORT: return f.scale < 0 ? DataType::floating : DataType::smallint;
     case SQL_LONG: return f.scale < 0 ? DataType::floating : DataType::integer;
-    case SQL_INT64: return f.scale < 0 ? DataType::floating : DataType::bigint;
+    case SQL_INT64:
+    case fb4::int128: return f.scale < 0 ? DataType::floating : DataType::bigint;
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return DataType::floating;
+    case SQL_D_FLOAT:
+    case fb4::decFloat16:
+    case fb4::decFloat34: return DataType::floating;
     case SQL_BOOLEAN: return DataType::boolean;
     case SQL_TYPE_DATE: return DataType::date;
-    case SQL_TYPE_TIME: return DataType::time;
-    case SQL_TIMESTAMP: return DataType::dateTime;
+    case SQL_TYPE_TIME:
+    case fb4::timeTz:
+    case fb4::timeTzEx: return DataType::time;
+    case SQL_TIMESTAMP:
+    case fb4::timestampTz:
+    case fb4::timestampTzEx: return DataType::dateTime;
     case SQL_TEXT: return DataType::fixedText;
     case SQL_VARYING: return DataType::text;
     case SQL_BLOB: return f.subType == 1 ? DataType::memo : DataType::blob;
@@ -155,6 +165,9 @@ QVariant decodeField(const FieldLayout& f, const unsigned char* buffer, const Te
         const ISC_TIMESTAMP ts = load<ISC_TIMESTAMP>(p);
         return QDateTime(toDate(ts.timestamp_date), toTime(ts.timestamp_time));
     }
+    case fb4::timestampTzEx: return wallClockOf(load<fb4::TimestampTzEx>(p));
+    case fb4::timeTzEx: return wallClockOf(load<fb4::TimeTzEx>(p));
+    case fb4::int128: return int128Value(load<fb4::Int128>(p), f.scale);
     case SQL_TEXT: {
         QByteArray bytes(reinterpret_cast<const char*>(p), f.length);
         if (f.charset == kCharsetOctets) return bytes;
@@ -175,23 +188,153 @@ QVariant decodeField(const FieldLayout& f, const unsigned char* buffer, const Te
         const ISC_QUAD quad = load<ISC_QUAD>(p);
         return QVariant::fromValue(BlobRef{std::uint32_t(quad.gds_quad_high), std::uint32_t(quad.gds_quad_low)});
     }
-    default: throw DatabaseError::layer(QStringLiteral("Column type %1 is not supported").arg(f.type));
+    default: throw DatabaseError::layer(unreadableType(f.type, {}));
     }
 }
 
-InputMessage::~InputMessage() {
-    if (metadata_) metadata_->release();
+QDateTime wallClockOf(const fb4::TimestampTzEx& value) {
+    const QDateTime utc(toDate(value.utc.timestamp_date), toTime(value.utc.timestamp_time), Qt::UTC);
+    const QDateTime there = utc.addSecs(qint64(value.offsetMinutes) * 60);
+    return QDateTime(there.date(), there.time());
 }
 
-void InputFormats::release() {
-    if (lastMetadata) lastMetadata->release();
-    lastMetadata = nullptr;
-    lastFormats.clear();
+QTime wallClockOf(const fb4::TimeTzEx& value) { return toTime(value.utc).addSecs(int(value.offsetMinutes) * 60); }
+
+QString int128Text(const fb4::Int128& value, int scale) {
+    __extension__ using Unsigned128 = unsigned __int128;
+    const Unsigned128 bits = (Unsigned128(value.high) << 64) | value.low;
+    const bool negative = (value.high >> 63) != 0;
+    Unsigned128 magnitude = negative ? ~bits + 1 : bits;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + int(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (scale > 0) digits.append(std::size_t(scale), '0');
+    if (scale < 0) {
+        const std::size_t fraction = std::size_t(-scale);
+        if (digits.size() <= fraction) digits.insert(0, fraction + 1 - digits.size(), '0');
+        digits.insert(digits.size() - fraction, 1, '.');
+    }
+    if (negative) digits.insert(0, 1, '-');
+    return QString::fromLatin1(digits.data(), qsizetype(digits.size()));
+}
+
+QVariant int128Value(const fb4::Int128& value, int scale) {
+    const QString text = int128Text(value, scale);
+    const QByteArray bytes = text.toLatin1();
+    if (scale == 0) {
+        qint64 whole = 0;
+        const auto [end, error] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), whole);
+        if (error == std::errc() && end == bytes.constData() + bytes.size()) return whole;
+    }
+    double number = 0;
+    std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), number);
+    return number;
+}
+
+QString unreadableType(unsigned type, const QString& serverVersion) {
+    QString name;
+    QString bind;
+    switch (type) {
+    case fb4::timestampTz: name = QStringLiteral("TIMESTAMP WITH TIME ZONE"), bind = QStringLiteral("TIME ZONE"); break;
+    case fb4::timeTz: name = QStringLiteral("TIME WITH TIME ZONE"), bind = QStringLiteral("TIME ZONE"); break;
+    case fb4::decFloat16: name = QStringLiteral("DECFLOAT(16)"), bind = QStringLiteral("DECFLOAT"); break;
+    case fb4::decFloat34: name = QStringLiteral("DECFLOAT(34)"), bind = QStringLiteral("DECFLOAT"); break;
+    default: name = QStringLiteral("type %1").arg(type); break;
+    }
+    const QString server = serverVersion.isEmpty() ? QStringLiteral("The database server")
+                                                   : QStringLiteral("The database server (%1)").arg(serverVersion);
+    QString message = QStringLiteral(
+                          "%1 returns a value of %2, which this program cannot read. Set "
+                          "DataTypeCompatibility = 3.0 in the server's firebird.conf (or for this database "
+                          "in databases.conf) and restart the server")
+                          .arg(server, name);
+    if (!bind.isEmpty())
+        message += QStringLiteral(
+                       ", or have the database run SET BIND OF %1 TO LEGACY when a user connects (an ON "
+                       "CONNECT trigger)")
+                       .arg(bind);
+    return message + QLatin1Char('.');
+}
+
+std::optional<ParamFormat> readableFormat(const FieldLayout& column, unsigned clientMajorVersion) {
+    // A client library of Firebird 3 or older knows none of the types of Firebird 4: the server
+    // converts them to the types it knows. One of Firebird 4 or later takes 128-bit integers
+    // whole, and times with their zone's offset when the server gives them so.
+    const bool newClient = clientMajorVersion >= 4;
+    switch (column.type) {
+    // With a zone's ID only, the offset would take a time zone database: the server gives the
+    // wall clock of the session's zone instead (that of the server, as CURRENT_TIMESTAMP
+    // was before Firebird 4), whatever the client library.
+    case fb4::timestampTz: return ParamFormat{SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP)};
+    case fb4::timeTz: return ParamFormat{SQL_TYPE_TIME, sizeof(ISC_TIME)};
+    case fb4::timestampTzEx:
+        if (newClient) return std::nullopt;
+        return ParamFormat{SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP)};
+    case fb4::timeTzEx:
+        if (newClient) return std::nullopt;
+        return ParamFormat{SQL_TYPE_TIME, sizeof(ISC_TIME)};
+    // A scaled one as the double the program reads every scaled number as (no overflow for the
+    // sums it is made for); a whole one as 64 bits, an overflow error beyond.
+    case fb4::int128:
+        if (newClient) return std::nullopt;
+        if (column.scale < 0) return ParamFormat{SQL_DOUBLE, sizeof(double)};
+        return ParamFormat{SQL_INT64, sizeof(ISC_INT64)};
+    // Decimal floats are read as doubles, as Firebird 3 compatibility reads them.
+    case fb4::decFloat16:
+    case fb4::decFloat34: return ParamFormat{SQL_DOUBLE, sizeof(double)};
+    default: return std::nullopt;
+    }
 }
 
 namespace {
 
-// A new format for the parameters, each as `formats` says.
+// The types of Firebird 2.5 and 3 and those decodeField reads: any other stops at the prepare,
+// before a run writes anything.
+bool decodable(unsigned type) {
+    switch (type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+    case SQL_BOOLEAN:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TIMESTAMP:
+    case SQL_TEXT:
+    case SQL_VARYING:
+    case SQL_BLOB:
+    case SQL_ARRAY:
+    case SQL_QUAD:
+    case SQL_NULL:
+    case fb4::timestampTzEx:
+    case fb4::timeTzEx:
+    case fb4::int128: return true;
+    default: return false;
+    }
+}
+
+// "LI-V4.0.2.2816 Firebird 4.0" as the attachment reports it; empty when it cannot say.
+QString serverVersionOf(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment) {
+    const unsigned char items[] = {isc_info_firebird_version, isc_info_end};
+    unsigned char answer[256] = {};
+    try {
+        attachment->getInfo(status, sizeof items, items, sizeof answer, answer);
+    } catch (const Firebird::FbException&) {
+        return {};
+    }
+    // The item, its length (2 bytes), the count of texts, then each text after its length.
+    if (answer[0] != isc_info_firebird_version || answer[3] == 0) return {};
+    const unsigned length = answer[4];
+    if (5 + length > sizeof answer) return {};
+    return QString::fromLatin1(reinterpret_cast<const char*>(answer + 5), qsizetype(length));
+}
+
+// A new format for a message: the fields `formats` gives a type for in that format, the
+// others as declared.
 Firebird::IMessageMetadata* buildFormat(Firebird::ThrowStatusWrapper* status, Firebird::IMessageMetadata* declared,
                                         const std::vector<ParamFormat>& formats) {
     Firebird::IMetadataBuilder* builder = declared->getBuilder(status);
@@ -215,6 +358,50 @@ Firebird::IMessageMetadata* buildFormat(Firebird::ThrowStatusWrapper* status, Fi
 }
 
 }  // namespace
+
+Firebird::IMessageMetadata* readableOutput(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment,
+                                           unsigned clientMajorVersion, Firebird::IMessageMetadata* described) {
+    if (!described) return nullptr;
+    try {
+        // Only the types and scales are asked: a client library older than the server cannot
+        // lay out a message of types it does not know.
+        const unsigned count = described->getCount(status);
+        std::vector<ParamFormat> formats(count);
+        bool changed = false;
+        for (unsigned i = 0; i < count; ++i) {
+            FieldLayout column;
+            column.type = described->getType(status, i) & ~1u;
+            column.scale = described->getScale(status, i);
+            if (const std::optional<ParamFormat> format = readableFormat(column, clientMajorVersion)) {
+                formats[i] = *format;
+                changed = true;
+            } else if (!decodable(column.type)) {
+                const QByteArray message = unreadableType(column.type, serverVersionOf(status, attachment)).toUtf8();
+                const intptr_t errors[] = {isc_arg_gds, isc_random, isc_arg_string, intptr_t(message.constData()),
+                                           isc_arg_end};
+                status->setErrors(errors);
+                Firebird::ThrowStatusWrapper::checkException(status);
+            }
+        }
+        if (!changed) return described;
+        Firebird::IMessageMetadata* readable = buildFormat(status, described, formats);
+        described->release();
+        return readable;
+    } catch (...) {
+        described->release();
+        throw;
+    }
+}
+
+InputMessage::~InputMessage() {
+    if (metadata_) metadata_->release();
+}
+
+void InputFormats::release() {
+    if (lastMetadata) lastMetadata->release();
+    lastMetadata = nullptr;
+    lastFormats.clear();
+}
 
 void InputMessage::build(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment,
                          Firebird::ITransaction* transaction, InputFormats& formats, const Params& values,
@@ -240,7 +427,11 @@ void InputMessage::build(Firebird::ThrowStatusWrapper* status, Firebird::IAttach
     for (unsigned i = 0; i < count; ++i) {
         const QVariant& v = values[int(i)];
         const FieldLayout& p = declared.fields[i];
-        if (!v.isValid() || v.isNull()) continue;  // keeps the parameter's own format
+        if (!v.isValid() || v.isNull()) {
+            // A NULL keeps the parameter's own format, unless the client library may not know it.
+            if (const std::optional<ParamFormat> legacy = readableFormat(p, 3)) wanted[i] = *legacy;
+            continue;
+        }
         const int id = v.typeId();
         ParamFormat& format = wanted[i];
         auto setType = [&](unsigned type, unsigned length) {

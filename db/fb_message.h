@@ -3,12 +3,16 @@
 // input message built from the values of a call. Private to the data-access layer.
 #pragma once
 
+#include "db/fb4_types.h"
 #include "db/value.h"
 
 #include <firebird/Interface.h>
 
+#include <QDateTime>
+#include <QTime>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velka::db {
@@ -36,8 +40,23 @@ std::vector<ColumnInfo> describeColumns(Firebird::ThrowStatusWrapper* status, Fi
                                         const MessageLayout& layout, const TextCodec& codec);
 
 // The value of one field of a fetched message: NULL as an invalid QVariant, BLOBs as BlobRef,
-// fixed texts without their trailing blanks.
+// fixed texts without their trailing blanks. A time with a time zone (as UTC with the zone's
+// offset) reads as the wall clock of its zone, without the zone, like a plain TIMESTAMP or
+// TIME: the POS and ERP rows are dated by the wall clock, and are compared with it. A 128-bit
+// integer reads as int128Value gives it. Throws DatabaseError (layer) for a type it cannot read,
+// saying what to set on the server.
 QVariant decodeField(const FieldLayout& field, const unsigned char* buffer, const TextCodec& codec);
+
+QDateTime wallClockOf(const fb4::TimestampTzEx& value);
+QTime wallClockOf(const fb4::TimeTzEx& value);
+// The exact decimal text of a scaled 128-bit integer: -12345 with scale -2 is "-123.45".
+QString int128Text(const fb4::Int128& value, int scale);
+// A whole number (scale 0) within 64 bits as qint64; any other as the double nearest to its
+// exact decimal value (as the program reads every scaled number).
+QVariant int128Value(const fb4::Int128& value, int scale);
+// The message for a value of `type` this layer cannot read: the type, the server (its version
+// when known) and what to set on the server.
+QString unreadableType(unsigned type, const QString& serverVersion);
 
 // An aligned message buffer. It is not cleared: every field of a message is written before it
 // is read (by the server for a fetched row, by InputMessage for parameters), and a row of wide
@@ -68,6 +87,19 @@ struct ParamFormat {
     int charset = -1;  // -1: the parameter's own
     bool operator==(const ParamFormat&) const = default;
 };
+
+// The format to ask for in place of a column's own type when the client library of
+// `clientMajorVersion`, or decodeField, cannot read that type (the types of Firebird 4 and
+// later); nullopt when the column reads as the server describes it.
+std::optional<ParamFormat> readableFormat(const FieldLayout& column, unsigned clientMajorVersion);
+
+// The output format a statement is read with, made when it is prepared: `described` (the
+// statement's own, taken over) when every column reads as described, else a new format with
+// the columns readableFormat() changes, which the server converts to. A column of a type that
+// no format makes readable raises Firebird::FbException with unreadableType()'s message and
+// the server's version.
+Firebird::IMessageMetadata* readableOutput(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment,
+                                           unsigned clientMajorVersion, Firebird::IMessageMetadata* described);
 
 // The parameters of one prepared statement: their declared layout, read once, and the format
 // built for the last call. Every row of an import sends values of the same kinds, so the

@@ -4,32 +4,49 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "sync/run_summary.h"
+#include "sync/state_file_lock.h"
 #include "util/errors.h"
+#include "util/private_file.h"
 
 namespace velka::sync {
 
 using namespace Qt::Literals::StringLiterals;
 
-QString HeldRows::fileIn(const QString& dataFolder) { return dataFolder + u"velka_held.json"_s; }
+namespace {
 
-HeldRows::HeldRows(const QString& dataFolder, Writes writes) : file_(fileIn(dataFolder)), writes_(writes) {
-    QFile f(file_);
-    if (!f.exists()) return;
+// The held rows of `file`: empty when there is no file. Raises velka::FileError for a file that
+// cannot be read or is not in this file's form: it is never replaced, the rows it holds would
+// be lost.
+QJsonObject readHeldRows(const QString& file) {
+    QFile f(file);
+    if (!f.exists()) return {};
     if (!f.open(QIODevice::ReadOnly))
         throw FileError(
-            u"Cannot read the held rows of %1: %2. Check the permissions of the file."_s.arg(file_, f.errorString()));
+            u"Cannot read the held rows of %1: %2. Check the permissions of the file."_s.arg(file, f.errorString()));
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(f.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw FileError(
             u"%1 is damaged (%2): restore it from a backup, or delete it to stop retrying the rows it "
-            "holds (they will be imported again only when changed in the POS)."_s.arg(file_, error.errorString()));
-    tables_ = document.object();
+            "holds (they will be imported again only when changed in the POS)."_s.arg(file, error.errorString()));
+    return document.object();
 }
+
+void writeHeldRows(const QString& file, const QJsonObject& tables) {
+    replacePrivateFile(file, QJsonDocument(tables).toJson(),
+                       u"Cannot write the held rows to %1: %2. Check the free space and the permissions of the "
+                       "folder."_s);
+}
+
+}  // namespace
+
+QString HeldRows::fileIn(const QString& dataFolder) { return dataFolder + u"velka_held.json"_s; }
+
+HeldRows::HeldRows(const QString& dataFolder, Writes writes)
+    : file_(fileIn(dataFolder)), writes_(writes), tables_(readHeldRows(file_)) {}
 
 QStringList HeldRows::ids(const QString& table) const {
     const QJsonObject rows = tables_.value(table).toObject();
@@ -46,18 +63,32 @@ bool HeldRows::isHeld(const QString& table, const QString& id) const {
     return tables_.value(table).toObject().contains(id);
 }
 
+template <class Change>
+void HeldRows::changeFile(Change&& change) {
+    if (writes_ == Writes::readOnly) {
+        change(tables_);
+        return;
+    }
+    const StateFileLock lock(file_);
+    QJsonObject tables = readHeldRows(file_);
+    change(tables);
+    writeHeldRows(file_, tables);
+    tables_ = std::move(tables);
+}
+
 void HeldRows::hold(const QString& table, const QString& id, const RowProblems& problems, const QDateTime& when) {
     std::erase(pendingReleases_, std::pair(table, id));
-    QJsonObject rows = tables_.value(table).toObject();
-    QJsonObject row = rows.value(id).toObject();
-    if (!row.contains(u"since"_s)) row.insert(u"since"_s, when.toString(Qt::ISODate));
     QJsonArray list;
     for (const RowProblem& problem : problems)
         list.append(QJsonObject{{u"field"_s, problem.field}, {u"reason"_s, problem.reason}});
-    row.insert(u"problems"_s, list);
-    rows.insert(id, row);
-    tables_.insert(table, rows);
-    save();
+    changeFile([&](QJsonObject& tables) {
+        QJsonObject rows = tables.value(table).toObject();
+        QJsonObject row = rows.value(id).toObject();
+        if (!row.contains(u"since"_s)) row.insert(u"since"_s, when.toString(Qt::ISODate));
+        row.insert(u"problems"_s, list);
+        rows.insert(id, row);
+        tables.insert(table, rows);
+    });
 }
 
 void HeldRows::release(const QString& table, const QString& id) {
@@ -66,25 +97,17 @@ void HeldRows::release(const QString& table, const QString& id) {
 
 void HeldRows::commitReleases() {
     if (pendingReleases_.empty()) return;
-    for (const auto& [table, id] : pendingReleases_) {
-        QJsonObject rows = tables_.value(table).toObject();
-        rows.remove(id);
-        if (rows.isEmpty())
-            tables_.remove(table);
-        else
-            tables_.insert(table, rows);
-    }
+    changeFile([this](QJsonObject& tables) {
+        for (const auto& [table, id] : pendingReleases_) {
+            QJsonObject rows = tables.value(table).toObject();
+            rows.remove(id);
+            if (rows.isEmpty())
+                tables.remove(table);
+            else
+                tables.insert(table, rows);
+        }
+    });
     pendingReleases_.clear();
-    save();
-}
-
-void HeldRows::save() const {
-    if (writes_ == Writes::readOnly) return;
-    QSaveFile f(file_);
-    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(tables_).toJson()) < 0 || !f.commit())
-        throw FileError(
-            u"Cannot write the held rows to %1: %2. Check the free space and the permissions of the "
-            "folder."_s.arg(file_, f.errorString()));
 }
 
 void holdRow(HeldRows& held, ImportSummary& summary, const QString& table, const QString& id,

@@ -1,6 +1,7 @@
 #include "sync/sync_state.h"
 
 #include "db/connection.h"
+#include "sync/state_file_lock.h"
 #include "util/errors.h"
 #include "util/ini_file.h"
 
@@ -20,13 +21,19 @@ QString twoDigits(int n) { return QString::number(n).rightJustified(2, u'0'); }
 
 QString SyncState::file() const { return cur_ + u"velka_sync.ini"_s; }
 
+// Every write reads the file again under its lock and changes one key, so processes sharing
+// the folder (one stamping its orders, another its products) keep each other's stamps.
 QString SyncState::read(const QString& key, const QString& defaultValue) const {
-    if (writes_ == Writes::write) return IniReadWrite(file(), kSection, key, defaultValue, SettingMode::restore);
     const std::optional<QString> stored = LoadIniFile(file()).value(kSection, key);
-    return stored && !stored->isEmpty() ? *stored : defaultValue;
+    if (stored && !stored->isEmpty()) return *stored;
+    if (writes_ == Writes::readOnly) return defaultValue;
+    const StateFileLock lock(file());
+    return IniReadWrite(file(), kSection, key, defaultValue, SettingMode::restore);
 }
 void SyncState::write(const QString& key, const QString& stamp) const {
-    if (writes_ == Writes::write) IniReadWrite(file(), kSection, key, stamp, SettingMode::save);
+    if (writes_ == Writes::readOnly) return;
+    const StateFileLock lock(file());
+    IniReadWrite(file(), kSection, key, stamp, SettingMode::save);
 }
 
 QString SyncState::lastCustomers() const { return read(u"lastupdate_cust"_s, u"1/1/2013"_s); }
@@ -38,6 +45,7 @@ void SyncState::setLastOrders(const QString& stamp) const { write(u"lastupdate_d
 void SyncState::setLastProducts(const QString& stamp) const { write(u"lastupdate"_s, stamp); }
 
 bool SyncState::reset() const {
+    const StateFileLock lock(file());
     QFile f(file());
     if (!f.exists()) return false;
     if (!f.remove())
@@ -59,7 +67,9 @@ QString orderStamp(const QDateTime& when) {
 }
 
 QDateTime posServerClock(db::Connection& pos) {
-    return pos.queryValue(u"select current_timestamp from rdb$database"_s).toDateTime();
+    // From Firebird 4 on CURRENT_TIMESTAMP carries a time zone; the cast gives the wall clock
+    // of the session's zone, the clock the POS rows are dated by, on every version from 2.5.
+    return pos.queryValue(u"select cast(current_timestamp as timestamp) from rdb$database"_s).toDateTime();
 }
 
 QString readBackFrom(db::Connection& pos, const QString& stamp, int windowMinutes, const SyncState& state,

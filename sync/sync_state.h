@@ -2,6 +2,8 @@
 // the order half and the product run last read their rows, by the POS server's clock. A stamp
 // is written only when its half ends without error, so a failed run takes the same rows again
 // next time. The file keeps its keys and formats, so older copies of the program still read it.
+// Each write takes the file's lock and changes its one key in the file as it stands then, so
+// processes sharing the folder never undo each other's stamps.
 #pragma once
 
 #include <QDateTime>
