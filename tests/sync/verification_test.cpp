@@ -1,9 +1,10 @@
 // Verify judges the ERP against the POS rows, not against what the import plans: a clean sync
 // matches, to the cent; the faults an earlier version of the program left in real ERP
 // databases (an empty document, a short one, a line with another description, unit or
-// discount, a line whose item is gone), a missing document, a document whose POS order is gone
-// and an order without a date are each found with their order, day and a one-line reason; and
-// verifying writes nothing anywhere.
+// discount, a line whose item is gone), a missing document, a document whose POS order is gone,
+// an order without a date, a line the POS order no longer has and ERP edits of a document are
+// each found with their order, day and a one-line reason; and verifying writes nothing
+// anywhere.
 #include "sync/verification.h"
 #include "tests/sync/database_snapshot.h"
 #include "tests/sync/import_fixture.h"
@@ -28,9 +29,9 @@ protected:
         kind(9, 1, u"Πίτα"_s, 1300, 0.70);
         ingredient(3, u"Κρεμμύδι"_s, 0.5);
         ASSERT_TRUE(syncProducts().ok);
-        // 901 to 905 on the 6th, 906 to 911 on the 7th: 2 × 12.40 with an onion of 0.50, and a
+        // 901 to 905 on the 6th, 906 to 913 on the 7th: 2 × 12.40 with an onion of 0.50, and a
         // water of 3.00; 909 has a pita of 0.70 first.
-        for (int id = 901; id <= 911; ++id) {
+        for (int id = 901; id <= 913; ++id) {
             order(id, id == 901 ? 13 : 12, QDateTime(QDate(2025, 3, id < 906 ? 6 : 7), QTime(12, id % 60)),
                   u"χωρίς σάλτσα"_s);
             if (id == 909) detail(id * 10, id, 9, 1, 0.70, 1300);
@@ -40,7 +41,7 @@ protected:
         }
         const sync::RunSummary run = syncDocs();
         ASSERT_TRUE(run.ok) << run.error.toStdString();
-        ASSERT_EQ(run.imports.at(1).created, 11);
+        ASSERT_EQ(run.imports.at(1).created, 13);
     }
 
     sync::Reconciliation reconcile() { return sync::reconcileOrders(connector, QDate(2025, 3, 6), QDate(2025, 3, 7)); }
@@ -67,12 +68,12 @@ TEST_F(VerificationTest, ACleanSyncMatchesToTheCent) {
     ASSERT_EQ(report.days.size(), 2U);
     EXPECT_EQ(report.days[0].orders, 5);
     EXPECT_EQ(report.days[0].documents, 5);
-    EXPECT_EQ(report.days[1].orders, 6);
-    EXPECT_EQ(report.days[1].documents, 6);
+    EXPECT_EQ(report.days[1].orders, 8);
+    EXPECT_EQ(report.days[1].documents, 8);
     EXPECT_EQ(report.undated.orders, 0);
     // 2 × 12.40 + 0.50 + 3 = 28.30 an order, 909 0.70 more, VAT included, on both sides.
     EXPECT_EQ(report.days[0].posTotal, 5 * 2830);
-    EXPECT_EQ(report.days[1].posTotal, 6 * 2830 + 70);
+    EXPECT_EQ(report.days[1].posTotal, 8 * 2830 + 70);
     EXPECT_EQ(report.days[1].erpTotal, report.days[1].posTotal);
     EXPECT_TRUE(report.toText().contains(u"Every order matches"_s));
     EXPECT_FALSE(report.toText().contains(u"undated"_s));
@@ -80,7 +81,7 @@ TEST_F(VerificationTest, ACleanSyncMatchesToTheCent) {
     const QJsonObject json = report.toJson();
     EXPECT_EQ(json.value(u"version"_s).toInt(), 2);
     EXPECT_TRUE(json.value(u"matches"_s).toBool());
-    EXPECT_EQ(json.value(u"days"_s).toArray().at(1).toObject().value(u"pos_total"_s).toString(), u"170.50"_s);
+    EXPECT_EQ(json.value(u"days"_s).toArray().at(1).toObject().value(u"pos_total"_s).toString(), u"227.10"_s);
     EXPECT_EQ(json.value(u"undated"_s).toObject().value(u"erp_total"_s).toString(), u"0.00"_s);
     EXPECT_TRUE(json.value(u"undated"_s).toObject().value(u"day"_s).isNull());
 }
@@ -121,6 +122,11 @@ TEST_F(VerificationTest, EveryFaultAnEarlierVersionLeftIsFoundWithItsReasonAndNo
     erpSql(u"delete from \"apouhkh\" where \"Kvdikos\" = 'RP9'"_s, {});
     // 911: the water's net price 9 instead of 3 × 100 / 113.
     updateLine(911, 30, u"\"Timh\" = 9"_s);
+    // 912: the water taken off the POS order after the import.
+    posSql(u"delete from ORDERDETAILS where ID = 9122"_s, {});
+    // 913: another date and comment.
+    erpSql(u"update \"pvlhseis\" set \"Hmeromhnia\" = '2025-03-07 13:00:00', \"Sxolio\" = 'Χ' where \"Aa\" = ?"_s,
+           {documentOf(913)});
 
     const QString erpBefore = databaseSnapshot(erp.erpDatabase);
     const QString posBefore = databaseSnapshot(pos);
@@ -161,6 +167,11 @@ TEST_F(VerificationTest, EveryFaultAnEarlierVersionLeftIsFoundWithItsReasonAndNo
         {"909", seventh, different, "position", 20, "line 20 for KIND 5 position: ERP 10, expected 20"},
         {"909", seventh, different, "total", 0, "total: ERP 28.30, POS 29.00"},
         {"911", seventh, different, "price", 30, "line 30 for KIND 8 price with VAT: ERP 10.17, expected 3.00"},
+        {"912", seventh, different, "line", 30,
+         "ERP line 30 ('RP8', 1 × 2.65 without VAT): not in the POS order (run Sync docs)"},
+        {"912", seventh, different, "total", 0, "total: ERP 28.30, POS 25.30"},
+        {"913", seventh, different, "date", 0, "date: ERP 2025-03-07 13:00:00, POS 2025-03-07 12:13:00"},
+        {"913", seventh, different, "comment", 0, "comment: ERP 'Χ', expected 'ΧΩΡΙΣ ΣΑΛΤΣΑ'"},
     };
     const std::string text = report.toText().toStdString();
     for (const Fault& fault : faults) {
@@ -179,7 +190,7 @@ TEST_F(VerificationTest, EveryFaultAnEarlierVersionLeftIsFoundWithItsReasonAndNo
     for (const sync::OrderDiscrepancy& d : report.discrepancies) reported << d.orderId;
     reported.removeDuplicates();
     EXPECT_EQ(reported, (QStringList{u"901"_s, u"902"_s, u"903"_s, u"904"_s, u"905"_s, u"906"_s, u"908"_s, u"909"_s,
-                                     u"911"_s, u"907"_s}))
+                                     u"911"_s, u"912"_s, u"913"_s, u"907"_s}))
         << text;
     EXPECT_EQ(std::count_if(report.discrepancies.begin(), report.discrepancies.end(),
                             [](const auto& d) { return d.orderId == u"901"_s; }),
@@ -191,10 +202,10 @@ TEST_F(VerificationTest, EveryFaultAnEarlierVersionLeftIsFoundWithItsReasonAndNo
     EXPECT_EQ(report.days[0].different, 5);
     EXPECT_EQ(report.days[0].posTotal, 5 * 2830);
     EXPECT_EQ(report.days[0].erpTotal, 3 * 2830 + 2780);
-    EXPECT_EQ(report.days[1].orders, 4);     // 906, 909, 910, 911
-    EXPECT_EQ(report.days[1].documents, 4);  // 907's among them
+    EXPECT_EQ(report.days[1].orders, 6);     // 906, 909 to 913
+    EXPECT_EQ(report.days[1].documents, 6);  // 907's among them
     EXPECT_EQ(report.days[1].missing, 1);
-    EXPECT_EQ(report.days[1].different, 2);
+    EXPECT_EQ(report.days[1].different, 4);
     EXPECT_EQ(report.days[1].extra, 1);
     EXPECT_EQ(report.undated.orders, 1);
     EXPECT_EQ(report.undated.missing, 1);
