@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -33,8 +32,6 @@ void setCell(QTableWidget* widget, int row, int column, const QString& text, boo
     if (number) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     widget->setItem(row, column, item);
 }
-
-QString money(double value) { return QLocale::c().toString(value, 'f', 2); }
 
 QString kindText(sync::Discrepancy kind) {
     switch (kind) {
@@ -102,28 +99,30 @@ void VerifyDialog::verify() {
 }
 
 void VerifyDialog::show(const sync::Reconciliation& report) {
-    days_->setRowCount(int(report.days.size()));
-    for (int row = 0; row < int(report.days.size()); ++row) {
-        const sync::DayReconciliation& day = report.days[size_t(row)];
-        setCell(days_, row, 0, day.day.toString(Qt::ISODate));
+    std::vector<sync::DayReconciliation> rows = report.days;
+    if (report.undated.orders > 0 || report.undated.documents > 0) rows.push_back(report.undated);
+    days_->setRowCount(int(rows.size()));
+    for (int row = 0; row < int(rows.size()); ++row) {
+        const sync::DayReconciliation& day = rows[size_t(row)];
+        setCell(days_, row, 0, day.day.isNull() ? u"undated"_s : day.day.toString(Qt::ISODate));
         const int counts[] = {day.orders, day.documents, day.missing, day.different, day.extra};
         for (int i = 0; i < 5; ++i) setCell(days_, row, i + 1, QString::number(counts[i]), true);
-        setCell(days_, row, 6, money(day.posTotal), true);
-        setCell(days_, row, 7, money(day.erpTotal), true);
+        setCell(days_, row, 6, sync::centsText(day.posTotal), true);
+        setCell(days_, row, 7, sync::centsText(day.erpTotal), true);
     }
     days_->resizeColumnsToContents();
     differences_->setRowCount(int(report.discrepancies.size()));
     for (int row = 0; row < int(report.discrepancies.size()); ++row) {
         const sync::OrderDiscrepancy& d = report.discrepancies[size_t(row)];
         setCell(differences_, row, 0, d.orderId, true);
-        setCell(differences_, row, 1, d.day.toString(Qt::ISODate));
+        setCell(differences_, row, 1, d.day.isNull() ? u"undated"_s : d.day.toString(Qt::ISODate));
         setCell(differences_, row, 2, kindText(d.kind));
         setCell(differences_, row, 3, d.detail);
     }
     differences_->resizeColumnsToContents();
     status_->setText(report.matches()
                          ? u"Every order matches its ERP document."_s
-                         : u"%1 differences: the ERP does not hold every order as Sync docs would write it."_s.arg(
+                         : u"%1 differences: the ERP does not hold every POS order as the POS calls for."_s.arg(
                                report.discrepancies.size()));
 }
 

@@ -1,7 +1,8 @@
 // The "Verify" dialog: the POS orders of a range of days against their ERP documents, as the
 // command `verify` prints them: a row per day (orders, documents, missing, different, extra,
-// POS total, ERP total) and a row per difference. It opens on yesterday and today; the dates
-// can be changed and the comparison made again.
+// POS total, ERP total), a row "undated" when POS orders have no date, and a row per
+// difference. It opens on yesterday and today; the dates can be changed and the comparison
+// made again.
 #pragma once
 
 #include "sync/verification.h"

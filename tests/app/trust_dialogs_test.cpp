@@ -35,6 +35,11 @@ protected:
 
 TEST_F(TrustDialogsTest, VerifyShowsTheDaysAndEachDifferenceAndAFailureAsAMessage) {
     erp.erpDatabase.execute(u"update \"pvlhseis\" set \"synolo_\" = 1 where \"Sxetika\" = '^902'"_s);
+    // An order without a date, which the sync holds: a row of its own.
+    posSql(
+        u"insert into ORDERS (ID, CUSTOMER, ORDERDATE, SHIFTDATE, SHIFT) values (903, 12, null, '2025-03-07', 'A')"_s,
+        {});
+    detail(9030, 903, 5, 1, 12.40, 2400);
     QList<QPair<QDate, QDate>> asked;
     bool fail = false;
     app::VerifyDialog dialog(
@@ -46,13 +51,18 @@ TEST_F(TrustDialogsTest, VerifyShowsTheDaysAndEachDifferenceAndAFailureAsAMessag
         QDate(2025, 3, 7));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0], qMakePair(QDate(2025, 3, 6), QDate(2025, 3, 7)));
-    ASSERT_EQ(dialog.days()->rowCount(), 2);
+    ASSERT_EQ(dialog.days()->rowCount(), 3);
     EXPECT_EQ(cell(dialog.days(), 1, 0), u"2025-03-07"_s);
     EXPECT_EQ(cell(dialog.days(), 1, 1), u"2"_s);  // orders
     EXPECT_EQ(cell(dialog.days(), 1, 4), u"1"_s);  // different
-    ASSERT_EQ(dialog.differences()->rowCount(), 1);
+    EXPECT_EQ(cell(dialog.days(), 2, 0), u"undated"_s);
+    EXPECT_EQ(cell(dialog.days(), 2, 3), u"1"_s);  // missing
+    ASSERT_EQ(dialog.differences()->rowCount(), 2);
     EXPECT_EQ(cell(dialog.differences(), 0, 0), u"902"_s);
-    EXPECT_TRUE(cell(dialog.differences(), 0, 3).startsWith(u"total \"synolo_\": ERP 1,"_s));
+    EXPECT_EQ(cell(dialog.differences(), 0, 3), u"total: ERP 1.00, POS 24.80"_s);
+    EXPECT_EQ(cell(dialog.days(), 1, 6), u"49.60"_s);  // POS total
+    EXPECT_EQ(cell(dialog.days(), 1, 7), u"25.80"_s);  // ERP total
+    EXPECT_EQ(cell(dialog.differences(), 1, 1), u"undated"_s);
 
     fail = true;
     dialog.from()->setDate(QDate(2025, 3, 7));

@@ -14,8 +14,10 @@ namespace velka::test {
 
 class DemoFolder {
 public:
-    explicit DemoFolder(int orders = 20) {
+    // `nullPercent` 0: no NULL where the POS allows one, so every order goes in whole.
+    explicit DemoFolder(int orders = 20, int nullPercent = 5) {
         tools::PosDataOptions data;
+        data.nullPercent = nullPercent;
         data.customers = 12;
         data.orders = orders;
         data.products = 15;

@@ -1,7 +1,9 @@
 // verify, doctor and the dry run as the real program on a demo folder: their exit codes (for
-// cron and monitoring) and what they print.
+// cron and monitoring) and what they print, as text and as JSON.
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include "db/connection.h"
 #include "tests/cli/cli_process.h"
@@ -15,6 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 
 class TrustCommandsCliTest : public ::testing::Test {
 protected:
+    explicit TrustCommandsCliTest(int nullPercent = 5) : demo(20, nullPercent) {}
     CliResult cli(QStringList arguments) {
         arguments.prepend(demo.path());
         arguments.prepend(u"--home"_s);
@@ -36,9 +39,10 @@ protected:
 };
 
 TEST_F(TrustCommandsCliTest, ExitCodesSayWhetherTheBooksMatchAndTheInstallationIsSound) {
+    // Days without orders still count the demo's order without a date, which the sync holds.
     const CliResult empty = cli({u"verify"_s, u"--from"_s, u"2001-01-01"_s, u"--to"_s, u"2001-01-02"_s});
-    EXPECT_EQ(empty.exitCode, 0) << empty.err.toStdString();
-    EXPECT_TRUE(empty.out.contains(u"Every order matches its ERP document."_s));
+    EXPECT_EQ(empty.exitCode, 1) << empty.err.toStdString();
+    EXPECT_TRUE(empty.out.contains(u"(undated) missing: no ERP document"_s)) << empty.out.toStdString();
 
     const CliResult doctor = cli({u"doctor"_s, u"--json"_s});
     EXPECT_EQ(doctor.exitCode, 0) << doctor.out.toStdString();
@@ -69,6 +73,63 @@ TEST_F(TrustCommandsCliTest, ExitCodesSayWhetherTheBooksMatchAndTheInstallationI
     const CliResult broken = cli({u"doctor"_s});
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_TRUE(broken.out.contains(u"FAIL orders_doc x"_s)) << broken.out.toStdString();
+}
+
+// On a demo whose every order went in whole.
+class VerifyCliTest : public TrustCommandsCliTest {
+protected:
+    VerifyCliTest() : TrustCommandsCliTest(0) {}
+};
+
+TEST_F(VerifyCliTest, ACleanSyncExitsZeroAndFaultsOfAnEarlierVersionExitOneWithTheirReasons) {
+    const CliResult clean = verifyAll();
+    EXPECT_EQ(clean.exitCode, 0) << clean.out.toStdString() << clean.err.toStdString();
+    EXPECT_TRUE(clean.out.contains(u"Every order matches its ERP document."_s)) << clean.out.toStdString();
+
+    // The empty document an earlier version wrote for an order whose customer it had not
+    // imported, and a document that lost its first line.
+    QString emptied, shortened;
+    {
+        db::Connection erp(embeddedParams(demo.file(u"erp.fdb"_s)));
+        erp.open();
+        std::unique_ptr<db::Cursor> docs = erp.openCursor(
+            u"select first 2 d.\"Aa\", d.\"Sxetika\" from \"pvlhseis\" d where d.\"Sxetika\" starting with '^' and "
+            "d.\"synolo_\" > 0 order by d.\"Aa\""_s);
+        QVariantList documents;
+        while (docs->fetch()) {
+            documents << docs->value(0);
+            (emptied.isEmpty() ? emptied : shortened) = docs->value(1).toString().mid(1);
+        }
+        ASSERT_EQ(documents.size(), 2);
+        erp.execute(u"delete from \"grammes\" where \"Aapar\" = ?"_s, {documents[0]});
+        erp.execute(
+            u"update \"pvlhseis\" set \"Kvdikospelath\" = null, \"Hmeromhnia\" = null, "
+            "\"synolo_\" = 0 where \"Aa\" = ?"_s,
+            {documents[0]});
+        erp.execute(u"delete from \"grammes\" where \"Aapar\" = ? and \"order\" = 10"_s, {documents[1]});
+    }
+    const CliResult text = verifyAll();
+    EXPECT_EQ(text.exitCode, 1) << text.out.toStdString() << text.err.toStdString();
+    EXPECT_TRUE(text.out.contains(u"order %1 ("_s.arg(emptied))) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains(u"different: empty document: no customer, no lines and a total of 0.00"_s))
+        << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains(u"order %1 ("_s.arg(shortened))) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains(u"different: line 10 for KIND "_s)) << text.out.toStdString();
+
+    const CliResult json = verifyAll({u"--json"_s});
+    EXPECT_EQ(json.exitCode, 1);
+    const QJsonObject report = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(report.value(u"version"_s).toInt(), 2) << json.out.toStdString();
+    EXPECT_FALSE(report.value(u"matches"_s).toBool(true));
+    QStringList fields;
+    for (const QJsonValue& difference : report.value(u"differences"_s).toArray()) {
+        const QJsonObject d = difference.toObject();
+        if (d.value(u"order"_s).toString() == emptied) fields << d.value(u"field"_s).toString();
+    }
+    EXPECT_EQ(fields, QStringList{u"document"_s}) << json.out.toStdString();
+    // Amounts are decimal strings with two places.
+    const QString total = report.value(u"days"_s).toArray().at(0).toObject().value(u"pos_total"_s).toString();
+    EXPECT_TRUE(QRegularExpression(u"^-?[0-9]+\\.[0-9]{2}$"_s).match(total).hasMatch()) << total.toStdString();
 }
 
 }  // namespace
