@@ -68,9 +68,13 @@ QString folderRule(const QString& home) {
 enum class Setup { done, quit };
 
 // Shows the setup view until the user saves working settings or quits.
-Setup runSetupView(const QString& dataFolder, const QString& home, const QString& problem, Splash* splash) {
+// `startFailed`: the ERP database did not open with the settings; the view tries it at once, so
+// the reason stands plainly beside the fields to correct.
+Setup runSetupView(const QString& dataFolder, const QString& home, const QString& problem, bool startFailed,
+                   Splash* splash) {
     if (splash) splash->hide();
     SetupView view(dataFolder, folderRule(home), problem);
+    if (startFailed) view.testErp();
     const bool saved = view.exec() == QDialog::Accepted;
     if (splash && saved) splash->showAndPaint();
     return saved ? Setup::done : Setup::quit;
@@ -101,6 +105,7 @@ int runDesktopProgram(const DesktopOptions& desktop) {
     // Until the ERP database opens with the folder's settings: the setup view, then the start-up.
     std::unique_ptr<sync::CoreSession> core;
     bool firstStart = false;
+    bool startFailed = false;
     QString problem;
     for (;;) {
         core = std::make_unique<sync::CoreSession>(options);
@@ -109,7 +114,8 @@ int runDesktopProgram(const DesktopOptions& desktop) {
         firstStart |= !QFileInfo::exists(sync::ConnectorSettings::fileIn(folder));
         if (problem.isEmpty()) problem = sync::settingsProblem(folder);
         if (!problem.isEmpty()) {
-            if (runSetupView(folder, desktop.dataFolder, problem, splash.get()) == Setup::quit || closeRequested()) {
+            if (runSetupView(folder, desktop.dataFolder, problem, startFailed, splash.get()) == Setup::quit ||
+                closeRequested()) {
                 setWindowToClose(nullptr);
                 return exitStatus(ExitCode::success);
             }
@@ -126,7 +132,9 @@ int runDesktopProgram(const DesktopOptions& desktop) {
                 setWindowToClose(nullptr);
                 return exitStatus(ExitCode::success);
             }
-            problem = e.message().isEmpty() ? u"The ERP database cannot be opened with these settings."_s : e.message();
+            problem = u"The ERP database did not open with [DB] of %1settings.ini: %2"_s.arg(
+                core->erp().context().programFolder, e.message());
+            startFailed = true;
             core.reset();
         }
     }

@@ -82,6 +82,7 @@ int runDriven(const QString& home, const std::function<bool()>& step, QStringLis
 
 struct Databases {
     Databases() {
+        QDir().mkpath(dir.file(u"databases"_s));
         copyFreshDatabase(DatabaseKind::erp, erp());
         copyFreshDatabase(DatabaseKind::pos, pos());
         QDir().mkpath(home());
@@ -159,7 +160,7 @@ TEST(FirstRun, ABrokenSettingOpensTheSetupViewWithTheReasonInsteadOfEnding) {
     IniReadWrite(databases.home() + u"settings.ini"_s, u"DB"_s, u"charset"_s, u"UTF8"_s, SettingMode::save);
     IniReadWrite(databases.home() + u"velka.ini"_s, u"General"_s, u"dbdatabase"_s, databases.pos(), SettingMode::save);
     QStringList boxes;
-    QString problem, shownPath;
+    QString problem, shownPath, erpResult;
     const int code = runDriven(
         databases.home(),
         [&] {
@@ -167,6 +168,7 @@ TEST(FirstRun, ABrokenSettingOpensTheSetupViewWithTheReasonInsteadOfEnding) {
             if (!setup) return false;
             problem = setup->problem->text();
             shownPath = setup->erp.path->text();
+            erpResult = setup->erp.result->text();
             saveScreenshot(setup, u"setup-view-broken-setting.png"_s);
             setup->quitButton->click();
             return true;
@@ -175,6 +177,8 @@ TEST(FirstRun, ABrokenSettingOpensTheSetupViewWithTheReasonInsteadOfEnding) {
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(problem.contains(u"moved-away.fdb"_s)) << problem.toStdString();
     EXPECT_EQ(shownPath, missing) << "the view shows the setting as it stands, to be corrected";
+    EXPECT_TRUE(problem.contains(u"settings.ini"_s)) << "where to correct it: " << problem.toStdString();
+    EXPECT_TRUE(erpResult.contains(u"There is no file"_s)) << "the plain reason: " << erpResult.toStdString();
     // The start-up said it once in a box before the view opened; nothing more.
     EXPECT_LE(boxes.size(), 1) << boxes.join(u"\n---\n"_s).toStdString();
 }
