@@ -79,6 +79,7 @@ set(expected_files
     usr/share/doc/velkaconnector/changelog.Debian.gz
     usr/share/doc/velkaconnector/examples/settings.ini
     usr/share/doc/velkaconnector/examples/velka.ini
+    usr/share/lintian/overrides/velkaconnector
     usr/lib/systemd/system/velkaconnector.service
     usr/lib/systemd/user/velkaconnector.service
     usr/lib/sysusers.d/velkaconnector.conf)
