@@ -60,7 +60,7 @@ endforeach()
 # 1b. What a Debian administrator's lintian says of it.
 find_program(LINTIAN lintian)
 if(LINTIAN)
-  execute_process(COMMAND ${LINTIAN} --no-tag-display-limit --fail-on error,warning "${debs}"
+  execute_process(COMMAND ${LINTIAN} --tag-display-limit 0 --fail-on error,warning "${debs}"
                   RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
   check("lintian reports errors or warnings:\n${out}" NOT failed)
   message(STATUS "lintian: ${out}")
