@@ -140,7 +140,8 @@ void DiskLog::addLine(const QString& entry, LogLevel level) {
     const bool newDay = isDailyFormat(fileNameFormat_) && !fileName_.isEmpty() && now.date() != fileDate_;
     if (newDay) startNextDay();
     if (fileNameFormat_ == LogFileNaming::isoDaily)
-        lines_.append(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")) + levelName(level) + QLatin1Char(' ') +
+        // The entry keeps its fields after the stamp's "|", as in the classic time-stamped line.
+        lines_.append(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")) + levelName(level) + QLatin1Char('|') +
                       text);
     else
         lines_.append(logWithTime_ ? timeStamp(now.time()) + text : text);

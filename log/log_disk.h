@@ -46,7 +46,7 @@ public:
 
     // Adds one entry when Active: line breaks become spaces, blanks and control characters are
     // trimmed, the time "hh:mm:ss:zzz|" goes in front when LogWithTime (in the isoDaily scheme the
-    // date, time and level: "2024-01-15 13:05:09.120 INFO "). Saves when ContinuousWrite.
+    // date, time and level: "2024-01-15 13:05:09.120 INFO|"). Saves when ContinuousWrite.
     // The first entry of a new day in a daily log saves what is pending to the old day's file,
     // then starts the new day's file with an empty list and, once that file is saved, deletes
     // the oldest files beyond MaxLogFiles as Close does.

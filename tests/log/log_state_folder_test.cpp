@@ -89,11 +89,11 @@ TEST(StateLogFolder, OneIsoDatedFilePerDayWithLevelsAndOldDaysPruned) {
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(first.readAll()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << lines.join(u" / "_s).toStdString();
-    EXPECT_EQ(lines[0].trimmed(), u"2024-01-15 13:05:09.042 INFO maria|Είσοδος|2307"_s);
-    EXPECT_EQ(lines[1].trimmed(), u"2024-01-15 13:05:09.042 ERROR maria|EIBCError|lost|3171"_s);
+    EXPECT_EQ(lines[0].trimmed(), u"2024-01-15 13:05:09.042 INFO|maria|Είσοδος|2307"_s);
+    EXPECT_EQ(lines[1].trimmed(), u"2024-01-15 13:05:09.042 ERROR|maria|EIBCError|lost|3171"_s);
     QFile second(folder + u"2024-01-16.log"_s);
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(second.readAll()).trimmed(), u"2024-01-16 13:05:09.042 WARN next day"_s);
+    EXPECT_EQ(QString::fromUtf8(second.readAll()).trimmed(), u"2024-01-16 13:05:09.042 WARN|next day"_s);
 }
 
 }  // namespace
