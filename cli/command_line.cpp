@@ -18,10 +18,21 @@ struct CommandRule {
     QSet<QString> options;  // the command's own options (the common ones are always allowed)
 };
 
+// setup's options with a value, each stored by its name.
+const QSet<QString>& setupValueOptions() {
+    static const QSet<QString> names{
+        u"--erp-server"_s,  u"--erp-port"_s,         u"--erp-database"_s,    u"--erp-user"_s,     u"--erp-charset"_s,
+        u"--erp-library"_s, u"--pos-server"_s,       u"--pos-port"_s,        u"--pos-database"_s, u"--pos-user"_s,
+        u"--pos-library"_s, u"--erp-password-env"_s, u"--pos-password-env"_s};
+    return names;
+}
+
+QSet<QString> setupOptionNames() { return QSet<QString>(setupValueOptions()) << u"--passwords-stdin"_s; }
+
 const std::map<QString, CommandRule>& commands() {
     static const std::map<QString, CommandRule> rules{
-        {u"sync-docs"_s, {0, {u"--dry-run"_s, u"--verbose"_s}}},
-        {u"sync-products"_s, {0, {u"--dry-run"_s, u"--verbose"_s}}},
+        {u"sync-docs"_s, {0, {u"--dry-run"_s, u"--verbose"_s, u"--json"_s}}},
+        {u"sync-products"_s, {0, {u"--dry-run"_s, u"--verbose"_s, u"--json"_s}}},
         {u"reset-sync"_s, {0, {u"--yes"_s}}},
         {u"watch"_s, {0, {u"--now"_s}}},
         {u"demo"_s, {1, {}}},
@@ -30,18 +41,21 @@ const std::map<QString, CommandRule>& commands() {
         {u"verify"_s, {0, {u"--from"_s, u"--to"_s, u"--json"_s}}},
         {u"doctor"_s, {0, {u"--json"_s}}},
         {u"remember-sign-in"_s, {1, {}}},
+        {u"setup"_s, {0, setupOptionNames()}},
     };
     return rules;
 }
 
 const QSet<QString>& optionsWithValue() {
-    static const QSet<QString> names{u"--home"_s, u"--profile"_s, u"--last"_s, u"--from"_s, u"--to"_s};
+    static const QSet<QString> names =
+        QSet<QString>{u"--home"_s, u"--profile"_s, u"--last"_s, u"--from"_s, u"--to"_s} + setupValueOptions();
     return names;
 }
 
 const QSet<QString>& flags() {
-    static const QSet<QString> names{u"--upgrade-ok"_s, u"--yes"_s, u"--now"_s,     u"--failed"_s,  u"--json"_s,
-                                     u"--help"_s,       u"-h"_s,    u"--version"_s, u"--dry-run"_s, u"--verbose"_s};
+    static const QSet<QString> names{
+        u"--upgrade-ok"_s, u"--yes"_s,     u"--now"_s,     u"--failed"_s,          u"--json"_s,  u"--help"_s, u"-h"_s,
+        u"--version"_s,    u"--dry-run"_s, u"--verbose"_s, u"--passwords-stdin"_s, u"--quiet"_s, u"-q"_s};
     return names;
 }
 
@@ -89,6 +103,17 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                 if (!ok || line.last < 1)
                     return usageError(u"--last needs a whole number of 1 or more, not '%1'"_s.arg(value));
             }
+            if (arg == u"--erp-password-env"_s) line.setup.erpPasswordVariable = value;
+            if (arg == u"--pos-password-env"_s) line.setup.posPasswordVariable = value;
+            if (setupValueOptions().contains(arg) && !arg.endsWith(u"-password-env"_s)) {
+                bool ok = true;
+                if (arg.endsWith(u"-port"_s)) {
+                    const int port = value.toInt(&ok);
+                    ok = ok && port > 0 && port <= 65535;
+                }
+                if (!ok) return usageError(u"%1 needs a port number from 1 to 65535, not '%2'"_s.arg(arg, value));
+                line.setup.values[arg] = value;
+            }
             if (arg == u"--from"_s || arg == u"--to"_s) {
                 const QDate date = QDate::fromString(value, Qt::ISODate);
                 if (!date.isValid()) return usageError(u"%1 needs a date as YYYY-MM-DD, not '%2'"_s.arg(arg, value));
@@ -106,10 +131,22 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             line.json |= arg == u"--json"_s;
             line.dryRun |= arg == u"--dry-run"_s;
             line.verbose |= arg == u"--verbose"_s;
+            line.setup.passwordsFromStdin |= arg == u"--passwords-stdin"_s;
+            line.quiet |= arg == u"--quiet"_s || arg == u"-q"_s;
+        } else if (arg.startsWith(u"--"_s) && arg.contains(u"password"_s)) {
+            return usageError(
+                u"passwords are never given as arguments (others can read them): use "
+                "--passwords-stdin or --erp-password-env/--pos-password-env"_s);
         } else {
             return usageError(u"unknown option '%1'"_s.arg(arguments[i]));
         }
         options << arg;
+    }
+    if (line.action == CommandLine::Action::help && !positional.isEmpty()) {
+        // COMMAND --help: that command's part of the reference.
+        if (commands().count(positional.first()) == 0)
+            return usageError(u"unknown command '%1'"_s.arg(positional.first()));
+        line.command = positional.first();
     }
     if (line.action != CommandLine::Action::run) return line;
 
@@ -122,7 +159,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             line.command, rule->second.maxArguments == 0 ? u"no argument"_s : u"at most one argument"_s,
             positional.value(rule->second.maxArguments)));
     for (const QString& option : options) {
-        const bool common = option == u"--home"_s || option == u"--profile"_s || option == u"--upgrade-ok"_s;
+        const bool common = option == u"--home"_s || option == u"--profile"_s || option == u"--upgrade-ok"_s ||
+                            option == u"--quiet"_s || option == u"-q"_s;
         if (!common && !rule->second.options.contains(option))
             return usageError(u"%1 does not take the option %2"_s.arg(line.command, option));
     }
@@ -132,6 +170,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         line.erpUser = positional.first();
     }
     if (line.verbose && !line.dryRun) return usageError(u"--verbose goes with --dry-run"_s);
+    if (line.json && line.dryRun) return usageError(u"--json goes with a real run, not with --dry-run"_s);
     if (line.command == u"verify"_s) {
         if (!line.to.isValid()) line.to = QDate::currentDate();
         if (!line.from.isValid()) line.from = line.to.addDays(-1);
@@ -144,8 +183,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 
 QString versionText() { return u"velkaconnector-cli "_s + QStringLiteral(VELKA_VERSION); }
 
-QString helpText() {
-    return uR"(Usage: velkaconnector-cli [--home DIR] [--profile NAME] [--upgrade-ok] COMMAND [OPTIONS]
+namespace {
+
+QString fullHelpText() {
+    return uR"(Usage: velkaconnector-cli [--home DIR] [--profile NAME] [--upgrade-ok] [--quiet] COMMAND [OPTIONS]
+       velkaconnector-cli COMMAND --help
 
 Copies customers, orders and the catalogue of a restaurant POS database into the ERP.
 
@@ -182,12 +224,37 @@ Commands:
                    the POS server's clock, the data folder and its files, the last runs; each
                    check OK, WARN or FAIL with a fix; exit code 1 when a check failed
       --json         as JSON
+  setup            point the data folder at the ERP and POS databases, test both, write
+                   settings.ini and velka.ini, then run the installation's checks (doctor); on a
+                   terminal it asks for each value, with options or without a terminal it asks
+                   nothing and keeps what the files say for values not given
+      --erp-server HOST, --pos-server HOST
+                     the database's Firebird server; "" for a local file (embedded engine)
+      --erp-port N, --pos-port N
+                     the server's port (default 3050)
+      --erp-database PATH, --pos-database PATH
+                     the database file (on a server: its path there)
+      --erp-user USER, --pos-user USER
+                     the Firebird user (default SYSDBA)
+      --erp-charset SET
+                     the ERP connection's character set (default: the database's own)
+      --erp-library FILE, --pos-library FILE
+                     the Firebird client library (default: the system's)
+      --passwords-stdin
+                     read the ERP password from the first line of stdin, the POS password
+                     from the second
+      --erp-password-env VAR, --pos-password-env VAR
+                     read that password from the environment variable VAR
+                   (passwords are never taken as arguments: others could read them)
   sync-docs, sync-products:
+                   each run ends with its summary; progress is drawn only on a terminal (a
+                   pipe or the journal gets a start and an end line per step)
       --dry-run      run as it would run now and roll everything back: the summary of what it
                      would create, update and skip; nothing stays written to either database,
                      the stamps, the held rows or the run history (values of the ERP's
                      generators that the run drew may advance: Firebird cannot take them back)
       --verbose      with --dry-run: one line per customer, order or item that would change
+      --json         the run's summary as JSON on stdout (not with --dry-run)
 
 Options:
   --home DIR       the data folder (settings.ini, velka.ini, the run history); default:
@@ -195,6 +262,8 @@ Options:
                    settings.ini, else ~/.local/share/velkaconnector
   --profile NAME   the settings profile
   --upgrade-ok     go on when the ERP database lacks a table or column
+  -q, --quiet      no progress and no notes; a run's summary only when it failed (errors and
+                   warnings still go to stderr)
   -h, --help       show this text
   --version        show the version
 
@@ -211,6 +280,33 @@ Exit codes:
   64  the command line is wrong
   74  the run history cannot be read (history, status)
 )"_s;
+}
+
+}  // namespace
+
+QString helpText(const QString& command) {
+    const QString full = fullHelpText();
+    if (command.isEmpty()) return full;
+    // The command's entry runs from its line to the next entry (two spaces and a letter); the
+    // common options and the exit codes follow as they are.
+    const QStringList lines = full.split(u'\n');
+    QStringList entry;
+    bool inEntry = false;
+    for (const QString& text : lines) {
+        const bool entryStart = text.size() > 2 && text.startsWith(u"  "_s) && text.at(2).isLetter();
+        if (entryStart) {
+            inEntry = false;
+            for (const QString& name : text.trimmed().section(u"  "_s, 0, 0).split(u", "_s))
+                inEntry |= name.section(u' ', 0, 0).remove(u':') == command;
+        } else if (!text.startsWith(u"  "_s)) {
+            inEntry = false;
+        }
+        if (inEntry) entry << text;
+    }
+    const qsizetype options = full.indexOf(u"\nOptions:"_s);
+    return u"Usage: velkaconnector-cli [--home DIR] [--profile NAME] [--upgrade-ok] [--quiet] %1 [OPTIONS]\n\n"_s.arg(
+               command) +
+           entry.join(u'\n') + u'\n' + full.mid(options);
 }
 
 }  // namespace velka::cli

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "cli/session.h"
+#include "cli/setup_command.h"
 
 namespace velka::cli {
 
@@ -26,17 +27,20 @@ struct CommandLine {
     bool now = false;         // watch --now
     int last = 20;            // history --last N
     bool failedOnly = false;  // history --failed
-    bool json = false;        // history, status, verify, doctor --json
+    bool json = false;        // history, status, verify, doctor, sync-docs, sync-products --json
+    bool quiet = false;       // --quiet, -q: no progress, no notes, a summary only when a run failed
     QDate from, to;           // verify --from, --to (default yesterday and today)
     bool dryRun = false;      // sync-docs, sync-products --dry-run
     bool verbose = false;     // sync-docs, sync-products --verbose (with --dry-run)
+    SetupOptions setup;       // setup's databases and where its passwords come from
 };
 
 // `arguments` without the program name.
 CommandLine parseCommandLine(const QStringList& arguments);
 
-// The whole reference of the program, for --help.
-QString helpText();
+// The whole reference of the program, for --help; with a command, that command's part, the
+// common options and the exit codes (COMMAND --help).
+QString helpText(const QString& command = {});
 // "velkaconnector-cli <version>".
 QString versionText();
 

@@ -5,6 +5,9 @@
 #include "sync/sync_state.h"
 #include "util/errors.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 
 namespace velka::cli {
@@ -17,8 +20,47 @@ void printOut(const QString& text) {
     std::fflush(stdout);
 }
 
+QJsonObject summaryJson(const sync::RunSummary& summary) {
+    const auto counts = [](const std::map<QString, int>& reasons) {
+        QJsonObject object;
+        for (const auto& [reason, count] : reasons) object.insert(reason, count);
+        return object;
+    };
+    QJsonArray imports;
+    for (const sync::ImportSummary& import : summary.imports) {
+        QJsonArray held;
+        for (const sync::HeldRowReport& row : import.held)
+            held.append(QJsonObject{
+                {u"table"_s, row.table}, {u"id"_s, row.id}, {u"field"_s, row.field}, {u"reason"_s, row.reason}});
+        imports.append(QJsonObject{{u"name"_s, import.name},
+                                   {u"read"_s, import.read},
+                                   {u"created"_s, import.created},
+                                   {u"updated"_s, import.updated},
+                                   {u"skipped"_s, import.skipped},
+                                   {u"unchanged"_s, import.unchanged},
+                                   {u"skip_reasons"_s, counts(import.skipReasons)},
+                                   {u"notes"_s, counts(import.notes)},
+                                   {u"held"_s, held}});
+    }
+    const QString lost = summary.lostDatabase == sync::LostDatabase::erp   ? u"erp"_s
+                         : summary.lostDatabase == sync::LostDatabase::pos ? u"pos"_s
+                                                                           : QString();
+    QJsonObject object{{u"run"_s, summary.run},
+                       {u"outcome"_s, summary.ok          ? u"succeeded"_s
+                                      : summary.cancelled ? u"stopped"_s
+                                                          : u"failed"_s},
+                       {u"duration_ms"_s, summary.durationMs},
+                       {u"imports"_s, imports}};
+    if (!summary.ok) object.insert(u"error"_s, summary.error);
+    if (!lost.isEmpty()) object.insert(u"lost_database"_s, lost);
+    return object;
+}
+
 int reportRun(const sync::RunSummary& summary, TerminalUi& ui) {
-    printOut(summary.toText());
+    if (ui.jsonSummary())
+        printOut(QString::fromUtf8(QJsonDocument(summaryJson(summary)).toJson(QJsonDocument::Indented)));
+    else if (!ui.quiet() || !summary.ok)
+        printOut(summary.toText());
     if (summary.ok) return exitStatus(ExitCode::success);
     // The core has told the user why it cannot go on.
     if (summary.fatal) return exitStatus(*summary.fatal);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "cli/session.h"
+
+#include <QJsonObject>
 #include "tools/pos_generator.h"
 #include "util/fatal_error.h"
 
@@ -52,8 +54,11 @@ void activateConnector(Session& session, PosConnection pos);
 void connectPosDatabase(Session& session);
 // Writes `text` to stdout as UTF-8, at once (the output of a command, not a message).
 void printOut(const QString& text);
-// The run's summary on stdout; what made it fail also on stderr, labelled as an error. Returns
-// the run's exit code: 0, the code of a fatal condition, 3 for a lost ERP database, else 1.
+// A run's summary as JSON: the run, its outcome, duration, error and the counts per import.
+QJsonObject summaryJson(const sync::RunSummary& summary);
+// The run's summary on stdout (as JSON when the ui says so; nothing for a good run when quiet); what made it fail also
+// on stderr, labelled as an error. Returns the run's exit code: 0, the code of a fatal condition, 3 for a lost ERP
+// database, else 1.
 int reportRun(const sync::RunSummary& summary, TerminalUi& ui);
 
 }  // namespace velka::cli

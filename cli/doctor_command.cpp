@@ -7,6 +7,7 @@
 #include "sync/connector.h"
 #include "sync/core_session.h"
 #include "sync/installation_checks.h"
+#include "sync/installation_setup.h"
 #include "util/errors.h"
 #include "util/ini_file.h"
 
@@ -40,6 +41,15 @@ void checkFirebird(const erp::StartupContext& context, const QString& dataFolder
                    u"install the embedded engine (apt install firebird3.0-server-core) or start a Firebird server"_s);
 }
 
+// Whether a database of the folder's settings is a local file, opened by the embedded engine.
+bool embeddedInUse(const QString& dataFolder) {
+    try {
+        return sync::erpChoiceIn(dataFolder).server.isEmpty() || sync::posChoiceIn(dataFolder).server.isEmpty();
+    } catch (const velka::Error&) {
+        return true;  // unreadable settings are reported by the connection's check
+    }
+}
+
 }  // namespace
 
 int doctor(const SessionOptions& options, TerminalUi& ui, bool json) {
@@ -53,13 +63,16 @@ int doctor(const SessionOptions& options, TerminalUi& ui, bool json) {
         u"check [DB] \"path\", \"username\", \"password\" and \"library\" in %1settings.ini"_s.arg(dataFolder);
 
     checkFirebird(core.erp().context(), dataFolder, report);
+    const bool lockFolderBlocks = sync::checkEmbeddedLockFolder(embeddedInUse(dataFolder), report);
     bool started = false;
     try {
         core.start();
         started = true;
     } catch (const velka::Error& e) {
-        // A fatal start-up (no client, a database that cannot be opened) is a failed check here.
-        report.add(u"ERP connection"_s, sync::CheckLevel::fail, e.message(), fix);
+        // A fatal start-up (no client, a database that cannot be opened) is a failed check here;
+        // a lock folder the engine may not use is the cause to fix first.
+        report.add(u"ERP connection"_s, sync::CheckLevel::fail, e.message(),
+                   lockFolderBlocks ? u"fix the embedded engine's lock folder first (see above)"_s : fix);
     }
     if (started) {
         sync::Connector& connector = core.connector();

@@ -5,6 +5,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/graceful_stop.h"
+#include "cli/setup_command.h"
 #include "cli/trust_commands.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,7 +36,7 @@ int main(int argc, char* argv[]) {
     const CommandLine line = velka::cli::parseCommandLine(QCoreApplication::arguments().mid(1));
     switch (line.action) {
     case CommandLine::Action::help:
-        write(stdout, velka::cli::helpText());
+        write(stdout, velka::cli::helpText(line.command));
         return velka::exitStatus(velka::ExitCode::success);
     case CommandLine::Action::version:
         write(stdout, velka::cli::versionText() + u"\n"_s);
@@ -49,6 +50,8 @@ int main(int argc, char* argv[]) {
     }
 
     velka::cli::TerminalUi ui;
+    ui.setQuiet(line.quiet);
+    ui.setJsonSummary(line.json && (line.command == u"sync-docs"_s || line.command == u"sync-products"_s));
     const velka::cli::SessionOptions& options = line.session;
     const QString& command = line.command;
     using velka::cli::DryRunKind;
@@ -64,6 +67,7 @@ int main(int argc, char* argv[]) {
     if (command == u"status"_s) return velka::cli::showStatus(options, ui, line.json);
     if (command == u"doctor"_s) return velka::cli::doctor(options, ui, line.json);
     if (command == u"remember-sign-in"_s) return velka::cli::rememberSignIn(options, ui, line.erpUser);
+    if (command == u"setup"_s) return velka::cli::setup(options, ui, line.setup);
     if (command == u"verify"_s) return velka::cli::verify(options, ui, {line.from, line.to, line.json});
     return velka::cli::demo(line.folder, ui);
 }

@@ -27,6 +27,8 @@ void TerminalUi::showWaitPanel(const QString& caption, int max, int position) {
     max_ = max;
     position_ = position;
     visible_ = true;
+    startShown_ = false;
+    endShown_ = false;
     draw(true);
 }
 
@@ -44,9 +46,9 @@ void TerminalUi::hideWaitPanel() {
 void TerminalUi::processEvents() { QCoreApplication::processEvents(); }
 
 // A bar redrawn in place on a terminal at most ten times a second; otherwise a line at the
-// start of each table and at every tenth of it.
+// start and at the end of each step, so that a pipe, a cron mail or the journal stays short.
 void TerminalUi::draw(bool force) {
-    if (!visible_ || max_ <= 0) return;
+    if (!visible_ || max_ <= 0 || quiet_) return;
     const int shown = std::min(position_, max_);
     if (terminal_) {
         if (!force && lastDraw_.isValid() && lastDraw_.elapsed() < 100) return;
@@ -60,13 +62,15 @@ void TerminalUi::draw(bool force) {
                             .arg(shown)
                             .arg(max_));
     } else if (!progressOnlyOnTerminal_) {
-        const int tenth = std::max(1, max_ / 10);
-        if (shown == 0 || shown == max_ || shown % tenth == 0)
-            writeLine(out_, u"%1: %2 of %3\n"_s.arg(step_).arg(shown).arg(max_));
+        if (!startShown_) writeLine(out_, u"%1: %2 rows to go through\n"_s.arg(step_).arg(max_));
+        if (shown == max_ && !endShown_) writeLine(out_, u"%1: %2 of %3 done\n"_s.arg(step_).arg(shown).arg(max_));
+        startShown_ = true;
+        endShown_ = shown == max_;
     }
 }
 
 void TerminalUi::message(Icon icon, const QString& text) {
+    if (quiet_ && icon == Icon::information) return;
     const QString label = icon == Icon::error ? u"error"_s : icon == Icon::warning ? u"warning"_s : u"note"_s;
     line(icon, label + u": "_s + text);
 }

@@ -1,5 +1,6 @@
 // The user interface of the command-line program: the wait panel becomes a progress bar on a
-// terminal (plain progress lines when the output is not a terminal, unless they are turned off),
+// terminal (a start and an end line per step when the output is not a terminal, unless they are
+// turned off),
 // messages go to stderr labelled "error:", "warning:" or "note:" (with a journald priority in
 // front when stderr is the journal), questions are asked on stdin (answered with the default
 // when there is no terminal). A stop asked for by SIGINT or SIGTERM in graceful mode
@@ -32,6 +33,13 @@ public:
     void setJournalPriorities(bool on) { journal_ = on; }
     // No progress lines when the output is not a terminal (a service's log stays readable).
     void setProgressOnlyOnTerminal(bool on) { progressOnlyOnTerminal_ = on; }
+    // No progress and no notes (errors and warnings still show); commands print a run's summary
+    // only when it failed.
+    void setQuiet(bool on) { quiet_ = on; }
+    bool quiet() const { return quiet_; }
+    // A run's summary goes to stdout as JSON instead of text.
+    void setJsonSummary(bool on) { jsonSummary_ = on; }
+    bool jsonSummary() const { return jsonSummary_; }
     // The name of the step shown before the bar ("customers", "orders" ...).
     void setStep(const QString& step) { step_ = step; }
 
@@ -46,6 +54,10 @@ private:
     bool visible_ = false;
     bool journal_ = false;
     bool progressOnlyOnTerminal_ = false;
+    bool quiet_ = false;
+    bool jsonSummary_ = false;
+    bool startShown_ = false;  // the start line of the step shown (no terminal)
+    bool endShown_ = false;    // and its end line
     QElapsedTimer lastDraw_;
 };
 

@@ -32,7 +32,8 @@ void ErpSession::handleDatabaseError(db::Connection& /*sender*/, const db::Datab
     using namespace dialog_text;
     const QString& message = error.message();
     diskLog.write(sessionSettings_.rememberedUser + QLatin1Char('|') + error.className() + QLatin1Char('|') + message +
-                  QStringLiteral("|3171"));
+                      QStringLiteral("|3171"),
+                  LogLevel::error);
     const QString closing =
         QStringLiteral("\r\r") + systemMessage + QStringLiteral(": ") + message + QStringLiteral("\r\r") + willClose;
 
@@ -74,7 +75,8 @@ void ErpSession::judgeUserTableError(const std::exception& error) {
     using namespace dialog_text;
     const QString message = errorMessage(error);
     diskLog.write(sessionSettings_.rememberedUser + QLatin1Char('|') + errorClassName(error) + QLatin1Char('|') +
-                  message + QStringLiteral("|7151"));
+                      message + QStringLiteral("|7151"),
+                  LogLevel::error);
     const auto* databaseError = dynamic_cast<const db::DatabaseError*>(&error);
     const db::ErrorKind kind = databaseError ? databaseError->kind() : db::ErrorKind::other;
     if (kind == db::ErrorKind::missingObject || kind == db::ErrorKind::notOpen) {

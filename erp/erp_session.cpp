@@ -19,10 +19,11 @@ ErpSession::ErpSession(StartupContext context)
     sessionSettings_.personalFolder =
         sessionSettings_.dataFolder + QStringLiteral("personal/") + context_.userName + QLatin1Char('/');
 
-    // The log as the data module configures it: one file a day per running copy, each line
-    // timed and saved at once, no header. Start-up switches it on.
-    diskLog.setFileNameFormat(LogFileNaming::daily);
-    diskLog.setFileSavePath(LogFolder::userDataFolder);
+    // The log as the data module configures it: one file a day named by its ISO date in the
+    // user's (or the service's) state folder, each line with date, time and level and saved at
+    // once, no header. Start-up switches it on and sets how many days it keeps.
+    diskLog.setFileNameFormat(LogFileNaming::isoDaily);
+    diskLog.setFileSavePath(LogFolder::stateFolder);
     diskLog.setLogWithTime(true);
     diskLog.setIgnoreHeader(true);
     diskLog.setContinuousWrite(true);

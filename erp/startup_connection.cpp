@@ -53,6 +53,21 @@ void applyDatabasePath(db::ConnectionParams& params, const QString& path) {
     params.database = m.captured(3);
 }
 
+// The days the daily logs are kept: velka.ini [History] "keep_days" (default 90; 0 keeps all),
+// the bound of the run history too. Read only: the connector adds the key with its default.
+int logKeepDays(const QString& dataFolder) {
+    try {
+        const QString text = LoadIniFile(dataFolder + QStringLiteral("velka.ini"))
+                                 .value(QStringLiteral("History"), QStringLiteral("keep_days"))
+                                 .value_or(QString());
+        bool ok = false;
+        const int days = text.trimmed().toInt(&ok);
+        return ok && days >= 0 ? days : 90;
+    } catch (const Error&) {
+        return 90;  // an unreadable velka.ini is reported by the connector
+    }
+}
+
 }  // namespace
 
 void ErpSession::setRegionalFormats() {
@@ -85,6 +100,7 @@ void ErpSession::readWorkstationKeys() {
     diskLog.setActive(logs);
     if (logs) {
         diskLog.setInstance(context_.adjustInstanceCount(InstanceCountStep::up));
+        diskLog.setKeepDays(logKeepDays(s.dataFolder));
         diskLog.load();
     }
 

@@ -1,5 +1,7 @@
 #include "log/log_disk.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
 #include <exception>
@@ -24,6 +26,25 @@ QString cleanEntry(QString text) {
 
 QString timeStamp(const QTime& time) {
     return QString::asprintf("%02d:%02d:%02d:%03d|", time.hour(), time.minute(), time.second(), time.msec());
+}
+
+QString levelName(LogLevel level) {
+    switch (level) {
+    case LogLevel::info: return QStringLiteral("INFO");
+    case LogLevel::warning: return QStringLiteral("WARN");
+    case LogLevel::error: return QStringLiteral("ERROR");
+    }
+    return QStringLiteral("INFO");
+}
+
+// The day files ("2024-01-15.log") of the last `keepDays` days, today's included, stay; older ones go.
+void deleteDayFilesBefore(const QString& folder, const QDate& today, int keepDays) {
+    const QDate oldest = today.addDays(1 - keepDays);
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*-*-*.log")}, QDir::Files)) {
+        const QDate date = QDate::fromString(name.left(10), Qt::ISODate);
+        if (date.isValid() && date < oldest) QFile::remove(dir.filePath(name));
+    }
 }
 
 }  // namespace
@@ -53,6 +74,10 @@ void DiskLog::setFileSavePath(LogFolder value) {
 QString DiskLog::currentFileName() const {
     const QString program = env_.programFilePath();
     const QString title = env_.applicationTitle();
+    if (fileSavePath_ == LogFolder::stateFolder) {
+        const QString folder = stateLogFolder(env_.variable);
+        if (!folder.isEmpty()) return folder + logFileName(fileNameFormat_, env_.now(), instance_, {}, title);
+    }
     return logFolder(fileSavePath_, appDataFolder(env_), title, folderOf(program)) +
            logFileName(fileNameFormat_, env_.now(), instance_, fileNameOf(program), title);
 }
@@ -71,6 +96,7 @@ void DiskLog::load() {
         replaceOnSave_ = false;
         fileDate_ = today;
         encoding_ = text.encoding;
+        deleteOldLogFiles();
         return;
     }
     fileName_ = fileName;
@@ -81,9 +107,10 @@ void DiskLog::load() {
     replaceOnSave_ = !isDailyFormat(fileNameFormat_);
     writeHeader();
     saveFile();
+    deleteOldLogFiles();
 }
 
-void DiskLog::write(const QString& text) { addLine(text); }
+void DiskLog::write(const QString& text, LogLevel level) { addLine(text, level); }
 
 void DiskLog::save() { saveFile(); }
 
@@ -99,17 +126,25 @@ void DiskLog::close() {
 
 void DiskLog::deleteOldLogFiles() {
     // Without a file name there is no log folder; pruning would list the file system root.
-    if (maxLogFiles_ > 0 && !fileName_.isEmpty()) deleteOldestLogFiles(folderOf(fileName_), maxLogFiles_);
+    if (fileName_.isEmpty()) return;
+    if (maxLogFiles_ > 0) deleteOldestLogFiles(folderOf(fileName_), maxLogFiles_);
+    if (keepDays_ > 0 && fileNameFormat_ == LogFileNaming::isoDaily)
+        deleteDayFilesBefore(folderOf(fileName_), fileDate_, keepDays_);
 }
 
-void DiskLog::addLine(const QString& entry) {
+void DiskLog::addLine(const QString& entry, LogLevel level) {
     if (!active_) return;
     const QString text = cleanEntry(entry);
     if (onLineAdded_) onLineAdded_(text);
     const QDateTime now = env_.now();
     const bool newDay = isDailyFormat(fileNameFormat_) && !fileName_.isEmpty() && now.date() != fileDate_;
     if (newDay) startNextDay();
-    lines_.append(logWithTime_ ? timeStamp(now.time()) + text : text);
+    if (fileNameFormat_ == LogFileNaming::isoDaily)
+        // The entry keeps its fields after the stamp's "|", as in the classic time-stamped line.
+        lines_.append(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")) + levelName(level) + QLatin1Char('|') +
+                      text);
+    else
+        lines_.append(logWithTime_ ? timeStamp(now.time()) + text : text);
     if (continuousWrite_) saveFile();
     // Only once the new day's file is on disk, so that it counts among the files kept.
     if (newDay && continuousWrite_) deleteOldLogFiles();

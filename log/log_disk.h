@@ -25,6 +25,9 @@
 
 namespace velka {
 
+// The level of an entry, written in the lines of the isoDaily scheme.
+enum class LogLevel { info, warning, error };
+
 class DiskLog {
 public:
     using LineAddedHandler = std::function<void(const QString& text)>;
@@ -42,11 +45,12 @@ public:
     void load();
 
     // Adds one entry when Active: line breaks become spaces, blanks and control characters are
-    // trimmed, the time "hh:mm:ss:zzz|" goes in front when LogWithTime. Saves when ContinuousWrite.
+    // trimmed, the time "hh:mm:ss:zzz|" goes in front when LogWithTime (in the isoDaily scheme the
+    // date, time and level: "2024-01-15 13:05:09.120 INFO|"). Saves when ContinuousWrite.
     // The first entry of a new day in a daily log saves what is pending to the old day's file,
     // then starts the new day's file with an empty list and, once that file is saved, deletes
     // the oldest files beyond MaxLogFiles as Close does.
-    void write(const QString& text);
+    void write(const QString& text, LogLevel level = LogLevel::info);
 
     // Writes the lines the file lacks to fileName now (when Active and a name is known).
     void save();
@@ -73,6 +77,11 @@ public:
     // At most this many log files stay in the folder after Close; 0 or less keeps all.
     int maxLogFiles() const { return maxLogFiles_; }
     void setMaxLogFiles(int value) { maxLogFiles_ = value; }
+    // In the isoDaily scheme, the day files of this many days (today's included) stay; older ones
+    // are deleted when the log is loaded, at the start of each day and when it closes; 0 or
+    // less keeps all.
+    int keepDays() const { return keepDays_; }
+    void setKeepDays(int value) { keepDays_ = value; }
     // Added to the file name when greater than 0, so running copies keep their own files.
     int instance() const { return instance_; }
     void setInstance(int value) { instance_ = value; }
@@ -85,7 +94,7 @@ public:
     const QString& folder() const { return folder_; }
 
 private:
-    void addLine(const QString& text);
+    void addLine(const QString& text, LogLevel level);
     void saveFile();
     QString currentFileName() const;
     void startNextDay();
@@ -104,6 +113,7 @@ private:
     bool ignoreHeader_ = false;
     bool active_ = false;
     int maxLogFiles_ = 0;
+    int keepDays_ = 0;
     int instance_ = 0;
     QString folder_;
     LineAddedHandler onLineAdded_;

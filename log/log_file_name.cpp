@@ -27,7 +27,7 @@ QString wordAt(const QString& text, int n) {
 
 bool isDailyFormat(LogFileNaming format) {
     return format == LogFileNaming::daily || format == LogFileNaming::dailyProgramName ||
-           format == LogFileNaming::dailyTitle;
+           format == LogFileNaming::dailyTitle || format == LogFileNaming::isoDaily;
 }
 
 QString replaceExtension(const QString& name, const QString& ending) {
@@ -53,6 +53,7 @@ QString logFileName(LogFileNaming format, const QDateTime& now, int instance, co
     case LogFileNaming::perStartDateTime: return dateTimePart(now) + ending;
     case LogFileNaming::programName: return replaceExtension(programFileName, ending);
     case LogFileNaming::daily: return date + ending;
+    case LogFileNaming::isoDaily: return now.date().toString(Qt::ISODate) + QStringLiteral(".log");
     case LogFileNaming::dailyProgramName: return date + QLatin1Char('_') + replaceExtension(programFileName, ending);
     case LogFileNaming::dailyTitle: {
         QString name = date + QLatin1Char('_') + replaceExtension(applicationTitle + QLatin1Char('_'), ending);
@@ -64,6 +65,19 @@ QString logFileName(LogFileNaming format, const QDateTime& now, int instance, co
     }
     }
     return date + ending;
+}
+
+QString stateLogFolder(const std::function<QString(const char* name)>& variable) {
+    // systemd lists several folders with ":" when a unit names several.
+    if (const QString logs = variable("LOGS_DIRECTORY").section(QLatin1Char(':'), 0, 0); !logs.isEmpty())
+        return withTrailingSeparator(logs);
+    if (const QString state = variable("STATE_DIRECTORY").section(QLatin1Char(':'), 0, 0); !state.isEmpty())
+        return withTrailingSeparator(state) + QStringLiteral("logs/");
+    if (const QString xdg = variable("XDG_STATE_HOME"); xdg.startsWith(kSeparator))
+        return withTrailingSeparator(xdg) + QStringLiteral("velkaconnector/logs/");
+    if (const QString home = variable("HOME"); !home.isEmpty())
+        return withTrailingSeparator(home) + QStringLiteral(".local/state/velkaconnector/logs/");
+    return {};
 }
 
 QString logFolder(LogFolder savePath, const QString& appData, const QString& applicationTitle,

@@ -13,6 +13,8 @@ packages=(
   libgtest-dev
   fonts-dejavu-core               # Greek glyphs for the desktop window (also offscreen in tests)
   dpkg-dev file                   # the .deb: dpkg-shlibdeps finds its library dependencies
+  lintian                         # the packaging test checks the .deb with it
+  systemd                         # systemd-analyze: the packaging test rates the unit's hardening
   clang-format clang-tidy         # the format and tidy checks of the test script
 )
 if [ "${1:-}" = "--server" ]; then

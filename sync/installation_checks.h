@@ -71,6 +71,14 @@ void checkPosClock(db::Connection& pos, const QDateTime& now, int windowMinutes,
 // (settings.ini, velka.ini, the remembered sign-ins) closed to other users.
 void checkDataFolder(const QString& dataFolder, InstallationReport& report);
 
+// The embedded engine's lock folder ($FIREBIRD_LOCK, else /tmp/firebird): where a Firebird
+// server is installed it belongs to the group "firebird" (mode 0770), and a user outside that
+// group cannot open any local database file ("Permission denied"). FAIL with the fix (the user
+// into that group) when this process may not write it; nothing when the folder does not exist
+// yet (the engine makes it). A WARN instead when `embeddedInUse` is false (both databases are
+// opened through a server). Returns true when the folder blocks the embedded engine.
+bool checkEmbeddedLockFolder(bool embeddedInUse, InstallationReport& report);
+
 // The last run of each kind from the run history of the data folder.
 void checkLastRuns(const QString& dataFolder, const QDateTime& now, InstallationReport& report);
 

@@ -43,6 +43,9 @@ void checkDatabases(Connector& connector, InstallationReport& report) {
 void checkConnector(Connector& connector, InstallationReport& report) {
     const QString dataFolder = connector.environment().dataFolder;
     checkDataFolder(dataFolder, report);
+    checkEmbeddedLockFolder(connector.environment().erp.erpDatabase.params().server.isEmpty() ||
+                                connector.settings.posServer.trimmed().isEmpty(),
+                            report);
     try {
         checkDatabases(connector, report);
     } catch (const velka::Error& e) {

@@ -8,6 +8,11 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "util/system.h"
+
 namespace velka::sync {
 
 using namespace Qt::Literals::StringLiterals;
@@ -54,6 +59,32 @@ void checkDataFolder(const QString& dataFolder, InstallationReport& report) {
     else
         report.add(u"Password files"_s, CheckLevel::warn, u"readable by other users: "_s + open.join(u", "_s),
                    u"chmod 600 "_s + open.join(u' '));
+}
+
+bool checkEmbeddedLockFolder(bool embeddedInUse, InstallationReport& report) {
+    QString folder = qEnvironmentVariable("FIREBIRD_LOCK");
+    if (folder.isEmpty()) folder = u"/tmp/firebird"_s;
+    const QFileInfo info(folder);
+    if (!info.exists()) {
+        report.add(u"Embedded engine lock folder"_s, CheckLevel::ok, folder + u" is made at the first use"_s);
+        return false;
+    }
+    const QByteArray path = QFile::encodeName(folder);
+    if (::access(path.constData(), R_OK | W_OK | X_OK) == 0) {
+        report.add(u"Embedded engine lock folder"_s, CheckLevel::ok, folder + u" is writable"_s);
+        return false;
+    }
+    struct stat status {};
+    const unsigned mode = ::stat(path.constData(), &status) == 0 ? status.st_mode & 07777U : 0U;
+    const QString user = CurrentUserName();
+    const QString group = info.group().isEmpty() ? u"firebird"_s : info.group();
+    report.add(u"Embedded engine lock folder"_s, embeddedInUse ? CheckLevel::fail : CheckLevel::warn,
+               u"%1 (owner %2, group %3, mode %4) cannot be written by the user %5: the embedded engine cannot "
+               "open a local database file (\"Permission denied\")"_s.arg(folder, info.owner(), group)
+                   .arg(QString::number(mode, 8), user),
+               u"sudo adduser %1 %2, then start the program again (the service: sudo systemctl restart "
+               "velkaconnector); or open the databases through the Firebird server (host:/path)"_s.arg(user, group));
+    return true;
 }
 
 void checkLastRuns(const QString& dataFolder, const QDateTime& now, InstallationReport& report) {

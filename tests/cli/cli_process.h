@@ -1,5 +1,6 @@
 // Runs the real velkaconnector-cli as a process for the tests: its exit code and what it wrote.
-// The child's per-user folders (the daily log) point into the test's scratch folder.
+// The child's per-user folders (data, and state with the daily log) point into the test's
+// scratch folder.
 #pragma once
 
 #include <QProcess>
@@ -21,6 +22,9 @@ inline QProcessEnvironment cliEnvironment(const QString& scratch) {
     env.remove(QStringLiteral("JOURNAL_STREAM"));
     env.remove(QStringLiteral("NOTIFY_SOCKET"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), scratch + QStringLiteral("xdg"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), scratch + QStringLiteral("xdg/state"));  // the daily logs
+    env.remove(QStringLiteral("LOGS_DIRECTORY"));
+    env.remove(QStringLiteral("STATE_DIRECTORY"));
     return env;
 }
 

@@ -16,11 +16,25 @@ TEST(CommandLineTest, VersionAndHelpSucceedAndNameTheProgramNotItsPath) {
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.startsWith(u"velkaconnector-cli 1."_s)) << version.out.toStdString();
 
-    const CliResult help = runCli({u"status"_s, u"--help"_s}, cliEnvironment(dir.path()));
+    const CliResult help = runCli({u"--help"_s}, cliEnvironment(dir.path()));
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith(u"Usage: velkaconnector-cli "_s)) << help.out.toStdString();
     EXPECT_FALSE(help.out.contains(u"/velkaconnector-cli"_s));
     EXPECT_TRUE(help.out.contains(u"--now"_s));
+
+    // COMMAND --help: that command's part, the common options and the exit codes.
+    const CliResult status = runCli({u"status"_s, u"--help"_s}, cliEnvironment(dir.path()));
+    EXPECT_EQ(status.exitCode, 0);
+    EXPECT_TRUE(status.out.startsWith(u"Usage: velkaconnector-cli "_s)) << status.out.toStdString();
+    EXPECT_TRUE(status.out.contains(u"next timer"_s)) << status.out.toStdString();
+    EXPECT_FALSE(status.out.contains(u"--now"_s)) << "watch's option in the help of status";
+    EXPECT_TRUE(status.out.contains(u"--home DIR"_s));
+    EXPECT_TRUE(status.out.contains(u"74 "_s));
+    const CliResult setup = runCli({u"setup"_s, u"-h"_s}, cliEnvironment(dir.path()));
+    EXPECT_TRUE(setup.out.contains(u"--passwords-stdin"_s)) << setup.out.toStdString();
+    const CliResult sync = runCli({u"sync-products"_s, u"--help"_s}, cliEnvironment(dir.path()));
+    EXPECT_TRUE(sync.out.contains(u"--dry-run"_s)) << sync.out.toStdString();
+    EXPECT_TRUE(sync.out.contains(u"--json"_s)) << sync.out.toStdString();
 }
 
 TEST(CommandLineTest, EveryUsageErrorExits64WithAnErrorOnStderr) {
@@ -43,6 +57,12 @@ TEST(CommandLineTest, EveryUsageErrorExits64WithAnErrorOnStderr) {
         {{u"sync-docs"_s, u"--verbose"_s}, "--verbose goes with --dry-run"},
         {{u"doctor"_s, u"--from"_s, u"2025-03-01"_s}, "does not take the option --from"},
         {{u"reset-sync"_s, u"--dry-run"_s}, "does not take the option --dry-run"},
+        {{u"sync-docs"_s, u"--dry-run"_s, u"--json"_s}, "--json goes with a real run"},
+        {{u"setup"_s, u"--erp-password"_s, u"secret"_s}, "never given as arguments"},
+        {{u"setup"_s, u"--pos-password=secret"_s}, "never given as arguments"},
+        {{u"setup"_s, u"--erp-port"_s, u"70000"_s}, "--erp-port needs a port number"},
+        {{u"status"_s, u"--erp-database"_s, u"x"_s}, "does not take the option --erp-database"},
+        {{u"frobnicate"_s, u"--help"_s}, "unknown command 'frobnicate'"},
     };
     ScratchDir dir;
     for (const Case& c : cases) {
@@ -52,6 +72,7 @@ TEST(CommandLineTest, EveryUsageErrorExits64WithAnErrorOnStderr) {
         EXPECT_TRUE(result.err.startsWith(u"velkaconnector-cli: error: "_s)) << result.err.toStdString();
         EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.words))) << result.err.toStdString();
         EXPECT_TRUE(result.out.isEmpty());
+        EXPECT_FALSE(result.err.contains(u"secret"_s)) << "a password given as an argument is echoed";
     }
 }
 

@@ -1,5 +1,7 @@
-# Builds the .deb from BUILD_DIR, unpacks it into SCRATCH/root and checks what a fresh
-# installation gets: the files in their places, Debian dependencies, and the installed
+# Builds the .deb from BUILD_DIR, checks it with lintian (no error, no warning) where lintian is
+# installed, unpacks it into SCRATCH/root and checks what a fresh installation gets: the files
+# in their places, Debian dependencies, the system unit's hardening as systemd-analyze rates it
+# (4.0 or lower), and the installed
 # command-line program running from the scratch root. The program then starts once with an
 # empty home, as a new desktop user would: it must make its data folder there (never beside
 # itself in usr/bin), with the settings files and folders readable by their owner only.
@@ -55,19 +57,36 @@ foreach(dependency libfbclient2 libqt6sql6-sqlite libqt6core6 libc6)
   check("the package does not depend on ${dependency}:\n${fields}" NOT at EQUAL -1)
 endforeach()
 
+# 1b. What a Debian administrator's lintian says of it.
+find_program(LINTIAN lintian)
+if(LINTIAN)
+  execute_process(COMMAND ${LINTIAN} --tag-display-limit 0 --fail-on error,warning "${debs}"
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  check("lintian reports errors or warnings:\n${out}" NOT failed)
+  message(STATUS "lintian: ${out}")
+else()
+  message(STATUS "lintian is not installed (scripts/install-deps.sh installs it): not checked")
+endif()
+
 # 2. Unpacked, as dpkg would install it.
 execute_process(COMMAND dpkg-deb -x "${debs}" "${SCRATCH}/root" RESULT_VARIABLE failed)
 check("dpkg-deb -x failed" NOT failed)
 set(root "${SCRATCH}/root")
 set(expected_files
     usr/bin/velkaconnector-cli
-    usr/share/man/man1/velkaconnector-cli.1
+    usr/share/man/man1/velkaconnector-cli.1.gz
+    usr/share/doc/velkaconnector/copyright
+    usr/share/doc/velkaconnector/changelog.Debian.gz
+    usr/share/doc/velkaconnector/examples/settings.ini
+    usr/share/doc/velkaconnector/examples/velka.ini
+    usr/share/lintian/overrides/velkaconnector
     usr/lib/systemd/system/velkaconnector.service
     usr/lib/systemd/user/velkaconnector.service
     usr/lib/sysusers.d/velkaconnector.conf)
 if(WITH_GUI)
   list(APPEND expected_files
        usr/bin/velkaconnector
+       usr/share/man/man1/velkaconnector.1.gz
        usr/share/applications/velkaconnector.desktop
        usr/share/icons/hicolor/scalable/apps/velkaconnector.svg)
 endif()
@@ -85,6 +104,22 @@ foreach(line "ExecStart=/usr/bin/velkaconnector-cli watch --now" "Type=notify" "
   string(FIND "${unit}" "${line}" at)
   check("the system unit lacks \"${line}\"" NOT at EQUAL -1)
 endforeach()
+
+# 2b. The unit's exposure as systemd rates it: 4.0 or lower.
+find_program(SYSTEMD_ANALYZE systemd-analyze)
+if(SYSTEMD_ANALYZE)
+  execute_process(COMMAND ${SYSTEMD_ANALYZE} security --offline=true --no-pager
+                          "${root}/usr/lib/systemd/system/velkaconnector.service"
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REGEX MATCH "Overall exposure level for [^:]*: ([0-9]+\\.[0-9]+)" rating "${out}")
+  check("systemd-analyze security gave no rating:\n${out}${err}" rating)
+  set(exposure "${CMAKE_MATCH_1}")
+  check("the system unit is rated ${exposure} by systemd-analyze security (4.0 or lower wanted):\n${out}"
+        exposure VERSION_LESS_EQUAL 4.0)
+  message(STATUS "systemd-analyze security: exposure ${exposure}")
+else()
+  message(STATUS "systemd-analyze is not installed: the unit's rating is not checked")
+endif()
 
 # 3. The installed program runs from the scratch root.
 set(clean_env ${CMAKE_COMMAND} -E env --unset=VELKA_HOME --unset=STATE_DIRECTORY --unset=XDG_DATA_HOME
@@ -123,7 +158,7 @@ foreach(folder IN LISTS user_folders)
     expect_mode("${f}" 600)
   endforeach()
 endforeach()
-file(GLOB_RECURSE logs "${SCRATCH}/home/.local/share/QWT systems/*.log")
+file(GLOB_RECURSE logs "${SCRATCH}/home/.local/state/velkaconnector/logs/*.log")
 foreach(f IN LISTS logs)
   expect_mode("${f}" 600)
 endforeach()
