@@ -33,7 +33,7 @@ while read -r test; do
   [ -n "$test" ] || continue
   exe=$(find "$build/tests/windows" -name "$test" -print -quit)
   if wine "$exe" --gtest_brief=1 >"$out/$test.log" 2>&1; then
-    echo "ok    $test ($(grep -c '^\[       OK \]' "$out/$test.log" || true) passed; $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$out/$test.log" | head -1))"
+    echo "ok    $test ($(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$out/$test.log" | head -1), all passed)"
   else
     echo "FAIL  $test:" >&2; cat "$out/$test.log" >&2; failures=$((failures + 1))
   fi
@@ -55,7 +55,7 @@ code=${PIPESTATUS[0]}
 set -e
 check "no Firebird client: exit code 2 (got $code)" test "$code" = 2
 check "no Firebird client: the message says so ($(head -c 160 <<<"$message" | tr '\n' ' '))" \
-  grep -q "No Firebird server runs" <<<"$message"
+  grep -qi "no Firebird server runs" <<<"$message"
 
 # The window on a private X server, the Windows platform plugin drawing it.
 mkdir -p "$out/screenshots"
@@ -64,17 +64,25 @@ Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-DISPLAY=$display wine "$build/app/velkaconnector.exe" --home "$(winepath -w "$home")" >"$out/window.log" 2>&1 &
+# In its own folder, which holds no ERP: the splash, then the start-up's message saying so.
+DISPLAY=$display wine "$build/app/velkaconnector.exe" >"$out/window.log" 2>&1 &
 window=$!
 shot=$out/screenshots/windows-main-window.png
-# Up to a minute for the first window (wine starts its services on the first run), then the
-# screen is taken once the program has drawn what it shows.
-for _ in $(seq 60); do
-  sleep 1
-  if DISPLAY=$display xwininfo -root -children 2>/dev/null | grep -q '^ *0x.*"[^"]'; then sleep 5; break; fi
+# Up to a minute and a half for the program to draw (wine starts its services on the first
+# run): the screen is taken every 2 seconds until it shows more than a blank screen, then once
+# more after the drawing has settled.
+colours=0
+for _ in $(seq 45); do
+  sleep 2
+  DISPLAY=$display import -window root "$shot" 2>/dev/null || continue
+  colours=$(convert "$shot" -format %k info: 2>/dev/null || echo 0)
+  if [ "$colours" -gt 16 ]; then
+    sleep 4
+    DISPLAY=$display import -window root "$shot" 2>/dev/null || true
+    colours=$(convert "$shot" -format %k info: 2>/dev/null || echo 0)
+    break
+  fi
 done
-DISPLAY=$display import -window root "$shot" 2>/dev/null || true
-colours=$(convert "$shot" -format %k info: 2>/dev/null || echo 0)
 check "the program's windows show under wine ($colours colours in $shot)" test "$colours" -gt 16
 DISPLAY=$display xwininfo -root -children 2>/dev/null | sed -n 's/^ *0x[0-9a-f]* "\([^"]*\)".*/      window: \1/p'
 kill "$window" 2>/dev/null || true

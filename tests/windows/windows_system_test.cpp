@@ -10,6 +10,7 @@
 
 #include "db/database_error.h"
 #include "db/text_codec.h"
+#include "erp/startup_context.h"
 #include "history/process_identity.h"
 #include "tests/support/scratch_dir.h"
 #include "util/errors.h"
@@ -102,15 +103,16 @@ TEST(WindowsProcessIdentity, TellsThisProcessFromAnEndedOne) {
 }
 
 TEST(WindowsTextCodec, ConvertsCodePagesAndNamesTheCharacterASetLacks) {
-    const QString greek = QStringLiteral("Καφές 2€");
+    const QString greek = QStringLiteral("Καφές Άρτος ΪΫ");
     for (const char* charset : {"WIN1253", "ISO8859_7", "DOS737"}) {
         db::TextCodec codec{QString::fromLatin1(charset)};
-        if (QString::fromLatin1(charset) == QLatin1String("DOS737")) {
-            EXPECT_THROW(codec.encode(greek), db::DatabaseError) << "DOS737 has no euro sign";
-            continue;
-        }
         EXPECT_EQ(codec.decode(codec.encode(greek)), greek) << charset;
     }
+    db::TextCodec win1253(QStringLiteral("WIN1253"));
+    EXPECT_EQ(win1253.encode(QStringLiteral("2€")), QByteArray("2\x80"));
+    EXPECT_EQ(win1253.decode(QByteArray("\xE1\xE2")), QStringLiteral("αβ"));
+    EXPECT_THROW(db::TextCodec(QStringLiteral("DOS737")).encode(QStringLiteral("2€")), db::DatabaseError)
+        << "DOS737 has no euro sign";
     db::TextCodec cyrillic(QStringLiteral("WIN1251"));
     try {
         cyrillic.encode(QStringLiteral("abcΩ"));
@@ -119,6 +121,19 @@ TEST(WindowsTextCodec, ConvertsCodePagesAndNamesTheCharacterASetLacks) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("Ω"))) << e.message().toStdString();
     }
     EXPECT_THROW(db::TextCodec(QStringLiteral("NO_SUCH_SET")), db::DatabaseError);
+}
+
+TEST(WindowsEmbeddedEngine, IsFbembedOrAClientWithItsEnginePlugin) {
+    test::ScratchDir dir;
+    EXPECT_FALSE(erp::hasEmbeddedEngine(QString())) << "no client beside the test program";
+    EXPECT_FALSE(erp::hasEmbeddedEngine(dir.file(QStringLiteral("fbembed.dll")))) << "no such file";
+    test::writeFileBytes(dir.file(QStringLiteral("fbembed.dll")), "MZ");
+    EXPECT_TRUE(erp::hasEmbeddedEngine(QDir::toNativeSeparators(dir.file(QStringLiteral("fbembed.dll")))));
+    test::writeFileBytes(dir.file(QStringLiteral("fbclient.dll")), "MZ");
+    EXPECT_FALSE(erp::hasEmbeddedEngine(dir.file(QStringLiteral("fbclient.dll")))) << "a client of a server only";
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("plugins")));
+    test::writeFileBytes(dir.file(QStringLiteral("plugins/engine12.dll")), "MZ");
+    EXPECT_TRUE(erp::hasEmbeddedEngine(dir.file(QStringLiteral("fbclient.dll"))));
 }
 
 TEST(WindowsSystem, AnswersForThisWindows) {
