@@ -39,6 +39,7 @@ while :; do
            sed -n 's/^\s*DLL Name: //p' | sort -u)
   [ "$added" -eq 1 ] || break
 done
+x86_64-w64-mingw32-strip --strip-unneeded "$stage"/*.dll  # the MinGW runtime comes with its symbols
 
 # The README and the licences of what the folder holds.
 cp README.md "$stage/README.md"
