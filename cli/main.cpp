@@ -29,6 +29,11 @@ int watchMinuteMs() {
 
 int main(int argc, char* argv[]) {
     velka::cli::answerStopSignals();
+#ifdef Q_OS_WIN
+    // Without a console window of its own (a pipe, the Task Scheduler, a service wrapper) Qt
+    // sends warnings to the debugger; they say why the program ends, so they go to stderr.
+    qputenv("QT_FORCE_STDERR_LOGGING", "1");
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"velkaconnector-cli"_s);
 

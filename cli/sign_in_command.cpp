@@ -5,9 +5,7 @@
 #include "cli/commands.h"
 #include "util/errors.h"
 #include "util/fatal_error.h"
-
-#include <termios.h>
-#include <unistd.h>
+#include "util/terminal_input.h"
 
 #include <iostream>
 #include <string>
@@ -20,20 +18,15 @@ namespace {
 
 QString readPassword(const QString& user) {
     std::string line;
-    if (isatty(STDIN_FILENO) == 0) {
+    if (!standardInputIsTerminal()) {
         std::getline(std::cin, line);
     } else {
         std::fprintf(stderr, "%s", u"ERP password of %1: "_s.arg(user).toLocal8Bit().constData());
         std::fflush(stderr);
-        termios saved{};
-        const bool echoOff = tcgetattr(STDIN_FILENO, &saved) == 0;
-        if (echoOff) {
-            termios silent = saved;
-            silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+        {
+            const HiddenTyping hidden;
+            std::getline(std::cin, line);
         }
-        std::getline(std::cin, line);
-        if (echoOff) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
         std::fprintf(stderr, "\n");
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();

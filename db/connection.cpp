@@ -108,8 +108,7 @@ DatabaseError Connection::Impl::translate(const FbException& e, const QString& s
 
 void Connection::Impl::attach() {
     const ConnectionParams& params = owner.params();
-    if (!client || client->path() !=
-                       (params.clientLibrary.isEmpty() ? QStringLiteral("libfbclient.so.2") : params.clientLibrary)) {
+    if (!client || client->path() != FbClient::libraryName(params.clientLibrary)) {
         if (rawStatus) rawStatus->dispose();
         rawStatus = nullptr;
         status.reset();

@@ -1,10 +1,10 @@
 #include "db/fb_client.h"
 
 #include "db/database_error.h"
+#include "db/fb_client_library.h"
 
 #include <firebird/Interface.h>
 
-#include <dlfcn.h>
 #include <QHash>
 
 namespace velka::db {
@@ -12,8 +12,6 @@ namespace velka::db {
 namespace {
 
 using MasterEntry = Firebird::IMaster* (*)();
-
-const char* const kDefaultLibrary = "libfbclient.so.2";
 
 // Loaded libraries by the name they were asked for. A client library is never unloaded: its
 // engine threads may outlive the last attachment, and unloading under them would crash.
@@ -24,25 +22,26 @@ QHash<QString, std::weak_ptr<FbClient>>& registry() {
 
 }  // namespace
 
+QString FbClient::libraryName(const QString& libraryPath) {
+    return libraryPath.isEmpty() ? defaultClientLibraryName() : libraryPath;
+}
+
 std::shared_ptr<FbClient> FbClient::load(const QString& libraryPath) {
-    const QString path = libraryPath.isEmpty() ? QString::fromLatin1(kDefaultLibrary) : libraryPath;
+    const QString path = libraryName(libraryPath);
     if (auto existing = registry().value(path).lock()) return existing;
 
-    dlerror();
-    void* handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* reason = dlerror();
-        throw DatabaseError::layer(QStringLiteral("Cannot load the Firebird client library \"%1\": %2")
-                                       .arg(path, QString::fromLocal8Bit(reason ? reason : "unknown reason")));
-    }
-    auto entry = reinterpret_cast<MasterEntry>(dlsym(handle, "fb_get_master_interface"));
+    const LoadedLibrary library = openClientLibrary(path);
+    void* handle = library.handle;
+    auto entry = reinterpret_cast<MasterEntry>(clientLibraryFunction(handle, "fb_get_master_interface"));
     if (!entry) {
-        dlclose(handle);
+        closeClientLibrary(handle);
         throw DatabaseError::layer(
-            QStringLiteral("\"%1\" is not a Firebird client library: it has no fb_get_master_interface").arg(path));
+            QStringLiteral("\"%1\" is not a Firebird client library: it has no fb_get_master_interface")
+                .arg(library.file));
     }
     std::shared_ptr<FbClient> client(new FbClient);
     client->path_ = path;
+    client->file_ = library.file;
     client->handle_ = handle;
     client->master_ = entry();
     if (!client->master_)

@@ -57,7 +57,8 @@ struct StartupContext {
 
 // True when `library` (empty: the system client "libfbclient.so.2") can open a database file
 // in-process: the library file is found and a Firebird engine plugin is installed beside it or
-// in the system's Firebird plugin folder. Never raises.
+// in the system's Firebird plugin folder. On Windows (embedded_engine_windows.cpp): the library
+// is "fbembed.dll" or has "plugins\engine*.dll" beside it. Never raises.
 bool hasEmbeddedEngine(const QString& library);
 
 }  // namespace velka::erp

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing the connector needs.
-# Idempotent and quick when everything is present.
+# Idempotent and quick when everything is present. --server adds the Firebird server and the
+# X server of the window tests; --windows what the Windows build needs.
 set -euo pipefail
 
 packages=(
@@ -17,13 +18,23 @@ packages=(
   systemd                         # systemd-analyze: the packaging test rates the unit's hardening
   clang-format clang-tidy         # the format and tidy checks of the test script
 )
-if [ "${1:-}" = "--server" ]; then
+for option in "$@"; do
+case $option in
+--server)
   packages+=(firebird3.0-server)  # the server on 127.0.0.1 for the server-mode tests
   # A real X server for the window tests of focus and tray (ctest label xvfb) and for
   # scripts/screenshots.sh: Xvfb, a window manager, a tray host, xlogo as another application,
   # ImageMagick's import for the screenshots.
   packages+=(xvfb openbox trayer x11-apps imagemagick)
-fi
+  ;;
+--windows)
+  # The Windows build (scripts/windows-build.sh): the MinGW-w64 cross compiler with posix
+  # threads, GoogleTest's sources for its tests, wine to run them, NSIS and zip for the
+  # installer and the portable zip, Xvfb and ImageMagick for the window's screenshot.
+  packages+=(g++-mingw-w64-x86-64-posix ninja-build wine wine64 nsis zip xvfb x11-utils imagemagick)
+  ;;
+esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

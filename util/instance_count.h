@@ -1,11 +1,18 @@
 // The count of running copies of this program, shared by the copies of one user through a
-// small block of POSIX shared memory. The block lists each live copy's process with its share
-// of the count, and every call drops the copies that have ended, so a copy that crashed never
-// leaves the count wrong. A file lock on the block keeps simultaneous calls of several copies
-// apart. Nothing raises: a block that cannot be used gives 0 and changes nothing.
+// small block of shared memory. Nothing raises: a block that cannot be used gives 0 and changes
+// nothing.
+//
+// Linux (instance_count_posix.cpp): a block of POSIX shared memory lists each live copy's
+// process with its share of the count, and every call drops the copies that have ended, so a
+// copy that crashed never leaves the count wrong. A file lock on the block keeps simultaneous
+// calls of several copies apart.
+//
+// Windows (instance_count_windows.cpp): a named block of 8 bytes backed by the paging file, in
+// the logon session's name space, holds the count at byte 4, changed by atomic steps. Each
+// copy keeps it mapped until it ends; the system discards it with the last copy.
 #pragma once
 
-#include <sys/types.h>
+#include <sys/types.h>  // uid_t
 
 #include <QString>
 #include <cstdint>
@@ -19,9 +26,14 @@ enum class InstanceCountStep { up, down };
 // down only what it counted up. 0 when the block cannot be used.
 std::int32_t AdjustInstanceCount(InstanceCountStep step);
 
-// The same on the block named `blockName` (a POSIX shared-memory name starting with "/").
+// The same on the block named `blockName` (InstanceCountBlockName).
 std::int32_t AdjustInstanceCount(const QString& blockName, InstanceCountStep step);
 
+#ifdef _WIN32
+// The block of a program file: its full path with every "\" removed
+// ("C:\Apps\velkaconnector.exe" gives "C:Appsvelkaconnector.exe").
+QString InstanceCountBlockName(const QString& programFilePath);
+#else
 // The block of a program file for one user: the program's full path without its "/"
 // separators, behind a prefix with the user id ("/velka.1000.optvelkavelkaconnector"); a name
 // too long for the system uses a hash of the path instead.
@@ -29,5 +41,6 @@ QString InstanceCountBlockName(const QString& programFilePath, uid_t uid);
 
 // Removes the block from the system (the live copies keep working on the old one).
 void RemoveInstanceCountBlock(const QString& blockName);
+#endif
 
 }  // namespace velka

@@ -3,7 +3,7 @@
 // name. None raises; unreadable entries of the table are skipped.
 #pragma once
 
-#include <sys/types.h>
+#include <sys/types.h>  // pid_t, also on Windows
 
 #include <QString>
 #include <cstdint>

@@ -1,8 +1,5 @@
 #include "util/system.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +7,7 @@
 #include "util/errors.h"
 #include "util/private_file.h"
 #include "util/system_environment.h"
+#include "util/system_platform.h"
 
 namespace velka {
 
@@ -23,34 +21,11 @@ QString LocalComputerName() {
     return host.section(QLatin1Char('.'), 0, 0).left(15);
 }
 
-std::uint8_t WindowsVersionCode() { return 0; }
-
-bool IsWindows64() { return false; }
-
-bool CreateDirForEveryone(const QString& folder) {
-    const QByteArray path = QFile::encodeName(folder);
-    if (path.isEmpty() || ::mkdir(path.constData(), 0777) != 0) return false;
-    // mkdir applies the umask; everyone's full use needs the mode set outright.
-    return ::chmod(path.constData(), 0777) == 0;
-}
-
-bool CreatePrivateDir(const QString& folder) {
-    const QByteArray path = QFile::encodeName(folder);
-    if (path.isEmpty() || ::mkdir(path.constData(), 0700) != 0) return false;
-    return ::chmod(path.constData(), 0700) == 0;
-}
-
-namespace {
-
 QString absoluteFolder(const QString& path) {
     QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     return folder;
 }
-
-bool isWritableFolder(const QString& folder) { return ::access(QFile::encodeName(folder).constData(), W_OK) == 0; }
-
-}  // namespace
 
 DataFolder chooseDataFolder(const QString& home, const std::function<QString(const char* name)>& variable,
                             const QString& programFolder) {
@@ -59,18 +34,7 @@ DataFolder chooseDataFolder(const QString& home, const std::function<QString(con
         return {absoluteFolder(named), DataFolderSource::environment};
     if (const QString state = variable("STATE_DIRECTORY").section(QLatin1Char(':'), 0, 0); !state.isEmpty())
         return {absoluteFolder(state), DataFolderSource::serviceState};
-    const QString program = absoluteFolder(programFolder);
-    if (isWritableFolder(program) && QFileInfo(program + QStringLiteral("settings.ini")).isFile())
-        return {program, DataFolderSource::programFolder};
-
-    QString dataHome = variable("XDG_DATA_HOME");
-    if (!QDir::isAbsolutePath(dataHome)) dataHome.clear();
-    if (dataHome.isEmpty()) {
-        const QString userHome = variable("HOME");
-        if (QDir::isAbsolutePath(userHome)) dataHome = userHome + QStringLiteral("/.local/share");
-    }
-    if (dataHome.isEmpty()) return {program, DataFolderSource::programFolder};
-    return {absoluteFolder(dataHome + QStringLiteral("/velkaconnector")), DataFolderSource::userData};
+    return defaultDataFolder(variable, absoluteFolder(programFolder));
 }
 
 void prepareDataFolder(const DataFolder& folder) {

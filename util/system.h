@@ -1,6 +1,7 @@
 // Questions about the workstation: who is logged on, the computer's name, the Windows version
-// and word size (always "not Windows" here), and a folder every user may use. None raises;
-// each reports failure through its result.
+// and word size (on Linux always "not Windows"), and a folder every user may use. None raises
+// but IsWindows64; each reports failure through its result. The platform's answers are in
+// system_posix.cpp and system_windows.cpp.
 #pragma once
 
 #include <QString>
@@ -15,18 +16,22 @@ QString CurrentUserName();
 // The host name up to its first dot, at most 15 characters; empty text when unknown.
 QString LocalComputerName();
 
-// The Windows version code: 0, the code of "any other platform".
+// The Windows version code: 8 for Windows Vista and later as the system reports itself to a
+// program without a manifest, 0 on Linux (the code of "any other platform").
 std::uint8_t WindowsVersionCode();
 
-// Whether a 32-bit program runs on 64-bit Windows: false, this is not Windows.
+// Whether the program runs under the 32-bit emulation of 64-bit Windows: false on Linux and for
+// this 64-bit program. Raises Error("Invalid handle") when Windows cannot tell.
 bool IsWindows64();
 
-// Creates `folder` (not its parents) readable, writable and searchable by every user.
-// False when it cannot be created, including when it exists already.
+// Creates `folder` (not its parents) readable, writable and searchable by every user (on
+// Windows an access list giving "Everyone" full control, inherited inside). False when it
+// cannot be created, including when it exists already.
 bool CreateDirForEveryone(const QString& folder);
 
-// Creates `folder` (not its parents) for the process's user only (0700, whatever the umask).
-// False when it cannot be created, including when it exists already.
+// Creates `folder` (not its parents) for the process's user only (0700 whatever the umask; on
+// Windows an access list naming only the user and the system). False when it cannot be
+// created, including when it exists already.
 bool CreatePrivateDir(const QString& folder);
 
 // Where the program keeps its settings and files, and which rule chose it.
@@ -35,7 +40,8 @@ enum class DataFolderSource {
     environment,    // $VELKA_HOME
     serviceState,   // $STATE_DIRECTORY, the state folder systemd gives a service
     programFolder,  // the program's own folder: a portable ERP folder
-    userData,       // $XDG_DATA_HOME/velkaconnector or ~/.local/share/velkaconnector
+    userData,       // $XDG_DATA_HOME/velkaconnector or ~/.local/share/velkaconnector (Windows:
+                    // %APPDATA%\velkaconnector)
 };
 
 struct DataFolder {
@@ -44,11 +50,14 @@ struct DataFolder {
 };
 
 // The data folder by the first rule that applies: `home` (--home) when not empty; $VELKA_HOME;
-// $STATE_DIRECTORY (its first folder when it lists several); `programFolder` when this user may
-// write it and it holds "settings.ini" already; the per-user data folder ($XDG_DATA_HOME when it
-// is an absolute path, else $HOME/.local/share, followed by "velkaconnector"); `programFolder`
-// when even that cannot be named. So an installed program never writes beside itself in
-// /usr/bin. `variable` reads the environment. Creates nothing; never raises.
+// $STATE_DIRECTORY (its first folder when it lists several); then on Linux `programFolder` when
+// this user may write it and it holds "settings.ini" already; the per-user data folder
+// ($XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share, followed by
+// "velkaconnector"); `programFolder` when even that cannot be named. So an installed program
+// never writes beside itself in /usr/bin. On Windows `programFolder` when this user may write
+// it (the program in an ERP folder, or unpacked anywhere from the portable zip), else
+// %APPDATA%\velkaconnector (installed under Program Files). `variable` reads the environment.
+// Creates nothing; never raises.
 DataFolder chooseDataFolder(const QString& home, const std::function<QString(const char* name)>& variable,
                             const QString& programFolder);
 

@@ -1,0 +1,12 @@
+#include "cli/service_manager.h"
+
+// On Windows `watch` runs from the Task Scheduler or under a service wrapper (README, "On
+// Windows"): neither gives a notification socket nor a journal, so both report that they are
+// not there, as on Linux outside systemd.
+namespace velka::cli {
+
+bool notifyServiceManager(const QByteArray&) { return false; }
+
+bool stderrIsJournal() { return false; }
+
+}  // namespace velka::cli
