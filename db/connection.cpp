@@ -4,6 +4,7 @@
 #include "db/fb_cursor.h"
 #include "db/fb_status.h"
 #include "db/sql_monitor.h"
+#include "util/progress_beat.h"
 
 #include <algorithm>
 
@@ -481,6 +482,18 @@ Connection::Connection(ConnectionParams params) : params_(std::move(params)), im
 
 Connection::~Connection() = default;
 
+namespace {
+
+// Each answered call is a sign of life for the watchdog of a service (util/progress_beat.h).
+struct ProgressOnReturn {
+    ProgressOnReturn() = default;
+    ProgressOnReturn(const ProgressOnReturn&) = delete;
+    ProgressOnReturn& operator=(const ProgressOnReturn&) = delete;
+    ~ProgressOnReturn() { progressBeat(); }
+};
+
+}  // namespace
+
 void Connection::raise(const DatabaseError& error) {
     if (onError) onError(*this, error);
     throw error;
@@ -497,10 +510,25 @@ void Connection::open() {
 
 void Connection::close() { impl_->detach(true); }
 
+bool Connection::dropIfLost() {
+    if (!isConnected() || impl_->userTransaction) return false;
+    try {
+        const std::unique_ptr<Cursor> cursor = impl_->openCursorOnce(QStringLiteral("select 1 from rdb$database"), {});
+        cursor->fetch();
+        return false;
+    } catch (const DatabaseError& e) {
+        // Any other error is the run's to meet and report.
+        if (!e.connectionLost()) return false;
+    }
+    impl_->detach(false);
+    return true;
+}
+
 bool Connection::isConnected() const { return impl_->attachment != nullptr; }
 
 int Connection::execute(const QString& sql, const Params& params) {
     try {
+        const ProgressOnReturn beat;
         return impl_->withRecovery(sql, [&] { return impl_->executeOnce(sql, params); });
     } catch (const DatabaseError& e) {
         raise(impl_->withCharsetAdvice(e));
@@ -509,6 +537,7 @@ int Connection::execute(const QString& sql, const Params& params) {
 
 std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params& params) {
     try {
+        const ProgressOnReturn beat;
         return impl_->withRecovery(sql, [&] { return impl_->openCursorOnce(sql, params); });
     } catch (const DatabaseError& e) {
         raise(impl_->withCharsetAdvice(e));
