@@ -1,29 +1,35 @@
 // The channels that reach a person or a watcher: a JSON POST to a webhook (retried with
 // back-off), a shell command with the alert in environment variables, and a ping in the style of
-// dead-man's-switch services. Requests go out in the background (the event loop of the program
-// carries them); flush() waits for the ones still going before a short-lived program ends.
+// dead-man's-switch services. Requests go out from a thread of their own, so a ping at the start
+// of a run leaves at once although the run then keeps the program's own thread busy; flush()
+// waits for the ones still going before a short-lived program ends.
 //
 // URLs and commands may hold secrets (a token in a URL, a password in a command): a failure is
-// reported with the URL's host alone and never with the command.
+// reported with the URL's host alone and never with the command. Failures are reported through
+// `warn` on the thread that made the sender, at its next call or flush().
 #pragma once
 
 #include <QByteArray>
-#include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+#include <QThread>
+#include <atomic>
 #include <functional>
-
-class QNetworkAccessManager;
+#include <mutex>
 
 namespace velka::monitor {
 
-class AlertSender : public QObject {
-    Q_OBJECT
+class AlertWorker;
+
+class AlertSender {
 public:
     using Warn = std::function<void(const QString& message)>;
 
-    explicit AlertSender(Warn warn, QObject* parent = nullptr);
-    ~AlertSender() override;
+    explicit AlertSender(Warn warn);
+    ~AlertSender();
+    AlertSender(const AlertSender&) = delete;
+    AlertSender& operator=(const AlertSender&) = delete;
 
     // POSTs `body` (application/json) to `url`; a network error, 429 or a 5xx answer is tried
     // again after 1, 2, 4 and 8 s, then reported.
@@ -36,17 +42,21 @@ public:
 
     // Waits up to `ms` for the requests still going (their retries included).
     void flush(int ms);
-    int pending() const { return pending_; }
 
-    // The retry delays in ms; tests make them short.
-    static void setRetryBaseMs(int ms);
+    // Called on the sender's thread by the worker: a failure to report, a request done.
+    void failed(const QString& message);
+    std::atomic<int>& pending() { return pending_; }
 
 private:
-    void send(const QString& url, const QByteArray& body, const QByteArray& contentType, int attempt, int attempts);
+    void send(const QString& url, const QByteArray& body, const QByteArray& contentType, int attempts);
+    void deliverWarnings();
 
     Warn warn_;
-    QNetworkAccessManager* network_;
-    int pending_ = 0;
+    QThread thread_;
+    AlertWorker* worker_;  // lives on thread_
+    std::atomic<int> pending_{0};
+    std::mutex mutex_;
+    QStringList warnings_;
 };
 
 // The URL without what may be secret: scheme, host and port.
