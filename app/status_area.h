@@ -73,9 +73,7 @@ Q_SIGNALS:
 
 public:
     // The held rows' window, made at the first click of heldButton.
-    HeldWindow* heldWindow() const {
-        return heldWindow_;
-    }
+    HeldWindow* heldWindow() const { return heldWindow_; }
     static QString connectionText(const StatusInputs& inputs);
 
 private:

@@ -29,9 +29,7 @@ std::vector<RunMonitor*>& scopes() {
 
 QString isoTime(const QDateTime& time) { return time.isValid() ? time.toUTC().toString(Qt::ISODateWithMs) : QString(); }
 
-bool isProblemState(const QString& state) {
-    return state == u"failing"_s || state == u"stale"_s || state == u"held"_s;
-}
+bool isProblemState(const QString& state) { return state == u"failing"_s || state == u"stale"_s || state == u"held"_s; }
 
 }  // namespace
 
@@ -58,8 +56,8 @@ QByteArray alertJson(const StateChange& change) {
         {u"host"_s, QHostInfo::localHostName()},
         {u"data_folder"_s, change.dataFolder},
         {u"text"_s, u"velka connector on %1: %2 is %3%4"_s.arg(QHostInfo::localHostName(), history::nameOf(s.kind),
-                                                                history::nameOf(s.state),
-                                                                s.reason.isEmpty() ? QString() : u": "_s + s.reason)},
+                                                               history::nameOf(s.state),
+                                                               s.reason.isEmpty() ? QString() : u": "_s + s.reason)},
     };
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
@@ -116,7 +114,8 @@ void RunMonitor::runEnded(const sync::EndedRun& run) {
     if (run.kind != history::RunKind::reset) {
         const sync::MonitorSettings settings = settingsOf(run.dataFolder);
         if (!settings.pingUrl.isEmpty()) {
-            const bool ok = run.outcome == history::RunOutcome::succeeded || run.outcome == history::RunOutcome::stopped;
+            const bool ok =
+                run.outcome == history::RunOutcome::succeeded || run.outcome == history::RunOutcome::stopped;
             const QString body = u"%1 %2"_s.arg(history::nameOf(run.kind), history::nameOf(run.outcome)) +
                                  (run.error.isEmpty() ? QString() : u": "_s + run.error);
             sender_->ping(ok ? settings.pingUrl : settings.pingUrl + u"/fail"_s, body.toUtf8());

@@ -14,8 +14,10 @@ namespace velka::test {
 
 class DemoFolder {
 public:
-    explicit DemoFolder(int orders = 20) {
+    // `nullPercent`: of the POS values left empty (an order without a date is held).
+    explicit DemoFolder(int orders = 20, int nullPercent = tools::PosDataOptions{}.nullPercent) {
         tools::PosDataOptions data;
+        data.nullPercent = nullPercent;
         data.customers = 12;
         data.orders = orders;
         data.products = 15;

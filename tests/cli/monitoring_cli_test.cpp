@@ -43,7 +43,7 @@ protected:
     }
     history::RunHistory runs() { return history::RunHistory(history::RunHistory::fileIn(demo.path())); }
 
-    DemoFolder demo;
+    DemoFolder demo{20, 0};  // no empty POS values: no row is held unless a test holds one
 };
 
 TEST_F(MonitoringTest, ARunThatCannotStartIsRecordedAndStatusSaysFailingUntilASuccess) {
@@ -83,7 +83,8 @@ TEST_F(MonitoringTest, StatusSaysNeverStaleAndHeldAndExitsNonZero) {
     EXPECT_EQ(cli({u"status"_s}).exitCode, 0);
 
     // A success three hours old is stale once a threshold of two hours applies.
-    QFile::remove(history::RunHistory::fileIn(demo.path()));
+    for (const QString& suffix : {u""_s, u"-wal"_s, u"-shm"_s})
+        QFile::remove(history::RunHistory::fileIn(demo.path()) + suffix);
     {
         history::RunHistory h = runs();
         const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600);
@@ -245,7 +246,7 @@ MetricsCheck parseMetrics(const QString& text) {
         const auto m = sample.match(line);
         if (!m.hasMatch()) return {u"bad sample: "_s + line, {}};
         if (m.captured(1) != typed) return {u"sample outside its family: "_s + line, {}};
-        check.samples[m.captured(1) + m.captured(2)] = m.captured(6).toDouble();
+        check.samples[m.captured(1) + m.captured(2)] = m.captured(5).toDouble();
     }
     return check;
 }

@@ -22,7 +22,8 @@ QString today() { return QDate::currentDate().toString(u"M/d/yy"_s); }
 
 class CliHistoryTest : public ::testing::Test {
 protected:
-    explicit CliHistoryTest(int orders = 20) : demo(orders) {}
+    // No empty POS values: no row is held, so a kind that works is ok.
+    explicit CliHistoryTest(int orders = 20) : demo(orders, 0) {}
 
     CliResult cli(QStringList arguments) {
         arguments.prepend(demo.path());

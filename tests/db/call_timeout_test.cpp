@@ -1,8 +1,8 @@
 // A database call that runs longer than the call limit ($VELKA_DB_CALL_TIMEOUT, set to 2 s for
 // this program) is cancelled on the server and fails with an error that says so; the connection
 // goes on working.
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 
 #include "db/connection.h"
 #include "db/database_error.h"
