@@ -142,8 +142,8 @@ private:
         const int wait = std::min(1 << std::min(t.failures - 1, 16), longest);
         t.ticksToSkip = wait - 1;
         if (journaled()) {
-            ui_.line(Ui::Icon::error,
-                     u"%1 failed: next try in %2 min."_s.arg(title, QString::number(wait * t.minutes)));
+            ui_.line(Ui::Icon::error, u"%1 failed: %2 Next try in %3 min."_s.arg(title, oneLine(summary.error),
+                                                                                 QString::number(wait * t.minutes)));
             return;
         }
         // One arg() call: a "%" in the error text is never taken for a place holder.

@@ -1,14 +1,21 @@
-// A small HTTP server on 127.0.0.1 for the alert tests: it runs in its own thread (the test's
-// thread waits on the program it runs), keeps every request it receives (method, path, body) and
-// answers each with the next status of a list given to it (200 once the list is used up).
+// A small HTTP server on 127.0.0.1 for the alert tests: a thread of its own with plain sockets
+// (the test's thread waits on the program it runs), keeping every request it receives (method,
+// path, body) and answering 200, or 503 to the first request whose path starts with
+// `failOnce` (when given).
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QByteArray>
-#include <QMutex>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
-#include <deque>
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace velka::test {
@@ -21,30 +28,30 @@ struct ReceivedRequest {
 
 class HttpReceiver {
 public:
-    explicit HttpReceiver(std::deque<int> statuses = {}) : statuses_(std::move(statuses)) {
-        thread_.start();
-        server_.moveToThread(&thread_);
-        QMetaObject::invokeMethod(
-            &server_,
-            [this] {
-                QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { accept(); });
-                server_.listen(QHostAddress::LocalHost, 0);
-                QMutexLocker lock(&mutex_);
-                port_ = server_.serverPort();
-            },
-            Qt::BlockingQueuedConnection);
+    explicit HttpReceiver(QByteArray failOnce = {}) : failOnce_(std::move(failOnce)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 16);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
     }
     ~HttpReceiver() {
-        QMetaObject::invokeMethod(
-            &server_, [this] { server_.close(); }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
     }
+    HttpReceiver(const HttpReceiver&) = delete;
+    HttpReceiver& operator=(const HttpReceiver&) = delete;
 
     QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path); }
 
     std::vector<ReceivedRequest> requests() const {
-        QMutexLocker lock(&mutex_);
+        const std::lock_guard lock(mutex_);
         return requests_;
     }
     // The paths received, in order.
@@ -55,44 +62,58 @@ public:
     }
 
 private:
-    void accept() {
-        while (QTcpSocket* socket = server_.nextPendingConnection()) {
-            auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                buffer->append(socket->readAll());
-                const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
-                if (headerEnd < 0) return;
-                const QByteArray head = buffer->left(headerEnd);
-                qsizetype length = 0;
-                for (const QByteArray& line : head.split('\n'))
-                    if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
-                if (buffer->size() < headerEnd + 4 + length) return;
-                const QList<QByteArray> requestLine = head.left(head.indexOf('\r')).split(' ');
-                int status = 200;
-                {
-                    QMutexLocker lock(&mutex_);
-                    requests_.push_back(
-                        {requestLine.value(0), requestLine.value(1), buffer->mid(headerEnd + 4, length)});
-                    if (!statuses_.empty()) {
-                        status = statuses_.front();
-                        statuses_.pop_front();
-                    }
-                }
-                socket->write("HTTP/1.1 " + QByteArray::number(status) +
-                              " X\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
-                socket->disconnectFromHost();
-                buffer->clear();
-            });
+    void serve() {
+        while (!stop_) {
+            pollfd listening{listener_, POLLIN, 0};
+            if (::poll(&listening, 1, 50) <= 0) continue;
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client >= 0) answer(client);
         }
     }
 
-    QThread thread_;
-    QTcpServer server_;
-    mutable QMutex mutex_;
-    std::vector<ReceivedRequest> requests_;
-    std::deque<int> statuses_;
+    void answer(int client) {
+        QByteArray buffer;
+        qsizetype headerEnd = -1;
+        qsizetype length = 0;
+        for (;;) {
+            pollfd readable{client, POLLIN, 0};
+            if (::poll(&readable, 1, 5000) <= 0) break;
+            char chunk[4096];
+            const ssize_t got = ::recv(client, chunk, sizeof chunk, 0);
+            if (got <= 0) break;
+            buffer.append(chunk, got);
+            headerEnd = buffer.indexOf("\r\n\r\n");
+            if (headerEnd < 0) continue;
+            for (const QByteArray& line : buffer.left(headerEnd).split('\n'))
+                if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+            if (buffer.size() >= headerEnd + 4 + length) break;
+        }
+        if (headerEnd >= 0) {
+            const QByteArray head = buffer.left(headerEnd);
+            const QList<QByteArray> requestLine = head.left(head.indexOf('\r')).split(' ');
+            int status = 200;
+            {
+                const std::lock_guard lock(mutex_);
+                requests_.push_back({requestLine.value(0), requestLine.value(1), buffer.mid(headerEnd + 4, length)});
+                if (!failOnce_.isEmpty() && requestLine.value(1).startsWith(failOnce_)) {
+                    status = 503;
+                    failOnce_.clear();
+                }
+            }
+            const QByteArray reply =
+                "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+            ::send(client, reply.constData(), static_cast<size_t>(reply.size()), MSG_NOSIGNAL);
+        }
+        ::close(client);
+    }
+
+    int listener_ = -1;
     quint16 port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<ReceivedRequest> requests_;
+    QByteArray failOnce_;
 };
 
 }  // namespace velka::test

@@ -170,7 +170,7 @@ QStringList fileLines(const QString& file) {
 
 TEST_F(MonitoringTest, EachChannelAlertsOnceOnEnteringFailingAndOnceOnRecovery) {
     // The first answer of the webhook is a 503: the alert is sent again.
-    HttpReceiver receiver({503});
+    HttpReceiver receiver("/hook");
     const QString told = demo.file(u"told.txt"_s);
     setHistoryKey(u"alert_url"_s, receiver.url(u"/hook?token=secret"_s));
     setHistoryKey(u"ping_url"_s, receiver.url(u"/ping/abc"_s));
@@ -186,8 +186,10 @@ TEST_F(MonitoringTest, EachChannelAlertsOnceOnEnteringFailingAndOnceOnRecovery) 
         return bodies;
     };
 
-    ASSERT_EQ(cli({u"sync-docs"_s}).exitCode, 0);
-    EXPECT_EQ(receiver.paths(), (QList<QByteArray>{"/ping/abc/start", "/ping/abc"}));
+    const CliResult first = cli({u"sync-docs"_s});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(receiver.paths(), (QList<QByteArray>{"/ping/abc/start", "/ping/abc"}))
+        << receiver.url(u"/"_s).toStdString() << " " << first.err.toStdString();
     EXPECT_TRUE(hooks().empty()) << "ok from the start is no change to tell";
 
     const QString document = key(u"orders_doc"_s);

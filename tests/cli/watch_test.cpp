@@ -61,7 +61,16 @@ TEST(WatchTest, StartedWithoutThePosDatabaseItRetriesSyncsWhenItAppearsAndStopsO
     EXPECT_EQ(watch.state(), QProcess::Running);
 
     ASSERT_TRUE(QFile::rename(demo.file(u"pos.away"_s), demo.file(u"pos.fdb"_s)));
-    ASSERT_TRUE(waitFor([&] { return err().contains(u"Sync docs succeeded"_s); }, 60000)) << err().toStdString();
+    // A success is a line, or under a journal that takes entries, a structured entry of its own.
+    const QString historyFile = history::RunHistory::fileIn(demo.path());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const history::RunRecord& r : history::RunHistory(historyFile).runs({.last = 5}))
+                if (r.trigger == history::RunTrigger::watch && r.outcome == history::RunOutcome::succeeded) return true;
+            return false;
+        },
+        60000))
+        << err().toStdString();
     for (const QString& line : err().split(u'\n', Qt::SkipEmptyParts))
         EXPECT_TRUE(line.startsWith(u"<3>"_s) || line.startsWith(u"<6>"_s) || line.startsWith(u"<4>"_s))
             << line.toStdString();
