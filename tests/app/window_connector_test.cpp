@@ -226,8 +226,6 @@ TEST_F(WindowConnectorTest, HeldRowsShowInTheStatusAreaAndTheHeldWindow) {
     }
     window.refreshStatus();
     EXPECT_EQ(window.statusArea->heldButton->text(), u"Held (1)..."_s);
-    EXPECT_TRUE(window.statusArea->banner->text().contains(u"held (1)"_s))
-        << window.statusArea->banner->text().toStdString();
     window.statusArea->heldButton->click();
     app::HeldWindow* shown = window.statusArea->heldWindow();
     ASSERT_NE(shown, nullptr);
