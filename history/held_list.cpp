@@ -31,7 +31,7 @@ std::vector<WaitingRow> waitingRows(const QString& dataFolder) {
             const QJsonObject row = id.value().toObject();
             WaitingRow waiting{
                 table.key(), id.key(), QDateTime::fromString(row.value(u"since"_s).toString(), Qt::ISODate), {}};
-            for (const QJsonValue& problem : row.value(u"problems"_s).toArray())
+            for (const QJsonValue problem : row.value(u"problems"_s).toArray())
                 waiting.problems.push_back({problem[u"field"_s].toString(), problem[u"reason"_s].toString()});
             rows.push_back(std::move(waiting));
         }
