@@ -104,6 +104,10 @@ void MainWindow::buildControls() {
     connect(statusArea->historyButton, &QPushButton::clicked, this, &MainWindow::showHistory);
     connect(statusArea->verifyButton, &QPushButton::clicked, this, &MainWindow::showVerify);
     connect(statusArea->checksButton, &QPushButton::clicked, this, &MainWindow::showInstallationChecks);
+    // A kind of run that starts failing, turns stale, holds rows or works again: a notification.
+    connect(statusArea, &StatusArea::alerted, this, [this](const QString& title, const QString& text, bool problem) {
+        if (tray) tray->notify(title, text, problem ? TrayIcon::State::failed : TrayIcon::State::idle);
+    });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

@@ -1,5 +1,7 @@
 #include "app/status_area.h"
 
+#include "app/held_window.h"
+#include "history/held_list.h"
 #include "sync/run_recorder.h"
 
 #include <QFileInfo>
@@ -7,6 +9,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "monitor/run_monitor.h"
+#include "sync/monitor_settings.h"
 
 namespace velka::app {
 
@@ -71,6 +76,11 @@ StatusArea::StatusArea(QWidget* parent) : QGroupBox(u"Status"_s, parent) {
     historyButton->setObjectName(u"history_button"_s);
     historyButton->setAutoDefault(false);
     buttonRow->addWidget(historyButton);
+    heldButton = new QPushButton(u"Held..."_s, this);
+    heldButton->setObjectName(u"held_button"_s);
+    heldButton->setAutoDefault(false);
+    connect(heldButton, &QPushButton::clicked, this, &StatusArea::showHeld);
+    buttonRow->addWidget(heldButton);
     verifyButton = new QPushButton(u"Verify..."_s, this);
     verifyButton->setObjectName(u"verify_button"_s);
     verifyButton->setAutoDefault(false);
@@ -80,22 +90,58 @@ StatusArea::StatusArea(QWidget* parent) : QGroupBox(u"Status"_s, parent) {
     checksButton->setAutoDefault(false);
     buttonRow->addWidget(checksButton);
     buttonRow->addStretch(1);
+    banner = newLine(u"status_banner"_s, this);
+    banner->setWordWrap(false);
+    banner->setStyleSheet(
+        u"QLabel { background: #fde8e8; color: #b00000; border: 1px solid #b00000; padding: 1px 6px; }"_s);
+    banner->hide();
+    buttonRow->addWidget(banner);
     column->addLayout(buttonRow);
+
+    monitoring_ = std::make_unique<monitor::MonitorScope>(
+        [](const QString& warning) { qWarning("%s", qPrintable(warning)); },
+        [this](const monitor::StateChange& change) {
+            const history::KindStatus& k = change.status;
+            const bool problem = k.state != history::KindState::ok;
+            Q_EMIT alerted(
+                u"%1 %2"_s.arg(sync::runTitle(k.kind), problem ? history::nameOf(k.state) : u"works again"_s),
+                problem ? k.reason : u"The last run succeeded."_s, problem);
+        });
 }
+
+StatusArea::~StatusArea() = default;
 
 QString StatusArea::countsText(const std::vector<history::ImportCounts>& imports) {
     QStringList parts;
-    for (const history::ImportCounts& i : imports) {
-        int incomplete = 0;
-        for (const auto& [reason, count] : i.incompleteReasons) incomplete += count;
-        parts << u"%1: %2 read, %3 created, %4 updated, %5 skipped, %6 incomplete"_s.arg(i.name)
-                     .arg(i.read)
-                     .arg(i.created)
-                     .arg(i.updated)
-                     .arg(i.skipped)
-                     .arg(incomplete);
-    }
+    for (const history::ImportCounts& i : imports)
+        parts << history::countsText(i, QString(), QString()).section(u'\n', 0, 0);
     return parts.join(u"; "_s);
+}
+
+QString StatusArea::bannerText(const std::vector<history::KindStatus>& kinds) {
+    QStringList parts;
+    for (const history::KindStatus& k : kinds) {
+        if (k.healthy() || k.state == history::KindState::never) continue;
+        QString part = u"%1 %2"_s.arg(sync::runTitle(k.kind), history::nameOf(k.state));
+        if (k.state == history::KindState::held) part += u" (%1)"_s.arg(k.heldRows);
+        parts << part;
+    }
+    return parts.isEmpty() ? QString() : u"<b>%1</b>"_s.arg(parts.join(u" · "_s).toHtmlEscaped());
+}
+
+QString StatusArea::bannerDetail(const std::vector<history::KindStatus>& kinds) {
+    QStringList lines;
+    for (const history::KindStatus& k : kinds)
+        if (!k.healthy() && k.state != history::KindState::never)
+            lines << u"%1: %2"_s.arg(sync::runTitle(k.kind), k.reason);
+    return lines.join(u"\n"_s);
+}
+
+void StatusArea::showHeld() {
+    if (!heldWindow_) heldWindow_ = new HeldWindow(dataFolder_, this);
+    heldWindow_->refresh();
+    heldWindow_->show();
+    heldWindow_->raise();
 }
 
 QString StatusArea::kindText(const history::KindStatus& status, const QDateTime& nextRun) {
@@ -148,21 +194,35 @@ QString StatusArea::connectionText(const StatusInputs& inputs) {
 
 void StatusArea::refresh(const StatusInputs& inputs) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    std::map<RunKind, int> intervals;  // statusOf only needs to know which timers are on
-    for (const auto& [kind, next] : inputs.nextTimedRun) intervals[kind] = 1;
+    dataFolder_ = QFileInfo(inputs.historyFile).absolutePath() + u"/"_s;
+    history::StatusSettings settings;
+    try {
+        settings = sync::monitorSettings(dataFolder_).status;
+    } catch (const velka::Error&) {
+        // velka.ini unreadable: the connection line says so; judge without timers.
+    }
     std::vector<history::KindStatus> kinds;
     QString problem;
+    std::vector<history::WaitingRow> held;
     try {
+        held = history::waitingRows(dataFolder_);
         if (QFileInfo::exists(inputs.historyFile)) {
             const history::RunHistory history(inputs.historyFile, history::RunHistory::Access::readOnly);
-            kinds = history::statusOf(history, intervals, now);
+            kinds = history::statusOf(history, held, settings, now);
         } else {
-            kinds = history::statusWithoutRuns(intervals, now);
+            kinds = history::statusWithoutRuns(held, settings, now);
         }
     } catch (const velka::Error& e) {
         problem = e.message();
-        kinds = history::statusWithoutRuns(intervals, now);
+        kinds = history::statusWithoutRuns({}, settings, now);
     }
+    const QString warning = bannerText(kinds);
+    banner->setText(warning);
+    banner->setToolTip(bannerDetail(kinds));
+    banner->setVisible(!warning.isEmpty());
+    // A kind turns stale with time alone: each refresh judges the states again for the alerts.
+    if (monitoring_ && QFileInfo::exists(inputs.historyFile)) monitoring_->monitor().check(dataFolder_);
+    heldButton->setText(held.empty() ? u"Held..."_s : u"Held (%1)..."_s.arg(static_cast<qsizetype>(held.size())));
     for (const history::KindStatus& status : kinds) {
         const auto next = inputs.nextTimedRun.find(status.kind);
         const QDateTime nextRun = next == inputs.nextTimedRun.end() ? QDateTime() : next->second;

@@ -38,6 +38,7 @@ const std::map<QString, CommandRule>& commands() {
         {u"demo"_s, {1, {}}},
         {u"history"_s, {0, {u"--last"_s, u"--failed"_s, u"--json"_s}}},
         {u"status"_s, {0, {u"--json"_s}}},
+        {u"held"_s, {0, {u"--json"_s}}},
         {u"verify"_s, {0, {u"--from"_s, u"--to"_s, u"--json"_s}}},
         {u"doctor"_s, {0, {u"--json"_s}}},
         {u"remember-sign-in"_s, {1, {}}},
@@ -204,8 +205,12 @@ Commands:
       --last N       at most N runs (default 20)
       --failed       only runs that failed or never ended
       --json         as JSON
-  status           per kind of run: the last run, the last successful run, the next timer
-                   run, a run in progress; exit code 1 when a kind needs attention
+  status           per kind of run its state (ok, failing, stale, never, held) with the
+                   reason, the last run, the last successful run, the next timer run; exit
+                   code 1 when a kind is failing or stale, 7 when rows are held or a kind
+                   never ran, 66 when the data folder or its velka.ini is missing
+      --json         as JSON
+  held             the POS rows held back: table, ID, field, reason, since when, tries
       --json         as JSON
   demo [FOLDER]    create demo databases in FOLDER (default ./demo) and sync them
   remember-sign-in USER

@@ -72,17 +72,21 @@ int reportRun(const sync::RunSummary& summary, TerminalUi& ui) {
 }
 
 int syncDocs(const SessionOptions& options, TerminalUi& ui) {
-    return withSession(options, ui, PosConnection::connect, [&](Session& s) {
-        ui.setStep(u"Sync docs"_s);
-        return reportRun(s.connector().syncDocuments(), ui);
-    });
+    return withSession(options, ui, PosConnection::connect,
+                       [&](Session& s) {
+                           ui.setStep(u"Sync docs"_s);
+                           return reportRun(s.connector().syncDocuments(), ui);
+                       },
+                       {history::RunKind::syncDocs});
 }
 
 int syncProducts(const SessionOptions& options, TerminalUi& ui) {
-    return withSession(options, ui, PosConnection::connect, [&](Session& s) {
-        ui.setStep(u"Sync products"_s);
-        return reportRun(s.connector().syncProducts(), ui);
-    });
+    return withSession(options, ui, PosConnection::connect,
+                       [&](Session& s) {
+                           ui.setStep(u"Sync products"_s);
+                           return reportRun(s.connector().syncProducts(), ui);
+                       },
+                       {history::RunKind::syncProducts});
 }
 
 int resetSync(const SessionOptions& options, TerminalUi& ui, bool assumeYes) {

@@ -1,7 +1,8 @@
 // The commands of velkaconnector-cli. Each returns the process exit code (ExitCode,
 // util/fatal_error.h): 0 when it succeeded, 1 when a run or the start-up failed (the message says
 // what to do), the code of a fatal condition the core reported (2 to 5); `history` and `status`
-// return 74 when the run history cannot be read, `status` 1 when a kind needs attention.
+// return 74 when the run history cannot be read, `status` 1 when a kind is failing or stale and
+// 7 when rows are held or a kind never ran; `status`, `history` and `held` 66 without a data folder.
 #pragma once
 
 #include "cli/session.h"
@@ -34,6 +35,7 @@ struct HistoryOptions {
 };
 int showHistory(const SessionOptions& options, TerminalUi& ui, const HistoryOptions& shown);
 int showStatus(const SessionOptions& options, TerminalUi& ui, bool json);
+int showHeld(const SessionOptions& options, TerminalUi& ui, bool json);
 
 // Remembers `user` as the ERP user this login signs in as, after checking it and the password
 // (read from stdin, without echo on a terminal) against the ERP's users. 0 when remembered or

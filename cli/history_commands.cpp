@@ -7,9 +7,12 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/with_session.h"
 #include "erp/startup_context.h"
+#include "history/held_list.h"
 #include "history/run_status.h"
 #include "sync/connector_settings.h"
+#include "sync/monitor_settings.h"
 #include "util/ini_file.h"
 
 namespace velka::cli {
@@ -19,10 +22,33 @@ using namespace velka::history;
 
 namespace {
 
-constexpr int jsonVersion = 1;
+// History and held: 2 adds the unchanged, incomplete and held counts and the held rows of a run.
+// Status: 2 adds the state of each kind with its reason, failures and held rows.
+constexpr int jsonVersion = 2;
 
 QString dataFolderOf(const SessionOptions& options, TerminalUi& ui) {
     return erp::StartupContext::system(startupOptions(options, ui)).programFolder;
+}
+
+// The data folder of `options`, checked: a folder that does not exist or holds no velka.ini has
+// nothing to report on, and saying "ok" about it would hide a wrong --home or a lost folder.
+class NoDataFolder : public velka::Error {
+public:
+    explicit NoDataFolder(QString message) : Error(u"ENoDataFolder"_s, std::move(message)) {}
+};
+
+QString checkedDataFolder(const SessionOptions& options, TerminalUi& ui) {
+    const QString folder = dataFolderOf(options, ui);
+    if (!QFileInfo(folder).isDir())
+        throw NoDataFolder(
+            u"The data folder %1 does not exist: check --home or $VELKA_HOME, or set the connector "
+            "up first."_s.arg(folder));
+    const QString settings = sync::ConnectorSettings::fileIn(folder);
+    if (!QFileInfo::exists(settings))
+        throw NoDataFolder(
+            u"The data folder %1 holds no settings (%2 is missing): check --home or $VELKA_HOME, or "
+            "set the connector up first."_s.arg(folder, settings));
+    return folder;
 }
 
 QJsonValue jsonTime(const QDateTime& time) {
@@ -35,6 +61,14 @@ QJsonObject jsonReasons(const std::map<QString, int>& reasons) {
     return object;
 }
 
+QJsonArray jsonHeldRows(const std::vector<HeldRowEntry>& rows) {
+    QJsonArray list;
+    for (const HeldRowEntry& row : rows)
+        list.append(QJsonObject{
+            {u"table"_s, row.table}, {u"id"_s, row.id}, {u"field"_s, row.field}, {u"reason"_s, row.reason}});
+    return list;
+}
+
 QJsonValue jsonRun(const RunRecord& r) {
     QJsonArray imports;
     for (const ImportCounts& i : r.imports)
@@ -43,8 +77,12 @@ QJsonValue jsonRun(const RunRecord& r) {
                                    {u"created"_s, i.created},
                                    {u"updated"_s, i.updated},
                                    {u"skipped"_s, i.skipped},
+                                   {u"unchanged"_s, i.unchanged},
+                                   {u"incomplete"_s, i.incomplete},
+                                   {u"held"_s, i.held},
                                    {u"skipped_reasons"_s, jsonReasons(i.skipReasons)},
-                                   {u"incomplete_reasons"_s, jsonReasons(i.incompleteReasons)}});
+                                   {u"incomplete_reasons"_s, jsonReasons(i.incompleteReasons)},
+                                   {u"held_rows"_s, jsonHeldRows(i.heldRows)}});
     return QJsonObject{
         {u"id"_s, r.id},
         {u"kind"_s, nameOf(r.kind)},
@@ -81,24 +119,22 @@ QString runText(const RunRecord& r) {
     return text;
 }
 
-// The timers of velka.ini, read without writing anything back.
+}  // namespace
+
 std::map<RunKind, int> timerMinutes(const QString& dataFolder) {
-    std::map<RunKind, int> minutes;
-    const IniDocument ini = LoadIniFile(sync::ConnectorSettings::fileIn(dataFolder));
-    auto add = [&](RunKind kind, const QString& key) {
-        if (const auto ms = sync::timerIntervalMs(ini.value(u"General"_s, key).value_or(QString())))
-            minutes[kind] = *ms / 60000;
-    };
-    add(RunKind::syncDocs, u"docs_time"_s);
-    add(RunKind::syncProducts, u"products_time"_s);
-    return minutes;
+    return sync::monitorSettings(dataFolder).status.intervals;
 }
+
+namespace {
 
 // Runs `body`; a history or settings file that cannot be read is reported and gives exit 74.
 template <typename Body>
 int reading(TerminalUi& ui, Body body) {
     try {
         return body();
+    } catch (const NoDataFolder& e) {
+        ui.message(Ui::Icon::error, e.message());
+        return exitStatus(ExitCode::noDataFolder);
     } catch (const velka::Error& e) {
         ui.message(Ui::Icon::error, e.message());
         return exitStatus(ExitCode::historyUnreadable);
@@ -109,7 +145,7 @@ int reading(TerminalUi& ui, Body body) {
 
 int showHistory(const SessionOptions& options, TerminalUi& ui, const HistoryOptions& shown) {
     return reading(ui, [&] {
-        const QString file = RunHistory::fileIn(dataFolderOf(options, ui));
+        const QString file = RunHistory::fileIn(checkedDataFolder(options, ui));
         std::vector<RunRecord> runs;
         if (QFileInfo::exists(file)) {
             const RunHistory history(file, RunHistory::Access::readOnly);
@@ -135,15 +171,61 @@ int showHistory(const SessionOptions& options, TerminalUi& ui, const HistoryOpti
     });
 }
 
+namespace {
+
+int statusExit(const std::vector<KindStatus>& kinds) {
+    bool broken = false;
+    bool waiting = false;
+    for (const KindStatus& k : kinds) {
+        if (k.healthy()) continue;
+        if (k.state == KindState::failing || k.state == KindState::stale)
+            broken = true;
+        else
+            waiting = true;
+    }
+    if (broken) return exitStatus(ExitCode::failed);
+    return exitStatus(waiting ? ExitCode::waiting : ExitCode::success);
+}
+
+QJsonValue jsonNumber(const std::optional<int>& value) { return value ? QJsonValue(*value) : QJsonValue(); }
+
+QString statusText(const KindStatus& k) {
+    QString text = u"%1 %2%3\n"_s.arg(nameOf(k.kind).leftJustified(14), nameOf(k.state).toUpper(),
+                                      k.reason.isEmpty() ? QString() : u": "_s + k.reason);
+    text += u"  last run:      %1\n"_s.arg(
+        k.lastRun
+            ? u"%1 %2 (%3)"_s.arg(localTime(k.lastRun->started), nameOf(k.lastRun->outcome), nameOf(k.lastRun->trigger))
+            : u"none"_s);
+    text += u"  last success:  %1\n"_s.arg(k.lastSuccess ? localTime(k.lastSuccess->started) : u"none"_s);
+    if (k.kind != RunKind::reset) {
+        text += u"  timer:         %1\n"_s.arg(
+            !k.intervalMinutes
+                ? u"off"_s
+                : u"every %1 min, next run %2"_s.arg(*k.intervalMinutes)
+                      .arg(k.nextRun.isValid() ? localTime(k.nextRun) : u"unknown (no timer run yet)"_s));
+        text += u"  stale after:   %1\n"_s.arg(k.staleAfter ? u"%1 min without a success"_s.arg(*k.staleAfter)
+                                                            : u"never judged (no timer, no alert_after_minutes)"_s);
+        if (k.heldRows > 0)
+            text += u"  held rows:     %1, the oldest since %2\n"_s.arg(k.heldRows).arg(localTime(k.oldestHeld));
+    }
+    text += u"  in progress:   %1\n"_s.arg(k.inProgress ? u"yes"_s : u"no"_s);
+    return text;
+}
+
+}  // namespace
+
 int showStatus(const SessionOptions& options, TerminalUi& ui, bool json) {
     return reading(ui, [&] {
-        const QString dataFolder = dataFolderOf(options, ui);
+        const QString dataFolder = checkedDataFolder(options, ui);
         const QString file = RunHistory::fileIn(dataFolder);
-        const auto minutes = timerMinutes(dataFolder);
+        const sync::MonitorSettings settings = sync::monitorSettings(dataFolder);
+        for (const QString& problem : settings.problems) ui.message(Ui::Icon::warning, problem);
+        const std::vector<WaitingRow> held = waitingRows(dataFolder);
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const std::vector<KindStatus> kinds =
-            QFileInfo::exists(file) ? statusOf(RunHistory(file, RunHistory::Access::readOnly), minutes, now)
-                                    : statusWithoutRuns(minutes, now);
+            QFileInfo::exists(file)
+                ? statusOf(RunHistory(file, RunHistory::Access::readOnly), held, settings.status, now)
+                : statusWithoutRuns(held, settings.status, now);
         const bool healthy = std::all_of(kinds.begin(), kinds.end(), [](const KindStatus& k) { return k.healthy(); });
 
         if (json) {
@@ -151,10 +233,18 @@ int showStatus(const SessionOptions& options, TerminalUi& ui, bool json) {
             for (const KindStatus& k : kinds)
                 list.append(QJsonObject{
                     {u"kind"_s, nameOf(k.kind)},
+                    {u"state"_s, nameOf(k.state)},
+                    {u"reason"_s, k.reason.isEmpty() ? QJsonValue() : QJsonValue(k.reason)},
                     {u"healthy"_s, k.healthy()},
-                    {u"problem"_s, k.problem.isEmpty() ? QJsonValue() : QJsonValue(k.problem)},
+                    {u"problem"_s, k.healthy() ? QJsonValue() : QJsonValue(k.reason)},
+                    {u"failures"_s, k.failures},
+                    {u"failing_since"_s, jsonTime(k.failingSince)},
+                    {u"last_error"_s, k.lastError.isEmpty() ? QJsonValue() : QJsonValue(k.lastError)},
+                    {u"held_rows"_s, k.heldRows},
+                    {u"oldest_held_since"_s, jsonTime(k.oldestHeld)},
+                    {u"stale_after_minutes"_s, jsonNumber(k.staleAfter)},
                     {u"in_progress"_s, k.inProgress},
-                    {u"timer_minutes"_s, k.intervalMinutes ? QJsonValue(*k.intervalMinutes) : QJsonValue()},
+                    {u"timer_minutes"_s, jsonNumber(k.intervalMinutes)},
                     {u"next_run"_s, jsonTime(k.nextRun)},
                     {u"last_run"_s, k.lastRun ? jsonRun(*k.lastRun) : QJsonValue()},
                     {u"last_success"_s, k.lastSuccess ? jsonRun(*k.lastSuccess) : QJsonValue()},
@@ -164,25 +254,64 @@ int showStatus(const SessionOptions& options, TerminalUi& ui, bool json) {
             printOut(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)));
         } else {
             QString text;
-            for (const KindStatus& k : kinds) {
-                text += u"%1 %2\n"_s.arg(nameOf(k.kind).leftJustified(14),
-                                         k.healthy() ? u"ok"_s : u"NEEDS ATTENTION: "_s + k.problem);
-                text += u"  last run:      %1\n"_s.arg(k.lastRun ? u"%1 %2 (%3)"_s.arg(localTime(k.lastRun->started),
-                                                                                       nameOf(k.lastRun->outcome),
-                                                                                       nameOf(k.lastRun->trigger))
-                                                                 : u"none"_s);
-                text += u"  last success:  %1\n"_s.arg(k.lastSuccess ? localTime(k.lastSuccess->started) : u"none"_s);
-                if (k.kind != RunKind::reset)
-                    text += u"  timer:         %1\n"_s.arg(
-                        !k.intervalMinutes
-                            ? u"off"_s
-                            : u"every %1 min, next run %2"_s.arg(*k.intervalMinutes)
-                                  .arg(k.nextRun.isValid() ? localTime(k.nextRun) : u"unknown (no timer run yet)"_s));
-                text += u"  in progress:   %1\n"_s.arg(k.inProgress ? u"yes"_s : u"no"_s);
-            }
+            for (const KindStatus& k : kinds) text += statusText(k);
             printOut(text);
         }
-        return exitStatus(healthy ? ExitCode::success : ExitCode::failed);
+        return statusExit(kinds);
+    });
+}
+
+int showHeld(const SessionOptions& options, TerminalUi& ui, bool json) {
+    return reading(ui, [&] {
+        const QString dataFolder = checkedDataFolder(options, ui);
+        const std::vector<WaitingRow> rows = waitingRows(dataFolder);
+        const QString file = RunHistory::fileIn(dataFolder);
+        // Every run of the row's kind that ended after it was first held tried it.
+        std::map<RunKind, std::vector<RunRecord>> runsOf;
+        if (!rows.empty() && QFileInfo::exists(file)) {
+            const RunHistory history(file, RunHistory::Access::readOnly);
+            for (const RunKind kind : {RunKind::syncDocs, RunKind::syncProducts})
+                runsOf[kind] = history.runs({.last = 0, .only = RunQuery::Only::all, .kind = kind});
+        }
+        auto tries = [&](const WaitingRow& row) {
+            int count = 0;
+            for (const RunRecord& r : runsOf[kindOfTable(row.table)])
+                if (r.finished() && r.outcome != RunOutcome::refused && r.ended >= row.since) ++count;
+            return count;
+        };
+        if (json) {
+            QJsonArray list;
+            for (const WaitingRow& row : rows) {
+                QJsonArray problems;
+                for (const HeldProblem& p : row.problems)
+                    problems.append(QJsonObject{{u"field"_s, p.field}, {u"reason"_s, p.reason}});
+                list.append(QJsonObject{{u"table"_s, row.table},
+                                        {u"id"_s, row.id},
+                                        {u"kind"_s, nameOf(kindOfTable(row.table))},
+                                        {u"since"_s, jsonTime(row.since)},
+                                        {u"tries"_s, tries(row)},
+                                        {u"problems"_s, problems}});
+            }
+            const QJsonObject root{
+                {u"version"_s, jsonVersion}, {u"held_file"_s, dataFolder + u"velka_held.json"_s}, {u"rows"_s, list}};
+            printOut(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)));
+            return exitStatus(ExitCode::success);
+        }
+        if (rows.empty()) {
+            printOut(u"No POS rows are held.\n"_s);
+            return exitStatus(ExitCode::success);
+        }
+        QString text;
+        for (const WaitingRow& row : rows) {
+            text += u"%1 %2  held since %3, tried %4 time(s) since\n"_s.arg(row.table, row.id, localTime(row.since))
+                        .arg(tries(row));
+            for (const HeldProblem& p : row.problems) text += u"    %1: %2\n"_s.arg(p.field, p.reason);
+        }
+        text +=
+            u"%1 row(s) held. Correct them in the POS as each reason says: the next run of their kind "
+            "imports them.\n"_s.arg(static_cast<qsizetype>(rows.size()));
+        printOut(text);
+        return exitStatus(ExitCode::success);
     });
 }
 

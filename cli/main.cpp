@@ -70,6 +70,7 @@ int main(int argc, char* argv[]) {
     if (command == u"watch"_s) return velka::cli::watch(options, ui, {line.now, watchMinuteMs()});
     if (command == u"history"_s) return velka::cli::showHistory(options, ui, {line.last, line.failedOnly, line.json});
     if (command == u"status"_s) return velka::cli::showStatus(options, ui, line.json);
+    if (command == u"held"_s) return velka::cli::showHeld(options, ui, line.json);
     if (command == u"doctor"_s) return velka::cli::doctor(options, ui, line.json);
     if (command == u"remember-sign-in"_s) return velka::cli::rememberSignIn(options, ui, line.erpUser);
     if (command == u"setup"_s) return velka::cli::setup(options, ui, line.setup);

@@ -1,10 +1,14 @@
 #include "cli/service_manager.h"
 
+#include "util/progress_beat.h"
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +46,32 @@ bool stderrIsJournal() {
     const qulonglong inode = stream.mid(colon + 1).toULongLong(&inodeOk);
     return deviceOk && inodeOk && device == static_cast<qulonglong>(st.st_dev) &&
            inode == static_cast<qulonglong>(st.st_ino);
+}
+
+std::int64_t watchdogPeriodMs() {
+    bool ok = false;
+    const qlonglong usec = qEnvironmentVariable("WATCHDOG_USEC").toLongLong(&ok);
+    if (!ok || usec <= 0) return 0;
+    const QByteArray pid = qgetenv("WATCHDOG_PID");
+    if (!pid.isEmpty() && pid.toLongLong() != static_cast<qlonglong>(::getpid())) return 0;
+    return std::max<std::int64_t>(1, usec / 1000);
+}
+
+ServiceWatchdog::ServiceWatchdog(std::int64_t periodMs) : periodMs_(periodMs) {
+    if (periodMs_ <= 0) return;
+    progressBeat();
+    thread_ = std::thread([this] {
+        const auto step = std::chrono::milliseconds(std::max<std::int64_t>(1, periodMs_ / 4));
+        while (!stop_.load()) {
+            if (monotonicNowMs() - lastProgressBeatMs() < periodMs_) notifyServiceManager("WATCHDOG=1");
+            std::this_thread::sleep_for(step);
+        }
+    });
+}
+
+ServiceWatchdog::~ServiceWatchdog() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace velka::cli

@@ -5,6 +5,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <thread>
 
 namespace velka::cli {
 
@@ -14,5 +18,27 @@ bool notifyServiceManager(const QByteArray& state);
 
 // True when $JOURNAL_STREAM names the device and inode of this process's standard error.
 bool stderrIsJournal();
+
+// The watchdog period systemd asks this process for (WATCHDOG_USEC, when WATCHDOG_PID is unset
+// or names this process), in milliseconds; 0 when none.
+std::int64_t watchdogPeriodMs();
+
+// Keeps systemd's watchdog fed while the program makes progress: a thread sends WATCHDOG=1 every
+// quarter period as long as the last sign of life (util/progress_beat.h: the event loop's turns,
+// every answered database call) is younger than the period. A call that never returns stops the
+// signs of life, the pings stop, and systemd ends the process and starts it again; the run it
+// was in stays on record as interrupted. Does nothing without a period.
+class ServiceWatchdog {
+public:
+    explicit ServiceWatchdog(std::int64_t periodMs);
+    ~ServiceWatchdog();
+    ServiceWatchdog(const ServiceWatchdog&) = delete;
+    ServiceWatchdog& operator=(const ServiceWatchdog&) = delete;
+
+private:
+    std::int64_t periodMs_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 }  // namespace velka::cli

@@ -9,6 +9,7 @@
 #include "cli/graceful_stop.h"
 #include "cli/service_manager.h"
 #include "cli/with_session.h"
+#include "util/progress_beat.h"
 #include "util/text.h"
 
 namespace velka::cli {
@@ -107,6 +108,11 @@ private:
                                                   : connector.syncProducts(history::RunTrigger::watch);
     }
 
+    static bool journaled() {
+        const monitor::RunMonitor* monitor = monitor::activeMonitor();
+        return monitor && monitor->lastRunJournaled();
+    }
+
     void report(KindTimer& t, const QDateTime& started, const sync::RunSummary& summary, bool refused) {
         const QString when = started.toString(u"yyyy-MM-dd HH:mm:ss"_s);
         const QString title = sync::runTitle(t.kind);
@@ -117,6 +123,8 @@ private:
         }
         if (summary.ok || summary.cancelled) {
             t.failures = 0;
+            // Under the journal the run's structured entry says it all.
+            if (journaled()) return;
             QStringList counts;
             for (const sync::ImportSummary& i : summary.imports)
                 counts << u"%1: %2 read, %3 created, %4 updated, %5 skipped"_s.arg(i.name)
@@ -133,6 +141,11 @@ private:
         const int longest = std::max(1, longestBackOffMinutes / t.minutes);
         const int wait = std::min(1 << std::min(t.failures - 1, 16), longest);
         t.ticksToSkip = wait - 1;
+        if (journaled()) {
+            ui_.line(Ui::Icon::error, u"%1 failed: %2 Next try in %3 min."_s.arg(title, oneLine(summary.error),
+                                                                                 QString::number(wait * t.minutes)));
+            return;
+        }
         // One arg() call: a "%" in the error text is never taken for a place holder.
         ui_.line(Ui::Icon::error, u"%1 error: %2 failed %3: %4 Next try in %5 min."_s.arg(
                                       when, title, took, oneLine(summary.error), QString::number(wait * t.minutes)));
@@ -150,45 +163,65 @@ private:
 int watch(const SessionOptions& options, TerminalUi& ui, const WatchOptions& watchOptions) {
     ui.setJournalPriorities(stderrIsJournal());
     ui.setProgressOnlyOnTerminal(true);
-    return withSession(options, ui, PosConnection::later, [&](Session& s) -> int {
-        sync::Connector& connector = s.connector();
-        const auto docsInterval = sync::timerIntervalMs(connector.settings.docsTimerMinutes);
-        const auto productsInterval = sync::timerIntervalMs(connector.settings.productsTimerMinutes);
-        if (!docsInterval && !productsInterval) {
-            ui.message(Ui::Icon::error, u"Both timers are off: set \"docs_time\" or \"products_time\" (minutes) in "_s +
-                                            sync::ConnectorSettings::fileIn(s.erp().sessionSettings().dataFolder) +
-                                            u"."_s);
-            return exitStatus(ExitCode::failed);
-        }
-        WatchLoop loop(s, ui, watchOptions.minuteMs);
-        if (docsInterval) loop.add(history::RunKind::syncDocs, *docsInterval / 60000);
-        if (productsInterval) loop.add(history::RunKind::syncProducts, *productsInterval / 60000);
+    return withSession(
+        options, ui, PosConnection::later,
+        [&](Session& s) -> int {
+            sync::Connector& connector = s.connector();
+            const auto docsInterval = sync::timerIntervalMs(connector.settings.docsTimerMinutes);
+            const auto productsInterval = sync::timerIntervalMs(connector.settings.productsTimerMinutes);
+            if (!docsInterval && !productsInterval) {
+                ui.message(Ui::Icon::error,
+                           u"Both timers are off: set \"docs_time\" or \"products_time\" (minutes) in "_s +
+                               sync::ConnectorSettings::fileIn(s.erp().sessionSettings().dataFolder) + u"."_s);
+                return exitStatus(ExitCode::failed);
+            }
+            WatchLoop loop(s, ui, watchOptions.minuteMs);
+            if (docsInterval) loop.add(history::RunKind::syncDocs, *docsInterval / 60000);
+            if (productsInterval) loop.add(history::RunKind::syncProducts, *productsInterval / 60000);
 
-        setGracefulStop(true);
-        QTimer stopPoll;
-        stopPoll.setInterval(200);
-        QObject::connect(&stopPoll, &QTimer::timeout, [&ui] {
-            if (!stopRequested()) return;
-            notifyServiceManager("STOPPING=1");
+            setGracefulStop(true);
+            QTimer stopPoll;
+            stopPoll.setInterval(200);
+            QObject::connect(&stopPoll, &QTimer::timeout, [&ui] {
+                if (!stopRequested()) return;
+                notifyServiceManager("STOPPING=1");
+                ui.line(Ui::Icon::information, u"%1 stopping on request"_s.arg(
+                                                   QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)));
+                QCoreApplication::quit();
+            });
+            stopPoll.start();
+            // A kind turns stale with time alone: its state is judged again every timer minute.
+            QTimer stateCheck;
+            stateCheck.setInterval(watchOptions.minuteMs);
+            const QString dataFolder = s.erp().sessionSettings().dataFolder;
+            QObject::connect(&stateCheck, &QTimer::timeout, [&dataFolder] {
+                if (monitor::RunMonitor* monitor = monitor::activeMonitor()) monitor->check(dataFolder);
+            });
+            stateCheck.start();
+            // The event loop's turns are signs of life for systemd's watchdog; so is every answered
+            // database call during a run.
+            const std::int64_t watchdogMs = watchdogPeriodMs();
+            QTimer alive;
+            alive.setInterval(static_cast<int>(std::max<std::int64_t>(1, watchdogMs / 4)));
+            QObject::connect(&alive, &QTimer::timeout, [] { progressBeat(); });
+            if (watchdogMs > 0) alive.start();
+            const ServiceWatchdog watchdog(watchdogMs);
+            loop.start(watchOptions.runAtOnce);
+
+            const QString every = u"Sync docs every %1, Sync products every %2"_s
+                                      .arg(docsInterval ? u"%1 min"_s.arg(*docsInterval / 60000) : u"(off)"_s)
+                                      .arg(productsInterval ? u"%1 min"_s.arg(*productsInterval / 60000) : u"(off)"_s);
             ui.line(Ui::Icon::information,
-                    u"%1 stopping on request"_s.arg(QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)));
-            QCoreApplication::quit();
-        });
-        stopPoll.start();
-        loop.start(watchOptions.runAtOnce);
-
-        const QString every = u"Sync docs every %1, Sync products every %2"_s
-                                  .arg(docsInterval ? u"%1 min"_s.arg(*docsInterval / 60000) : u"(off)"_s)
-                                  .arg(productsInterval ? u"%1 min"_s.arg(*productsInterval / 60000) : u"(off)"_s);
-        ui.line(Ui::Icon::information, u"%1 watching: %2%3. Ctrl+C or SIGTERM ends it after the current order."_s.arg(
-                                           QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s), every,
-                                           watchOptions.runAtOnce ? u", the first runs now"_s : QString()));
-        notifyServiceManager("READY=1\nSTATUS=Watching: " + every.toUtf8());
-        QCoreApplication::exec();
-        // Stopped on request: 0 whatever the runs did; a condition the core cannot go on after
-        // ends the command with its code.
-        return exitStatus(loop.fatal().value_or(ExitCode::success));
-    });
+                    u"%1 watching: %2%3. Ctrl+C or SIGTERM ends it after the current order."_s.arg(
+                        QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s), every,
+                        watchOptions.runAtOnce ? u", the first runs now"_s : QString()));
+            notifyServiceManager("READY=1\nSTATUS=Watching: " + every.toUtf8());
+            QCoreApplication::exec();
+            // Stopped on request: 0 whatever the runs did; a condition the core cannot go on after
+            // ends the command with its code.
+            return exitStatus(loop.fatal().value_or(ExitCode::success));
+        },
+        {history::RunKind::syncDocs, history::RunKind::syncProducts}, history::RunTrigger::watch);
 }
 
 }  // namespace velka::cli

@@ -4,7 +4,9 @@
 # ("#include \"sync/connector.h\"" in db/) names a file that is not on the path and fails to
 # compile. The order, lowest first:
 #
-#   util -> history, log, db -> schema, pos -> erp -> sync -> cli, app (and tools, tests)
+#   util -> history, log, db -> schema, pos -> erp -> sync -> monitor -> cli, app (and tools, tests)
+#
+# monitor/ alone links QtNetwork (the alerts): the core below it stays on QtCore and QtSql.
 #
 # velka_layer(<target> FOLDERS <folder...>): gives <target> the view of these source folders.
 function(velka_layer target)

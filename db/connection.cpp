@@ -1,9 +1,11 @@
 #include "db/connection.h"
 
+#include "db/call_deadline.h"
 #include "db/connection_impl.h"
 #include "db/fb_cursor.h"
 #include "db/fb_status.h"
 #include "db/sql_monitor.h"
+#include "util/progress_beat.h"
 
 #include <algorithm>
 
@@ -482,6 +484,52 @@ Connection::Connection(ConnectionParams params) : params_(std::move(params)), im
 
 Connection::~Connection() = default;
 
+namespace {
+
+// Seconds one call (a statement run, a cursor opened) may take before it is cancelled: 300, or
+// $VELKA_DB_CALL_TIMEOUT (0: no limit). Lock waits end by the transaction's own timeout well
+// within it.
+int callTimeoutSeconds() {
+    static const int seconds = [] {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue("VELKA_DB_CALL_TIMEOUT", &ok);
+        return ok && value >= 0 ? value : 300;
+    }();
+    return seconds;
+}
+
+// Runs one try of a call under the call limit: a call cancelled for taking too long fails with an
+// error that says so.
+template <class Body>
+auto limited(Connection::Impl& impl, const QString& sql, Body&& body) -> decltype(body()) {
+    const int seconds = callTimeoutSeconds();
+    const CallDeadline deadline(impl.client ? impl.client->master() : nullptr, impl.attachment, seconds);
+    try {
+        return body();
+    } catch (const DatabaseError& e) {
+        if (!deadline.expired()) throw;
+        throw DatabaseError(
+            DatabaseError::serverClass,
+            QStringLiteral("The database %1 did not answer within %2 s, so the call was cancelled (%3). Check the "
+                           "server's load and whether another program holds the rows this one writes; the next run "
+                           "tries again.")
+                .arg(impl.owner.params().connectString())
+                .arg(seconds)
+                .arg(e.message()),
+            sql, e.errorCode(), false);
+    }
+}
+
+// Each answered call is a sign of life for the watchdog of a service (util/progress_beat.h).
+struct ProgressOnReturn {
+    ProgressOnReturn() = default;
+    ProgressOnReturn(const ProgressOnReturn&) = delete;
+    ProgressOnReturn& operator=(const ProgressOnReturn&) = delete;
+    ~ProgressOnReturn() { progressBeat(); }
+};
+
+}  // namespace
+
 void Connection::raise(const DatabaseError& error) {
     if (onError) onError(*this, error);
     throw error;
@@ -498,11 +546,27 @@ void Connection::open() {
 
 void Connection::close() { impl_->detach(true); }
 
+bool Connection::dropIfLost() {
+    if (!isConnected() || impl_->userTransaction) return false;
+    try {
+        const std::unique_ptr<Cursor> cursor = impl_->openCursorOnce(QStringLiteral("select 1 from rdb$database"), {});
+        cursor->fetch();
+        return false;
+    } catch (const DatabaseError& e) {
+        // Any other error is the run's to meet and report.
+        if (!e.connectionLost()) return false;
+    }
+    impl_->detach(false);
+    return true;
+}
+
 bool Connection::isConnected() const { return impl_->attachment != nullptr; }
 
 int Connection::execute(const QString& sql, const Params& params) {
     try {
-        return impl_->withRecovery(sql, [&] { return impl_->executeOnce(sql, params); });
+        const ProgressOnReturn beat;
+        return impl_->withRecovery(
+            sql, [&] { return limited(*impl_, sql, [&] { return impl_->executeOnce(sql, params); }); });
     } catch (const DatabaseError& e) {
         raise(impl_->withCharsetAdvice(e));
     }
@@ -510,7 +574,9 @@ int Connection::execute(const QString& sql, const Params& params) {
 
 std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params& params) {
     try {
-        return impl_->withRecovery(sql, [&] { return impl_->openCursorOnce(sql, params); });
+        const ProgressOnReturn beat;
+        return impl_->withRecovery(
+            sql, [&] { return limited(*impl_, sql, [&] { return impl_->openCursorOnce(sql, params); }); });
     } catch (const DatabaseError& e) {
         raise(impl_->withCharsetAdvice(e));
     }

@@ -78,6 +78,11 @@ public:
     void open();
     void close();
     bool isConnected() const;
+    // Asks the server a cheap question ("select 1 from rdb$database") and, when the attachment
+    // is lost (a server restarted, a network that dropped it), lets it go, so that the caller
+    // connects again before its work instead of failing in its middle. True when it let one go.
+    // Asks nothing when not connected or inside the caller's transaction. Never raises.
+    bool dropIfLost();
 
     // Creates a new database with the default character set `characterSet` (embedded when
     // params.server is empty). Raises DatabaseError when it exists already or cannot be created.

@@ -14,7 +14,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int schemaVersion = 1;
+// 1: runs, their import counts and reasons. 2: the unchanged, incomplete and held counts, the
+// held rows of each run, and the states the alerts last told of.
+constexpr int schemaVersion = 2;
 constexpr int busyTimeoutMs = 10000;
 
 // Times are stored as UTC text that sorts as it reads: 2026-01-15T13:05:09.042Z.
@@ -54,7 +56,29 @@ const QStringList& schema() {
               reason TEXT NOT NULL,
               count INTEGER NOT NULL))"_s,
         u"CREATE INDEX IF NOT EXISTS run_reasons_run ON run_reasons (run_id)"_s,
-        u"PRAGMA user_version = %1"_s.arg(schemaVersion),
+    };
+    return statements;
+}
+
+// What version 2 adds to a file of version 1 (or to the tables just made).
+const QStringList& migrationTo2() {
+    static const QStringList statements{
+        u"ALTER TABLE run_imports ADD COLUMN unchanged INTEGER NOT NULL DEFAULT 0"_s,
+        u"ALTER TABLE run_imports ADD COLUMN incomplete INTEGER NOT NULL DEFAULT 0"_s,
+        u"ALTER TABLE run_imports ADD COLUMN held INTEGER NOT NULL DEFAULT 0"_s,
+        uR"(CREATE TABLE IF NOT EXISTS run_held (
+              run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,
+              position INTEGER NOT NULL,
+              table_name TEXT NOT NULL,
+              row_id TEXT NOT NULL,
+              field TEXT NOT NULL,
+              reason TEXT NOT NULL))"_s,
+        u"CREATE INDEX IF NOT EXISTS run_held_run ON run_held (run_id)"_s,
+        uR"(CREATE TABLE IF NOT EXISTS alert_states (
+              kind TEXT PRIMARY KEY,
+              state TEXT NOT NULL,
+              reason TEXT,
+              changed TEXT NOT NULL))"_s,
     };
     return statements;
 }
@@ -90,11 +114,19 @@ RunHistory::RunHistory(const QString& file, Access access, ProcessIdentity self)
             exec(u"BEGIN IMMEDIATE"_s);
             try {
                 for (const QString& statement : schema()) exec(statement);
+                version_ = readVersion();
+                if (version_ < 2) {
+                    for (const QString& statement : migrationTo2()) exec(statement);
+                    exec(u"PRAGMA user_version = %1"_s.arg(schemaVersion));
+                    version_ = schemaVersion;
+                }
                 exec(u"COMMIT"_s);
             } catch (...) {
                 QSqlQuery(db).exec(u"ROLLBACK"_s);
                 throw;
             }
+        } else {
+            version_ = readVersion();
         }
     } catch (...) {
         QSqlDatabase::database(connection_, false).close();
@@ -112,6 +144,12 @@ void RunHistory::fail(const QString& what, const QString& cause) const {
     throw HistoryError(
         u"The run history %1 %2: %3. Runs go on; check that the folder exists and that this user "
         "may write in it."_s.arg(file_, what, cause.trimmed()));
+}
+
+int RunHistory::readVersion() const {
+    QSqlQuery query(QSqlDatabase::database(connection_, false));
+    if (!query.exec(u"PRAGMA user_version"_s) || !query.next()) fail(u"cannot be read"_s, query.lastError().text());
+    return query.value(0).toInt();
 }
 
 void RunHistory::exec(const QString& sql) const {
@@ -182,8 +220,12 @@ void RunHistory::finish(qint64 id, RunOutcome outcome, const QDateTime& ended, c
 
             QSqlQuery counts(db);
             counts.prepare(
-                u"INSERT INTO run_imports (run_id, position, name, read, created, updated, skipped) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?)"_s);
+                u"INSERT INTO run_imports (run_id, position, name, read, created, updated, skipped, unchanged, "
+                "incomplete, held) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+            QSqlQuery held(db);
+            held.prepare(
+                u"INSERT INTO run_held (run_id, position, table_name, row_id, field, reason) "
+                "VALUES (?, ?, ?, ?, ?, ?)"_s);
             QSqlQuery reasons(db);
             reasons.prepare(
                 u"INSERT INTO run_reasons (run_id, position, kind, reason, count) VALUES (?, ?, ?, ?, ?)"_s);
@@ -191,9 +233,16 @@ void RunHistory::finish(qint64 id, RunOutcome outcome, const QDateTime& ended, c
                 const ImportCounts& import = imports[static_cast<size_t>(position)];
                 for (const QVariant& value :
                      {QVariant(id), QVariant(position), QVariant(import.name), QVariant(import.read),
-                      QVariant(import.created), QVariant(import.updated), QVariant(import.skipped)})
+                      QVariant(import.created), QVariant(import.updated), QVariant(import.skipped),
+                      QVariant(import.unchanged), QVariant(import.incomplete), QVariant(import.held)})
                     counts.addBindValue(value);
                 run(counts, failed);
+                for (const HeldRowEntry& row : import.heldRows) {
+                    for (const QVariant& value : {QVariant(id), QVariant(position), QVariant(row.table),
+                                                  QVariant(row.id), QVariant(row.field), QVariant(row.reason)})
+                        held.addBindValue(value);
+                    run(held, failed);
+                }
                 auto addReasons = [&](const QString& kind, const std::map<QString, int>& list) {
                     for (const auto& [reason, count] : list) {
                         for (const QVariant& value :
@@ -289,10 +338,18 @@ std::vector<RunRecord> RunHistory::runs(const RunQuery& request) const {
         if (problemsOnly && request.last > 0 && static_cast<int>(records.size()) == request.last) break;
     }
 
+    // A file of version 1 (opened read-only by this program) has no unchanged, incomplete and held
+    // counts and no held rows: they read as 0.
+    const bool counts2 = version_ >= 2;
     QSqlQuery imports(db);
-    imports.prepare(
-        u"SELECT position, name, read, created, updated, skipped FROM run_imports WHERE run_id = ? "
-        "ORDER BY position"_s);
+    imports.prepare(counts2 ? u"SELECT position, name, read, created, updated, skipped, unchanged, incomplete, held "
+                              "FROM run_imports WHERE run_id = ? ORDER BY position"_s
+                            : u"SELECT position, name, read, created, updated, skipped, 0, 0, 0 "
+                              "FROM run_imports WHERE run_id = ? ORDER BY position"_s);
+    QSqlQuery held(db);
+    if (counts2)
+        held.prepare(
+            u"SELECT position, table_name, row_id, field, reason FROM run_held WHERE run_id = ? ORDER BY rowid"_s);
     QSqlQuery reasons(db);
     reasons.prepare(u"SELECT position, kind, reason, count FROM run_reasons WHERE run_id = ?"_s);
     for (RunRecord& r : records) {
@@ -305,7 +362,20 @@ std::vector<RunRecord> RunHistory::runs(const RunQuery& request) const {
             counts.created = imports.value(3).toInt();
             counts.updated = imports.value(4).toInt();
             counts.skipped = imports.value(5).toInt();
+            counts.unchanged = imports.value(6).toInt();
+            counts.incomplete = imports.value(7).toInt();
+            counts.held = imports.value(8).toInt();
             r.imports.push_back(std::move(counts));
+        }
+        if (counts2) {
+            held.addBindValue(r.id);
+            if (!held.exec()) fail(u"cannot be read"_s, held.lastError().text());
+            while (held.next()) {
+                const auto position = static_cast<size_t>(held.value(0).toInt());
+                if (position >= r.imports.size()) continue;
+                r.imports[position].heldRows.push_back({held.value(1).toString(), held.value(2).toString(),
+                                                        held.value(3).toString(), held.value(4).toString()});
+            }
         }
         reasons.addBindValue(r.id);
         if (!reasons.exec()) fail(u"cannot be read"_s, reasons.lastError().text());
@@ -318,6 +388,44 @@ std::vector<RunRecord> RunHistory::runs(const RunQuery& request) const {
         }
     }
     return records;
+}
+
+std::map<RunKind, AlertedState> RunHistory::alertedStates() const {
+    std::map<RunKind, AlertedState> states;
+    if (version_ < 2) return states;
+    QSqlQuery query(QSqlDatabase::database(connection_, false));
+    if (!query.exec(u"SELECT kind, state, reason, changed FROM alert_states"_s))
+        fail(u"cannot be read"_s, query.lastError().text());
+    while (query.next())
+        if (const auto kind = runKindNamed(query.value(0).toString()))
+            states[*kind] = {query.value(1).toString(), query.value(2).toString(), timeStored(query.value(3))};
+    return states;
+}
+
+bool RunHistory::changeAlertedState(RunKind kind, const AlertedState& state) {
+    const auto failed = [this](const QString& cause) { fail(u"cannot be written"_s, cause); };
+    bool changed = false;
+    writing(
+        connection_,
+        [&](QSqlDatabase& db) {
+            QSqlQuery current(db);
+            current.prepare(u"SELECT state FROM alert_states WHERE kind = ?"_s);
+            current.addBindValue(nameOf(kind));
+            run(current, failed);
+            const QString before = current.next() ? current.value(0).toString() : QString();
+            current.finish();
+            if (before == state.state) return;
+            QSqlQuery upsert(db);
+            upsert.prepare(u"INSERT OR REPLACE INTO alert_states (kind, state, reason, changed) VALUES (?, ?, ?, ?)"_s);
+            upsert.addBindValue(nameOf(kind));
+            upsert.addBindValue(state.state);
+            upsert.addBindValue(state.reason);
+            upsert.addBindValue(storedTime(state.changed));
+            run(upsert, failed);
+            changed = true;
+        },
+        failed);
+    return changed;
 }
 
 }  // namespace velka::history

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,14 @@ struct RunQuery {
     int last = 20;                                 // at most this many, newest first; 0: all
     Only only = Only::all;
     std::optional<RunKind> kind = std::nullopt;
+};
+
+// The state of a kind the alerts last told of ("ok", "failing", ...), kept so that several
+// processes on one folder alert once per change, not once each.
+struct AlertedState {
+    QString state;
+    QString reason;
+    QDateTime changed;  // UTC
 };
 
 class RunHistory {
@@ -68,13 +77,21 @@ public:
     // Records newest first; those without an end say running or interrupted.
     std::vector<RunRecord> runs(const RunQuery& query) const;
 
+    // The states last alerted, per kind; none for a kind never alerted.
+    std::map<RunKind, AlertedState> alertedStates() const;
+    // Stores `state` for `kind` unless it is already the stored one; true when it changed. One
+    // transaction: of two processes that see the same change, one alone gets true.
+    bool changeAlertedState(RunKind kind, const AlertedState& state);
+
 private:
     void exec(const QString& sql) const;
+    int readVersion() const;
     [[noreturn]] void fail(const QString& what, const QString& cause) const;
 
     QString file_;
     QString connection_;
     ProcessIdentity self_;
+    int version_ = 0;  // of the file's tables (PRAGMA user_version)
 };
 
 }  // namespace velka::history

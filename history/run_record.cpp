@@ -1,5 +1,7 @@
 #include "history/run_record.h"
 
+#include <set>
+
 namespace velka::history {
 
 using namespace Qt::Literals::StringLiterals;
@@ -47,17 +49,29 @@ std::optional<RunTrigger> runTriggerNamed(const QString& name) {
     return std::nullopt;
 }
 
+int distinctHeldRows(const std::vector<HeldRowEntry>& rows) {
+    std::set<std::pair<QString, QString>> distinct;
+    for (const HeldRowEntry& row : rows) distinct.emplace(row.table, row.id);
+    return static_cast<int>(distinct.size());
+}
+
 QString countsText(const ImportCounts& counts, const QString& indent, const QString& reasonIndent) {
-    QString text = QStringLiteral("%1%2: %3 read, %4 created, %5 updated, %6 skipped\n")
-                       .arg(indent, counts.name)
-                       .arg(counts.read)
-                       .arg(counts.created)
-                       .arg(counts.updated)
-                       .arg(counts.skipped);
+    QString text =
+        QStringLiteral("%1%2: %3 read, %4 created, %5 updated, %6 unchanged, %7 skipped, %8 incomplete, %9 held\n")
+            .arg(indent, counts.name)
+            .arg(counts.read)
+            .arg(counts.created)
+            .arg(counts.updated)
+            .arg(counts.unchanged)
+            .arg(counts.skipped)
+            .arg(counts.incomplete)
+            .arg(counts.held);
     for (const auto& [reason, count] : counts.skipReasons)
         text += QStringLiteral("%1skipped %2: %3\n").arg(reasonIndent).arg(count).arg(reason);
     for (const auto& [reason, count] : counts.incompleteReasons)
         text += QStringLiteral("%1incomplete %2: %3\n").arg(reasonIndent).arg(count).arg(reason);
+    for (const HeldRowEntry& row : counts.heldRows)
+        text += QStringLiteral("%1held %2 %3 (%4): %5\n").arg(reasonIndent, row.table, row.id, row.field, row.reason);
     return text;
 }
 

@@ -29,6 +29,18 @@ std::optional<RunTrigger> runTriggerNamed(const QString& name);
 
 inline constexpr RunKind allRunKinds[] = {RunKind::syncDocs, RunKind::syncProducts, RunKind::reset};
 
+// A POS row held back by a run: one entry per problem of the row.
+struct HeldRowEntry {
+    QString table;   // the POS table, "ORDERS"
+    QString id;      // the POS row's ID
+    QString field;   // the POS field (and the ERP column it goes to)
+    QString reason;  // what is wrong with it and what to do
+
+    bool operator==(const HeldRowEntry&) const = default;
+};
+
+// The counts of one import. They add up: read = created + updated + unchanged + skipped + held.
+// `incomplete` rows are among the created and updated ones.
 struct ImportCounts {
     QString name;  // "customers", "orders", "products", ...
     int read = 0;
@@ -37,13 +49,20 @@ struct ImportCounts {
     int skipped = 0;
     std::map<QString, int> skipReasons;        // reason -> rows not imported
     std::map<QString, int> incompleteReasons;  // reason -> rows imported incompletely
+    int unchanged = 0;                         // read again, the ERP already holding them as they are
+    int incomplete = 0;                        // rows imported incompletely
+    int held = 0;                              // distinct rows held back
+    std::vector<HeldRowEntry> heldRows{};
 
     bool operator==(const ImportCounts&) const = default;
 };
 
-// The counts as the history shows them: "name: n read, n created, n updated, n skipped" after
-// `indent`, then a line per skip and incomplete reason after `reasonIndent`; each line ends
-// with a newline.
+// The distinct (table, id) among `rows`.
+int distinctHeldRows(const std::vector<HeldRowEntry>& rows);
+
+// The counts as the history shows them: "name: n read, n created, n updated, n unchanged,
+// n skipped, n incomplete, n held" after `indent`, then a line per skip and incomplete reason and
+// per held row after `reasonIndent`; each line ends with a newline.
 QString countsText(const ImportCounts& counts, const QString& indent, const QString& reasonIndent);
 
 struct RunRecord {

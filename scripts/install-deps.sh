@@ -8,6 +8,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev          # QtCore for the core, QtWidgets for the desktop program
   libqt6sql6-sqlite               # the SQLite driver of QtSql: the run history
+  libsystemd-dev                  # the journal entries and the watchdog of the service
   firebird-dev                    # firebird/Interface.h (the OO API of the client)
   firebird3.0-server-core         # the client library with the embedded engine
   firebird3.0-utils               # isql-fb, gstat: handy for looking at databases by hand

@@ -144,6 +144,10 @@ void Connector::recordFailedRun(history::RunKind kind, history::RunTrigger trigg
 
 void Connector::reconnect() {
     db::Connection& erpDatabase = env_.erp.erpDatabase;
+    // A cheap question to each server first: a connection a restarted server dropped is made
+    // again below, so the run goes through instead of failing one tick per database.
+    erpDatabase.dropIfLost();
+    posDatabase.dropIfLost();
     if (!erpDatabase.isConnected()) {
         try {
             erpDatabase.open();

@@ -92,8 +92,8 @@ void checkLastRuns(const QString& dataFolder, const QDateTime& now, Installation
     const QString file = RunHistory::fileIn(dataFolder);
     std::vector<KindStatus> kinds;
     try {
-        kinds = QFileInfo::exists(file) ? statusOf(RunHistory(file, RunHistory::Access::readOnly), {}, now)
-                                        : statusWithoutRuns({}, now);
+        kinds = QFileInfo::exists(file) ? statusOf(RunHistory(file, RunHistory::Access::readOnly), {}, {}, now)
+                                        : statusWithoutRuns({}, {}, now);
     } catch (const HistoryError& e) {
         report.add(u"Run history"_s, CheckLevel::warn, e.message(),
                    u"move %1 aside; the next run starts a new history"_s.arg(file));

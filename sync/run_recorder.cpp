@@ -1,5 +1,7 @@
 #include "sync/run_recorder.h"
 
+#include <vector>
+
 #include "sync/connector_settings.h"
 #include "util/ini_file.h"
 #include "util/ui.h"
@@ -19,28 +21,47 @@ history::RunOutcome outcomeOf(const RunSummary& summary) {
     return summary.cancelled ? history::RunOutcome::stopped : history::RunOutcome::failed;
 }
 
-std::vector<history::ImportCounts> countsOf(const RunSummary& summary) {
-    std::vector<history::ImportCounts> counts;
-    for (const ImportSummary& i : summary.imports)
-        // An import that a failed or stopped run never reached has no name and nothing to keep.
-        if (!i.name.isEmpty())
-            counts.push_back({i.name, i.read, i.created, i.updated, i.skipped, i.skipReasons, i.notes});
-    return counts;
-}
-
-// "customers: 3 read, 1 created, 0 updated, 0 skipped; orders: ..."
+// "customers: 3 read, 1 created, 0 updated, 0 unchanged, 0 skipped, 0 incomplete, 0 held; orders: ..."
 QString countsText(const RunSummary& summary) {
     QStringList parts;
-    for (const ImportSummary& i : summary.imports)
-        parts << u"%1: %2 read, %3 created, %4 updated, %5 skipped"_s.arg(i.name)
-                     .arg(i.read)
-                     .arg(i.created)
-                     .arg(i.updated)
-                     .arg(i.skipped);
+    for (const history::ImportCounts& i : importCounts(summary))
+        parts << history::countsText(i, QString(), QString()).section(u'\n', 0, 0);
     return parts.join(u"; "_s);
 }
 
+std::vector<RunObserver*>& observers() {
+    static std::vector<RunObserver*> list;
+    return list;
+}
+
+RunObserver* currentObserver() { return observers().empty() ? nullptr : observers().back(); }
+
 }  // namespace
+
+void addRunObserver(RunObserver* observer) { observers().push_back(observer); }
+void removeRunObserver(RunObserver* observer) { std::erase(observers(), observer); }
+
+std::vector<history::ImportCounts> importCounts(const RunSummary& summary) {
+    std::vector<history::ImportCounts> counts;
+    for (const ImportSummary& i : summary.imports) {
+        // An import that a failed or stopped run never reached has no name and nothing to keep.
+        if (i.name.isEmpty()) continue;
+        history::ImportCounts c;
+        c.name = i.name;
+        c.read = i.read;
+        c.created = i.created;
+        c.updated = i.updated;
+        c.skipped = i.skipped;
+        c.skipReasons = i.skipReasons;
+        c.incompleteReasons = i.notes;
+        c.unchanged = i.unchanged;
+        for (const auto& [reason, count] : i.notes) c.incomplete += count;
+        for (const HeldRowReport& row : i.held) c.heldRows.push_back({row.table, row.id, row.field, row.reason});
+        c.held = history::distinctHeldRows(c.heldRows);
+        counts.push_back(std::move(c));
+    }
+    return counts;
+}
 
 QString runTitle(history::RunKind kind) {
     switch (kind) {
@@ -109,6 +130,7 @@ qint64 RunRecorder::started(history::RunKind kind, history::RunTrigger trigger) 
     log(u"%1|started by %2|%3"_s.arg(runTitle(kind), history::nameOf(trigger), runStartedTag));
     qint64 id = 0;
     writing([&](history::RunHistory& h) { id = h.begin(kind, trigger, now_()); });
+    if (RunObserver* observer = currentObserver()) observer->runStarted(cur_, kind, trigger);
     return id;
 }
 
@@ -122,14 +144,19 @@ void RunRecorder::finished(qint64 id, history::RunKind kind, history::RunTrigger
     writing([&](history::RunHistory& h) {
         // The start could not be recorded: the whole run is recorded at its end.
         if (id == 0) id = h.begin(kind, trigger, now_().addMSecs(-summary.durationMs));
-        h.finish(id, outcome, now_(), countsOf(summary), summary.ok ? QString() : summary.error);
+        h.finish(id, outcome, now_(), importCounts(summary), summary.ok ? QString() : summary.error);
         h.prune(retention(), now_());
     });
+    if (RunObserver* observer = currentObserver())
+        observer->runEnded({cur_, id, kind, trigger, outcome, summary.durationMs, importCounts(summary),
+                            summary.ok ? QString() : summary.error});
 }
 
 void RunRecorder::recordRefused(history::RunKind kind, history::RunTrigger trigger, const QString& reason) {
     log(u"%1|refused (%2): %3|%4"_s.arg(runTitle(kind), history::nameOf(trigger), reason, runEndedTag));
     writing([&](history::RunHistory& h) { h.recordRefused(kind, trigger, now_(), reason); });
+    if (RunObserver* observer = currentObserver())
+        observer->runEnded({cur_, 0, kind, trigger, history::RunOutcome::refused, 0, {}, reason});
 }
 
 }  // namespace velka::sync

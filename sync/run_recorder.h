@@ -19,6 +19,30 @@ class Ui;
 
 namespace velka::sync {
 
+// A run as the recorder saw it end: what the alerts, the metrics and the journal are told.
+struct EndedRun {
+    QString dataFolder;
+    qint64 id = 0;  // its record; 0 when the history could not be written
+    history::RunKind kind = history::RunKind::syncDocs;
+    history::RunTrigger trigger = history::RunTrigger::command;
+    history::RunOutcome outcome = history::RunOutcome::succeeded;
+    qint64 durationMs = 0;
+    std::vector<history::ImportCounts> imports;
+    QString error;
+};
+
+// Hears of every run that a RunRecorder of this process records. Installed by a front end
+// (setRunObserver) for as long as it lives; its calls never throw.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    virtual void runStarted(const QString& dataFolder, history::RunKind kind, history::RunTrigger trigger) = 0;
+    virtual void runEnded(const EndedRun& run) = 0;
+};
+// Installs `observer` until it is removed; the one installed last hears of the runs alone.
+void addRunObserver(RunObserver* observer);
+void removeRunObserver(RunObserver* observer);
+
 class RunRecorder {
 public:
     using LogLine = std::function<void(const QString& entry)>;
@@ -62,6 +86,9 @@ private:
     std::unique_ptr<history::RunHistory> history_;
     bool problemReported_ = false;
 };
+
+// The counts of a run's imports as the history keeps them (held rows counted once per row).
+std::vector<history::ImportCounts> importCounts(const RunSummary& summary);
 
 // The readable name of a run kind in the log and on a terminal: "Sync docs", "Sync products",
 // "Reset sync".

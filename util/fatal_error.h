@@ -15,7 +15,9 @@ enum class ExitCode : int {
     databaseAccount = 4,    // wrong or missing ERP database user name or password
     databaseUpgrade = 5,    // the ERP database lacks a table, column or generator
     notCompared = 6,        // verify: the comparison could not be made (1 there: something differs)
+    waiting = 7,            // status: rows are held or a kind never ran, nothing fails (1 there: failing or stale)
     usage = 64,             // the command line is wrong (CLI)
+    noDataFolder = 66,      // status, history, held: the data folder does not exist or holds no velka.ini (CLI)
     historyUnreadable = 74  // the run history cannot be read (CLI)
 };
 

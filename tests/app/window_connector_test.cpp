@@ -2,6 +2,7 @@
 // embedded engine: the first start, a port that is no number, an unreachable POS server, an
 // ERP database that is not open, and the two runs started from the buttons.
 #include "app/connector_link.h"
+#include "app/held_window.h"
 #include "app/main_window.h"
 #include "app/qt_ui.h"
 #include "app/status_area.h"
@@ -9,6 +10,7 @@
 #include "history/run_history.h"
 #include "schema/schema.h"
 #include "sync/connector.h"
+#include "sync/held_rows.h"
 #include "tests/app/gui_test_support.h"
 #include "tests/support/erp_datasets_test_access.h"
 #include "tests/support/scratch_dir.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace velka::test {
 namespace {
@@ -191,9 +194,17 @@ TEST_F(WindowConnectorTest, ATimedRunThatFailsIsShownInTheStatusAreaAndTheHistor
     setKey(u"dbdatabase"_s, dataFolder + u"missing-pos.fdb"_s);
     window.activate();
     ui.messages.clear();
+    QStringList alerts;
+    QObject::connect(window.statusArea, &app::StatusArea::alerted,
+                     [&alerts](const QString& title, const QString&, bool) { alerts << title; });
     window.docsTimerTick();
     window.docsTimerTick();
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u"\n"_s).toStdString();
+    ASSERT_EQ(alerts.size(), 1) << "told once on entering failing, not at the second failed tick";
+    EXPECT_TRUE(alerts[0].contains(u"failing"_s)) << alerts[0].toStdString();
+    EXPECT_TRUE(window.statusArea->banner->isVisibleTo(&window));
+    EXPECT_TRUE(window.statusArea->banner->text().contains(u"Sync docs failing"_s))
+        << window.statusArea->banner->text().toStdString();
 
     const auto runs = history::RunHistory(history::RunHistory::fileIn(dataFolder)).runs({.last = 0});
     ASSERT_EQ(runs.size(), 2u);
@@ -204,6 +215,26 @@ TEST_F(WindowConnectorTest, ATimedRunThatFailsIsShownInTheStatusAreaAndTheHistor
     const QString shown = window.statusArea->docsLine->text();
     EXPECT_TRUE(shown.contains(u"failed"_s)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(u"POS"_s)) << shown.toStdString();
+}
+
+TEST_F(WindowConnectorTest, HeldRowsShowInTheStatusAreaAndTheHeldWindow) {
+    window.activate();
+    {
+        sync::HeldRows held(dataFolder);
+        held.hold(u"ORDERS"_s, u"4711"_s, {{u"COMMENTS (sxolia)"_s, u"too long for the ERP: shorten it in the POS"_s}},
+                  QDateTime::currentDateTime());
+    }
+    window.refreshStatus();
+    EXPECT_EQ(window.statusArea->heldButton->text(), u"Held (1)..."_s);
+    window.statusArea->heldButton->click();
+    app::HeldWindow* shown = window.statusArea->heldWindow();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->rowList->topLevelItemCount(), 1);
+    const QTreeWidgetItem* row = shown->rowList->topLevelItem(0);
+    EXPECT_EQ(row->text(0), u"ORDERS"_s);
+    EXPECT_EQ(row->text(1), u"4711"_s);
+    EXPECT_TRUE(row->text(4).contains(u"shorten it"_s));
+    shown->close();
 }
 
 // The window with its real Ui: the wait panel names the step, counts the rows, and its Cancel

@@ -14,8 +14,8 @@ namespace velka::test {
 
 class DemoFolder {
 public:
-    // `nullPercent` 0: no NULL where the POS allows one, so every order goes in whole.
-    explicit DemoFolder(int orders = 20, int nullPercent = 5) {
+    // `nullPercent`: of the POS values left empty (an order without a date is held).
+    explicit DemoFolder(int orders = 20, int nullPercent = tools::PosDataOptions{}.nullPercent) {
         tools::PosDataOptions data;
         data.nullPercent = nullPercent;
         data.customers = 12;

@@ -22,7 +22,8 @@ QString today() { return QDate::currentDate().toString(u"M/d/yy"_s); }
 
 class CliHistoryTest : public ::testing::Test {
 protected:
-    explicit CliHistoryTest(int orders = 20) : demo(orders) {}
+    // No empty POS values: no row is held, so a kind that works is ok.
+    explicit CliHistoryTest(int orders = 20) : demo(orders, 0) {}
 
     CliResult cli(QStringList arguments) {
         arguments.prepend(demo.path());
@@ -84,10 +85,12 @@ TEST_F(CliHistoryTest, EveryCommandLeavesARecordAndStatusSaysWhenAKindFailed) {
 
 TEST(CliHistoryFileTest, AHistoryThatCannotBeReadExits74AndAMissingOneIsEmpty) {
     ScratchDir empty;
+    writeFileBytes(empty.file(u"velka.ini"_s), "[General]\n");
     const CliResult none = runCli({u"--home"_s, empty.path(), u"history"_s}, cliEnvironment(empty.path()));
     EXPECT_EQ(none.exitCode, 0);
     EXPECT_TRUE(none.out.contains(u"No runs recorded yet"_s));
-    EXPECT_EQ(runCli({u"--home"_s, empty.path(), u"status"_s}, cliEnvironment(empty.path())).exitCode, 0);
+    EXPECT_EQ(runCli({u"--home"_s, empty.path(), u"status"_s}, cliEnvironment(empty.path())).exitCode, 7)
+        << "the syncs never ran";
 
     writeFileBytes(history::RunHistory::fileIn(empty.path()), "not a database, only text");
     const CliResult broken = runCli({u"--home"_s, empty.path(), u"history"_s}, cliEnvironment(empty.path()));

@@ -18,40 +18,12 @@
 #include "history/run_history.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/demo_folder.h"
+#include "tests/cli/notify_socket.h"
 
 namespace velka::test {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
-
-// A datagram socket in the scratch folder, as systemd's notification socket.
-class NotifySocket {
-public:
-    explicit NotifySocket(const QString& path) : path_(path) {
-        fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = path.toLocal8Bit();
-        std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-    }
-    ~NotifySocket() { ::close(fd_); }
-    // Everything received so far.
-    QString received() {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::recv(fd_, buffer, sizeof(buffer), 0);
-            if (n <= 0) break;
-            messages_ += QString::fromUtf8(buffer, n) + u"\n"_s;
-        }
-        return messages_;
-    }
-
-private:
-    QString path_;
-    int fd_ = -1;
-    QString messages_;
-};
 
 bool waitFor(const std::function<bool()>& done, int ms) {
     QDeadlineTimer deadline(ms);
@@ -89,7 +61,16 @@ TEST(WatchTest, StartedWithoutThePosDatabaseItRetriesSyncsWhenItAppearsAndStopsO
     EXPECT_EQ(watch.state(), QProcess::Running);
 
     ASSERT_TRUE(QFile::rename(demo.file(u"pos.away"_s), demo.file(u"pos.fdb"_s)));
-    ASSERT_TRUE(waitFor([&] { return err().contains(u"Sync docs succeeded"_s); }, 60000)) << err().toStdString();
+    // A success is a line, or under a journal that takes entries, a structured entry of its own.
+    const QString historyFile = history::RunHistory::fileIn(demo.path());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const history::RunRecord& r : history::RunHistory(historyFile).runs({.last = 5}))
+                if (r.trigger == history::RunTrigger::watch && r.outcome == history::RunOutcome::succeeded) return true;
+            return false;
+        },
+        60000))
+        << err().toStdString();
     for (const QString& line : err().split(u'\n', Qt::SkipEmptyParts))
         EXPECT_TRUE(line.startsWith(u"<3>"_s) || line.startsWith(u"<6>"_s) || line.startsWith(u"<4>"_s))
             << line.toStdString();

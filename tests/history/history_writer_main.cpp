@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
         for (int i = 0; i < count; ++i) {
             const qint64 id = history.begin(RunKind::syncDocs, RunTrigger::command, QDateTime::currentDateTimeUtc());
             history.finish(id, RunOutcome::succeeded, QDateTime::currentDateTimeUtc(),
-                           {{QStringLiteral("orders"), i, i, 0, 0, {}, {}}}, {});
+                           {{QStringLiteral("orders"), i, i, 0, 0, {}, {}, 0, 0, 0, {}}}, {});
         }
     } catch (const velka::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

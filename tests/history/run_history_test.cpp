@@ -4,6 +4,8 @@
 
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <set>
 
 #include "tests/support/scratch_dir.h"
@@ -32,8 +34,21 @@ protected:
 
 TEST_F(RunHistoryTest, ARunKeepsItsCountsReasonsAndErrorAndRunsComeNewestFirst) {
     RunHistory history(file());
-    const ImportCounts customers{u"customers"_s, 3, 1, 1, 1, {{u"no name"_s, 1}}, {}};
-    const ImportCounts orders{u"orders"_s, 5, 4, 0, 1, {{u"no lines"_s, 1}}, {{u"no customer"_s, 2}}};
+    const ImportCounts customers{u"customers"_s, 3, 1, 1, 1, {{u"no name"_s, 1}}, {}, 0, 0, 0, {}};
+    // Orders read again unchanged and held ones, with the held rows (two problems of one row).
+    const ImportCounts orders{u"orders"_s,
+                              9,
+                              4,
+                              0,
+                              1,
+                              {{u"no lines"_s, 1}},
+                              {{u"no customer"_s, 2}},
+                              2,
+                              2,
+                              2,
+                              {{u"ORDERS"_s, u"12"_s, u"ODATE"_s, u"no date: enter it in the POS"_s},
+                               {u"ORDERS"_s, u"12"_s, u"CUSTCODE"_s, u"no customer code"_s},
+                               {u"ORDERS"_s, u"15"_s, u"COMMENTS"_s, u"too long: shorten it"_s}}};
     const qint64 first = history.begin(RunKind::syncDocs, RunTrigger::timer, t0);
     history.finish(first, RunOutcome::succeeded, t0.addSecs(2), {customers, orders}, {});
     const qint64 second = history.begin(RunKind::syncProducts, RunTrigger::button, t0.addSecs(60));
@@ -121,6 +136,62 @@ TEST_F(RunHistoryTest, TwoProcessesWritingOneFileAtOnceLoseNothing) {
         ASSERT_EQ(r.imports.size(), 1u);
     }
     EXPECT_EQ(writers.size(), 2u);
+}
+
+TEST_F(RunHistoryTest, AFileOfTheFirstVersionIsReadAsItIsAndMigratedWhenWritten) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"v1"_s);
+        db.setDatabaseName(file());
+        ASSERT_TRUE(db.open());
+        for (const QString& sql : {
+                 u"CREATE TABLE runs (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, triggered_by TEXT NOT "
+                 "NULL, started TEXT NOT NULL, ended TEXT, outcome TEXT, error TEXT, pid INTEGER, host TEXT, "
+                 "process_start TEXT)"_s,
+                 u"CREATE TABLE run_imports (run_id INTEGER NOT NULL, position INTEGER NOT NULL, name TEXT NOT NULL, "
+                 "read INTEGER NOT NULL, created INTEGER NOT NULL, updated INTEGER NOT NULL, skipped INTEGER NOT NULL, "
+                 "PRIMARY KEY (run_id, position))"_s,
+                 u"CREATE TABLE run_reasons (run_id INTEGER NOT NULL, position INTEGER NOT NULL, kind TEXT NOT NULL, "
+                 "reason TEXT NOT NULL, count INTEGER NOT NULL)"_s,
+                 u"INSERT INTO runs VALUES (1, 'sync-docs', 'watch', '2026-03-02T09:00:00.000Z', "
+                 "'2026-03-02T09:00:02.000Z', 'succeeded', NULL, 1, 'h', '')"_s,
+                 u"INSERT INTO run_imports VALUES (1, 0, 'orders', 5, 4, 1, 0)"_s,
+                 u"PRAGMA user_version = 1"_s,
+             })
+            ASSERT_TRUE(db.exec(sql).lastError().type() == QSqlError::NoError) << sql.toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"v1"_s);
+
+    // Read by this program without changing it: the new counts read as 0.
+    const auto old = RunHistory(file(), RunHistory::Access::readOnly).runs({.last = 0});
+    ASSERT_EQ(old.size(), 1u);
+    ASSERT_EQ(old[0].imports.size(), 1u);
+    EXPECT_EQ(old[0].imports[0].created, 4);
+    EXPECT_EQ(old[0].imports[0].unchanged, 0);
+    EXPECT_TRUE(old[0].imports[0].heldRows.empty());
+
+    RunHistory history(file());
+    ImportCounts orders{u"orders"_s, 3, 1, 0, 0, {}, {}, 1, 0, 1, {{u"ORDERS"_s, u"9"_s, u"ODATE"_s, u"no date"_s}}};
+    history.finish(history.begin(RunKind::syncDocs, RunTrigger::watch, t0.addSecs(60)), RunOutcome::succeeded,
+                   t0.addSecs(61), {orders}, {});
+    const auto runs = RunHistory(file(), RunHistory::Access::readOnly).runs({.last = 0});
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].imports, std::vector<ImportCounts>{orders});
+    EXPECT_EQ(runs[1].imports[0].read, 5) << "the old record survives the migration";
+}
+
+TEST_F(RunHistoryTest, AChangeOfAlertedStateIsStoredOnceForEveryWriter) {
+    RunHistory first(file());
+    RunHistory second(file());
+    EXPECT_TRUE(first.alertedStates().empty());
+    EXPECT_TRUE(first.changeAlertedState(RunKind::syncDocs, {u"failing"_s, u"the POS is away"_s, t0}));
+    EXPECT_FALSE(second.changeAlertedState(RunKind::syncDocs, {u"failing"_s, u"the POS is away"_s, t0}))
+        << "the second process saw the same change: told once";
+    EXPECT_TRUE(second.changeAlertedState(RunKind::syncDocs, {u"ok"_s, {}, t0.addSecs(60)}));
+    const auto states = RunHistory(file(), RunHistory::Access::readOnly).alertedStates();
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states.at(RunKind::syncDocs).state, u"ok"_s);
+    EXPECT_EQ(states.at(RunKind::syncDocs).changed, t0.addSecs(60));
 }
 
 }  // namespace

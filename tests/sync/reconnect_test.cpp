@@ -25,19 +25,16 @@ protected:
     }
 };
 
-TEST_F(ReconnectTest, AnErpConnectionLostByARunIsMadeAgainByTheNextOne) {
+TEST_F(ReconnectTest, BothConnectionsCutBetweenRunsAreMadeAgainByTheNextRunItself) {
     customer(12, u"ΠΑΠΑΔΟΠΟΥΛΟΣ"_s, sync::posServerClock(pos).date());
     placeOrder(900);
     ASSERT_TRUE(syncDocs().ok);
 
-    cutAttachments(erpPath);
+    // As a restart of the one server of both databases: not a single run fails for it.
     pos.open();
     placeOrder(901);
-    // Without the data module's handler the loss ends the run that meets it.
-    const sync::RunSummary lost = connector.syncDocuments();
-    EXPECT_FALSE(lost.ok);
-    EXPECT_TRUE(lost.error.startsWith(u"ERP database"_s)) << lost.error.toStdString();
-
+    cutAttachments(erpPath);
+    cutAttachments(posPath);
     const sync::RunSummary next = connector.syncDocuments();
     ASSERT_TRUE(next.ok) << next.error.toStdString();
     EXPECT_TRUE(imported(901));

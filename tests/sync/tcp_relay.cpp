@@ -69,12 +69,15 @@ void TcpRelay::serve() {
     std::vector<std::pair<int, int>> links;  // client, server
     bool running = true;
     while (running) {
+        const bool frozen = frozen_;
         std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
-        for (const auto& [client, server] : links) {
-            fds.push_back({client, POLLIN, 0});
-            fds.push_back({server, POLLIN, 0});
-        }
-        if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+        if (!frozen)
+            for (const auto& [client, server] : links) {
+                fds.push_back({client, POLLIN, 0});
+                fds.push_back({server, POLLIN, 0});
+            }
+        // Frozen, it looks again every 100 ms whether it may pass bytes on.
+        if (::poll(fds.data(), fds.size(), frozen ? 100 : -1) < 0) continue;
         if (fds[0].revents) running = false;
         if (running && fds[1].revents & POLLIN) {
             const int client = ::accept(listener_, nullptr, nullptr);
@@ -87,6 +90,7 @@ void TcpRelay::serve() {
                 ::close(server);
             }
         }
+        if (frozen) continue;
         std::vector<std::pair<int, int>> kept;
         for (size_t i = 0; running && i < links.size(); ++i) {
             const auto [client, server] = links[i];
