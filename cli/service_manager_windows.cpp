@@ -9,4 +9,10 @@ bool notifyServiceManager(const QByteArray&) { return false; }
 
 bool stderrIsJournal() { return false; }
 
+std::int64_t watchdogPeriodMs() { return 0; }
+
+// No watchdog to feed: the Task Scheduler or the service wrapper watches the process itself.
+ServiceWatchdog::ServiceWatchdog(std::int64_t periodMs) : periodMs_(periodMs) {}
+ServiceWatchdog::~ServiceWatchdog() = default;
+
 }  // namespace velka::cli
