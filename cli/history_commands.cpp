@@ -82,6 +82,7 @@ QJsonValue jsonRun(const RunRecord& r) {
                                    {u"held"_s, i.held},
                                    {u"skipped_reasons"_s, jsonReasons(i.skipReasons)},
                                    {u"incomplete_reasons"_s, jsonReasons(i.incompleteReasons)},
+                                   {u"edits_replaced"_s, QJsonArray::fromStringList(i.editsReplaced)},
                                    {u"held_rows"_s, jsonHeldRows(i.heldRows)}});
     return QJsonObject{
         {u"id"_s, r.id},

@@ -253,6 +253,9 @@ void RunHistory::finish(qint64 id, RunOutcome outcome, const QDateTime& ended, c
                 };
                 addReasons(u"skipped"_s, import.skipReasons);
                 addReasons(u"incomplete"_s, import.incompleteReasons);
+                std::map<QString, int> replaced;
+                for (const QString& document : import.editsReplaced) replaced[document] = 1;
+                addReasons(u"edits_replaced"_s, replaced);
             }
         },
         failed);
@@ -383,7 +386,12 @@ std::vector<RunRecord> RunHistory::runs(const RunQuery& request) const {
             const auto position = static_cast<size_t>(reasons.value(0).toInt());
             if (position >= r.imports.size()) continue;
             ImportCounts& counts = r.imports[position];
-            auto& list = reasons.value(1).toString() == u"skipped"_s ? counts.skipReasons : counts.incompleteReasons;
+            const QString kind = reasons.value(1).toString();
+            if (kind == u"edits_replaced"_s) {
+                counts.editsReplaced << reasons.value(2).toString();
+                continue;
+            }
+            auto& list = kind == u"skipped"_s ? counts.skipReasons : counts.incompleteReasons;
             list[reasons.value(2).toString()] = reasons.value(3).toInt();
         }
     }

@@ -70,6 +70,9 @@ QString countsText(const ImportCounts& counts, const QString& indent, const QStr
         text += QStringLiteral("%1skipped %2: %3\n").arg(reasonIndent).arg(count).arg(reason);
     for (const auto& [reason, count] : counts.incompleteReasons)
         text += QStringLiteral("%1incomplete %2: %3\n").arg(reasonIndent).arg(count).arg(reason);
+    if (!counts.editsReplaced.isEmpty())
+        text += QStringLiteral("%1ERP edits replaced, the POS order having changed: %2\n")
+                    .arg(reasonIndent, counts.editsReplaced.join(QStringLiteral(", ")));
     for (const HeldRowEntry& row : counts.heldRows)
         text += QStringLiteral("%1held %2 %3 (%4): %5\n").arg(reasonIndent, row.table, row.id, row.field, row.reason);
     return text;

@@ -1,6 +1,5 @@
 #include "monitor/run_journal.h"
 
-
 #include <vector>
 
 #include "monitor/run_monitor.h"

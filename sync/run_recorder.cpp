@@ -55,6 +55,7 @@ std::vector<history::ImportCounts> importCounts(const RunSummary& summary) {
         c.skipReasons = i.skipReasons;
         c.incompleteReasons = i.notes;
         c.unchanged = i.unchanged;
+        c.editsReplaced = i.editsReplaced;
         for (const auto& [reason, count] : i.notes) c.incomplete += count;
         for (const HeldRowReport& row : i.held) c.heldRows.push_back({row.table, row.id, row.field, row.reason});
         c.held = history::distinctHeldRows(c.heldRows);

@@ -1,6 +1,7 @@
 // Stamps from the POS server's clock and the safety window: orders committed after a run read
 // its rows, and orders dated by a POS clock behind this machine's, are taken by the next run;
 // an order read again and unchanged in the POS is left exactly as the ERP holds it.
+#include "history/run_history.h"
 #include "sync/sync_state.h"
 #include "tests/sync/import_fixture.h"
 
@@ -108,6 +109,11 @@ TEST_F(SafetyWindowTest, AnOrderReadAgainUnchangedKeepsItsDocumentAndErpEditsACh
     EXPECT_EQ(changed.imports.at(1).updated, 1);
     EXPECT_EQ(changed.imports.at(1).editsReplaced, QStringList{u"^900"_s});
     EXPECT_TRUE(changed.toText().contains(u"ERP edits replaced"_s)) << changed.toText().toStdString();
+    const auto recorded =
+        history::RunHistory(history::RunHistory::fileIn(dataFolder), history::RunHistory::Access::readOnly)
+            .runs(history::RunQuery{1});
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].imports.at(1).editsReplaced, QStringList{u"^900"_s});
     EXPECT_EQ(documentValue(900, "Sxolio").toString(), u"ΜΕ ΣΑΛΤΣΑ"_s);
     EXPECT_NEAR(documentValue(900, "synolo_").toDouble(), 27.8, 1e-9);
     EXPECT_EQ(documentValue(900, "Ariumospar").toInt(), 216);
