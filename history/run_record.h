@@ -50,13 +50,13 @@ struct ImportCounts {
     int skipped = 0;
     std::map<QString, int> skipReasons;        // reason -> rows not imported
     std::map<QString, int> incompleteReasons;  // reason -> rows imported incompletely
-    // Documents ("^17") rewritten because their POS order changed although an ERP user had
-    // edited them since their import: those ERP edits are gone.
-    QStringList editsReplaced;
     int unchanged = 0;                         // read again, the ERP already holding them as they are
     int incomplete = 0;                        // rows imported incompletely
     int held = 0;                              // distinct rows held back
     std::vector<HeldRowEntry> heldRows{};
+    // Documents ("^17") rewritten because their POS order changed although an ERP user had
+    // edited them since their import: those ERP edits are gone.
+    QStringList editsReplaced{};
 
     bool operator==(const ImportCounts&) const = default;
 };
