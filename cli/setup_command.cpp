@@ -10,13 +10,12 @@
 #include "sync/installation_setup.h"
 #include "util/errors.h"
 #include "util/system.h"
+#include "util/terminal_input.h"
 
 #include <QCoreApplication>
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace velka::cli {
@@ -33,18 +32,12 @@ void say(const QString& text) {
 
 // One line of stdin, without its line end; echo off on a terminal for a secret.
 QString readLine(bool secret) {
-    termios saved{};
-    const bool silent = secret && isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (silent) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
     std::string line;
-    std::getline(std::cin, line);
-    if (silent) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        std::fprintf(stderr, "\n");
+    {
+        std::optional<HiddenTyping> hidden;
+        if (secret && standardInputIsTerminal()) hidden.emplace();
+        std::getline(std::cin, line);
+        if (hidden) std::fprintf(stderr, "\n");
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return QString::fromLocal8Bit(line);
@@ -136,7 +129,7 @@ int setup(const SessionOptions& options, TerminalUi& ui, const SetupOptions& set
 
         const bool interactive = setupOptions.values.empty() && !setupOptions.passwordsFromStdin &&
                                  setupOptions.erpPasswordVariable.isEmpty() &&
-                                 setupOptions.posPasswordVariable.isEmpty() && isatty(STDIN_FILENO) != 0;
+                                 setupOptions.posPasswordVariable.isEmpty() && standardInputIsTerminal();
         say(u"Data folder: %1"_s.arg(folder));
         if (interactive) {
             askDatabase(u"ERP"_s, erp, true);

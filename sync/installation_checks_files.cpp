@@ -7,9 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 #include "util/system.h"
 
@@ -69,13 +67,22 @@ bool checkEmbeddedLockFolder(bool embeddedInUse, InstallationReport& report) {
         report.add(u"Embedded engine lock folder"_s, CheckLevel::ok, folder + u" is made at the first use"_s);
         return false;
     }
-    const QByteArray path = QFile::encodeName(folder);
-    if (::access(path.constData(), R_OK | W_OK | X_OK) == 0) {
+    if (info.isReadable() && info.isWritable() && info.isExecutable()) {
         report.add(u"Embedded engine lock folder"_s, CheckLevel::ok, folder + u" is writable"_s);
         return false;
     }
-    struct stat status {};
-    const unsigned mode = ::stat(path.constData(), &status) == 0 ? status.st_mode & 07777U : 0U;
+    const QFileDevice::Permissions permissions = info.permissions();
+    unsigned mode = 0;
+    for (const auto& [permission, bit] : {std::pair{QFileDevice::ReadOwner, 0400U},
+                                          {QFileDevice::WriteOwner, 0200U},
+                                          {QFileDevice::ExeOwner, 0100U},
+                                          {QFileDevice::ReadGroup, 040U},
+                                          {QFileDevice::WriteGroup, 020U},
+                                          {QFileDevice::ExeGroup, 010U},
+                                          {QFileDevice::ReadOther, 04U},
+                                          {QFileDevice::WriteOther, 02U},
+                                          {QFileDevice::ExeOther, 01U}})
+        if (permissions.testFlag(permission)) mode |= bit;
     const QString user = CurrentUserName();
     const QString group = info.group().isEmpty() ? u"firebird"_s : info.group();
     report.add(u"Embedded engine lock folder"_s, embeddedInUse ? CheckLevel::fail : CheckLevel::warn,
