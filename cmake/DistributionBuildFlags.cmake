@@ -2,7 +2,8 @@
 # on (stack protector, fortified functions, format checks, read-only relocations, immediate
 # binding): for the packaged (Release) build by default, for any build with
 # -DVELKA_DISTRIBUTION_FLAGS=ON. The optimisation and debug flags stay the build type's own.
-if(CMAKE_BUILD_TYPE STREQUAL "Release")
+# They are Debian's, for its linker: never for the Windows build.
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT WIN32)
   set(velka_flags_default ON)
 else()
   set(velka_flags_default OFF)
@@ -10,7 +11,7 @@ endif()
 option(VELKA_DISTRIBUTION_FLAGS "Build with the hardening flags of dpkg-buildflags" ${velka_flags_default})
 
 find_program(VELKA_DPKG_BUILDFLAGS dpkg-buildflags)
-if(VELKA_DISTRIBUTION_FLAGS AND VELKA_DPKG_BUILDFLAGS)
+if(VELKA_DISTRIBUTION_FLAGS AND VELKA_DPKG_BUILDFLAGS AND NOT WIN32)
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
                             ${VELKA_DPKG_BUILDFLAGS} --get ${kind}
