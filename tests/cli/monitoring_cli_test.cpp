@@ -114,7 +114,8 @@ TEST_F(MonitoringTest, StatusSaysNeverStaleAndHeldAndExitsNonZero) {
         sync::HeldRows held(demo.path());
         held.hold(u"ORDERS"_s, u"7"_s,
                   {{u"COMMENTS (sxolia)"_s, u"120 characters where the ERP holds 100: shorten it"_s}},
-                  QDateTime::currentDateTime());
+                  // The file keeps whole seconds: a second on, the run that just ended is surely before it.
+                  QDateTime::currentDateTime().addSecs(1));
     }
     const QJsonObject docs = kindStatus(0);
     EXPECT_EQ(docs[u"state"_s].toString(), u"held"_s);
