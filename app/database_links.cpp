@@ -11,7 +11,7 @@ DatabaseLinks databaseLinksOf(const sync::Connector& connector) {
     DatabaseLinks links;
     links.erp = erp.params().connectString();
     links.erpConnected = erp.isConnected();
-    if (!IsBlank(connector.settings.posDatabasePath)) {
+    if (!isBlank(connector.settings.posDatabasePath)) {
         links.pos = connector.posDatabase.params().connectString();
         // Before the first activation the connection has no database yet: name the setting's.
         if (links.pos.isEmpty()) links.pos = connector.settings.posDatabasePath;

@@ -25,7 +25,7 @@ void checkFirebird(const erp::StartupContext& context, const QString& dataFolder
     QString library;
     try {
         library =
-            LoadIniFile(dataFolder + u"settings.ini"_s).value(u"DB"_s, u"library"_s).value_or(QString()).trimmed();
+            loadIniFile(dataFolder + u"settings.ini"_s).value(u"DB"_s, u"library"_s).value_or(QString()).trimmed();
     } catch (const velka::Error&) {
         // An unreadable settings file is the ERP connection's failure, reported there.
     }

@@ -85,7 +85,7 @@ private:
         sync::Connector& connector = session_.connector();
         // A POS database that was away at the start or since is connected again by the next run.
         if (!connector.runInProgress() && !connector.posDatabase.isConnected() &&
-            !IsBlank(connector.settings.posDatabasePath)) {
+            !isBlank(connector.settings.posDatabasePath)) {
             try {
                 connectPosDatabase(session_);
             } catch (const FatalError& e) {

@@ -10,7 +10,7 @@ namespace {
 
 // Empty lines and, by the document type's combined-product mode, some line kinds stay out.
 bool lineCounts(db::Dataset& lines, int related_products) {
-    if (IsBlank(field(lines, "KvdikosEidoys").asString() + field(lines, "Eidos").asString() +
+    if (isBlank(field(lines, "KvdikosEidoys").asString() + field(lines, "Eidos").asString() +
                 field(lines, "PerigrafhEidoys").asString()))
         return false;
     const int type = field(lines, "type").asInteger();
@@ -144,11 +144,11 @@ void ErpDatasets::computeDocumentFields(db::Dataset& dataset) {
         const QString phone = field(dataset, party.phone).asString();
         const QString mobile = field(dataset, party.mobile).asString();
         QString phones;
-        if (!IsBlank(phone) && !IsBlank(mobile))
+        if (!isBlank(phone) && !isBlank(mobile))
             phones = phone + QLatin1Char(',') + mobile;
-        else if (!IsBlank(phone))
+        else if (!isBlank(phone))
             phones = phone;
-        else if (!IsBlank(mobile))
+        else if (!isBlank(mobile))
             phones = mobile;
         field(dataset, party.phoneAndMobile).setValue(phones);
     }

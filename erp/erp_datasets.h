@@ -161,7 +161,7 @@ public:
     // current row of `fpa`. Requires: `fpa` open.
     double customerVatRate(double rate, VatStatus status);
     void computeLineValues(db::Dataset& dataset);
-    // Text entry of quantity and price fields: CleanTextToFloat; raises ConvertError and
+    // Text entry of quantity and price fields: cleanTextToFloat; raises ConvertError and
     // leaves the field unchanged when the taken text is no number.
     void setNumberText(db::Field& sender, const QString& text);
     QString lineMovementText(const db::Field& sender) const;

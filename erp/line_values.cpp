@@ -10,7 +10,7 @@ namespace velka::erp {
 
 namespace {
 
-bool isBlank(const db::Field& f) { return IsBlank(f.asString()); }
+bool isBlankField(const db::Field& f) { return isBlank(f.asString()); }
 
 }  // namespace
 
@@ -18,15 +18,15 @@ void ErpDatasets::completeLineBeforePost(db::Dataset& dataset) {
     linesChangedSinceTotals_ = true;
 
     db::Field& documentLink = field(dataset, "Aapar");
-    if (!isBlank(documentLink) && documentLink.asInteger() >= 0)
+    if (!isBlankField(documentLink) && documentLink.asInteger() >= 0)
         return;  // the caller linked the line itself and filled it as it wants it
     documentLink.setValue(currentValue(pvlhseis, "Aa"));
 
-    if (isBlank(field(dataset, "fpa_"))) {
+    if (isBlankField(field(dataset, "fpa_"))) {
         const QString sel = settings_.accessSetting(QStringLiteral("#"), QStringLiteral("main"),
                                                     QStringLiteral("fpa_sel"), {}, SettingMode::restore);
         // A value naming no row (not even a number) leaves `fpa` where it is.
-        if (IsBlank(sel))
+        if (isBlank(sel))
             fpa.first();
         else
             fpa.locate(QStringLiteral("Aa"), sel);
@@ -38,7 +38,7 @@ void ErpDatasets::completeLineBeforePost(db::Dataset& dataset) {
         field(dataset, "fpa_").setValue(customerVatRate(rate, vatStatusOf(status)));
     }
 
-    if (isBlank(field(dataset, "monada_"))) {
+    if (isBlankField(field(dataset, "monada_"))) {
         const QString sel = settings_.accessSetting(QStringLiteral("#"), QStringLiteral("main"),
                                                     QStringLiteral("monades_sel"), {}, SettingMode::restore);
         // An empty value names no unit: the first unit is taken.
@@ -47,13 +47,13 @@ void ErpDatasets::completeLineBeforePost(db::Dataset& dataset) {
         field(dataset, "monada_").setValue(currentValue(monades, "Monades"));
     }
 
-    if (isBlank(field(dataset, "order")) && isBlank(field(dataset, "Eidos"))) {
+    if (isBlankField(field(dataset, "order")) && isBlankField(field(dataset, "Eidos"))) {
         lastFreeLinePosition_ += 10;
         field(dataset, "order").setValue(lastFreeLinePosition_);
     }
-    if (isBlank(field(dataset, "Posothta"))) field(dataset, "Posothta").setValue(1.0);
-    if (isBlank(field(dataset, "Ekptvsh"))) field(dataset, "Ekptvsh").setValue(0.0);
-    if (isBlank(field(dataset, "Timh"))) field(dataset, "Timh").setValue(0.0);
+    if (isBlankField(field(dataset, "Posothta"))) field(dataset, "Posothta").setValue(1.0);
+    if (isBlankField(field(dataset, "Ekptvsh"))) field(dataset, "Ekptvsh").setValue(0.0);
+    if (isBlankField(field(dataset, "Timh"))) field(dataset, "Timh").setValue(0.0);
 }
 
 double ErpDatasets::customerVatRate(double rate, VatStatus status) {
@@ -112,7 +112,7 @@ void ErpDatasets::computeLineValues(db::Dataset& dataset) {
     }
 }
 
-void ErpDatasets::setNumberText(db::Field& sender, const QString& text) { sender.setValue(CleanTextToFloat(text)); }
+void ErpDatasets::setNumberText(db::Field& sender, const QString& text) { sender.setValue(cleanTextToFloat(text)); }
 
 QString ErpDatasets::lineMovementText(const db::Field& sender) const { return sender.asString(); }
 

@@ -121,7 +121,7 @@ void ErpSession::readStorePreferences() {
     const QString styleFile = s.dataFolder + QStringLiteral("images/") + theme_ + QStringLiteral(".qss");
     s.styleSheet.clear();
     s.styleActive = false;
-    if (!IsBlank(theme_) && QFileInfo(styleFile).isFile()) {
+    if (!isBlank(theme_) && QFileInfo(styleFile).isFile()) {
         QFile file(styleFile);
         if (!file.open(QIODevice::ReadOnly))
             throw FileOpenError(
@@ -203,7 +203,7 @@ void ErpSession::readRemainingPreferences() {
 
 void ErpSession::completeColourScheme() {
     Preferences& p = sessionSettings_.preferences;
-    if (IsBlank(theme_)) {
+    if (isBlank(theme_)) {
         for (int i = 0; i < 4; ++i) p.keyboardColors[i] = kKeyboardColours[i];
         p.colors[0] = kFirstScreenColour;
     }

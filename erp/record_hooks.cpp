@@ -21,8 +21,8 @@ void ErpDatasets::stampCustomerBeforePost(db::Dataset& dataset) { field(dataset,
 
 QString ErpDatasets::displayName(const QString& tradeName, const QString& firstName, const QString& surname,
                                  NameForm form) {
-    const QString person = IsBlank(firstName) ? surname : firstName + QLatin1Char(' ') + surname;
-    if (IsBlank(tradeName)) return person;
+    const QString person = isBlank(firstName) ? surname : firstName + QLatin1Char(' ') + surname;
+    if (isBlank(tradeName)) return person;
     if (form == NameForm::tradeAndPersonName) return tradeName + QStringLiteral(" - ") + person;
     return tradeName;
 }
@@ -46,7 +46,7 @@ void ErpDatasets::computeItemFields(db::Dataset& dataset) {
     field(dataset, "fpap_").setValue(static_cast<double>((vatPercent / 100) * costPrice));
     if (retailPrice != 0)
         field(dataset, "diafora").setValue(static_cast<double>(100 - (costPrice * 100) / retailPrice));
-    if (IsBlank(retailPriceField.asString())) {
+    if (isBlank(retailPriceField.asString())) {
         field(dataset, "kerdos_").setValue(0.0);
         field(dataset, "posostokerdous_").setValue(0.0);
     }

@@ -67,7 +67,7 @@ QString SettingsStore::iniFileFor(const QString& fileName) {
     QString file = fileName == QLatin1String("#") ? *scope_.personalFolder + QStringLiteral("settings.ini") : fileName;
     const QString& profile = scope_.profile;
     if (profile == QLatin1String("_nw")) return file + profile;
-    if (IsBlank(profile)) return file;
+    if (isBlank(profile)) return file;
 
     // A named profile keeps its files in a folder of its own under "personal/".
     const QString userFolder = kSep + scope_.userName + kSep;
@@ -101,7 +101,7 @@ QString SettingsStore::rowNameFor(const QString& file) const {
         name = scope_.userName + QLatin1Char('.') + lastElement(file);
     else
         name = lastElement(file);
-    if (!IsBlank(scope_.profile)) name += scope_.profile;
+    if (!isBlank(scope_.profile)) name += scope_.profile;
     return name;
 }
 

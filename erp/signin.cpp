@@ -49,10 +49,10 @@ void ErpSession::signIn() {
     if (anyUser) {
         const QString prv = signInFile();
         const QString key = context_.userName;
-        s.rememberedUser = ScrambleText(IniReadWrite(prv, QStringLiteral("Login"), QStringLiteral("username"),
+        s.rememberedUser = scrambleText(IniReadWrite(prv, QStringLiteral("Login"), QStringLiteral("username"),
                                                      s.rememberedUser, SettingMode::restore),
                                         key, Scramble::decode);
-        rememberedPassword_ = ScrambleText(IniReadWrite(prv, QStringLiteral("Login"), QStringLiteral("password"),
+        rememberedPassword_ = scrambleText(IniReadWrite(prv, QStringLiteral("Login"), QStringLiteral("password"),
                                                         rememberedPassword_, SettingMode::restore),
                                            key, Scramble::decode);
 
@@ -92,9 +92,9 @@ ErpSession::SignInCheck ErpSession::rememberSignIn(const QString& user, const QS
         return SignInCheck::noMatch;
     const QString key = context_.userName;
     IniReadWrite(signInFile(), QStringLiteral("Login"), QStringLiteral("username"),
-                 ScrambleText(user, key, Scramble::encode), SettingMode::save);
+                 scrambleText(user, key, Scramble::encode), SettingMode::save);
     IniReadWrite(signInFile(), QStringLiteral("Login"), QStringLiteral("password"),
-                 ScrambleText(password, key, Scramble::encode), SettingMode::save);
+                 scrambleText(password, key, Scramble::encode), SettingMode::save);
     sessionSettings_.rememberedUser = user;
     rememberedPassword_ = password;
     setClosePending(false);

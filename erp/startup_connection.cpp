@@ -57,7 +57,7 @@ void applyDatabasePath(db::ConnectionParams& params, const QString& path) {
 // the bound of the run history too. Read only: the connector adds the key with its default.
 int logKeepDays(const QString& dataFolder) {
     try {
-        const QString text = LoadIniFile(dataFolder + QStringLiteral("velka.ini"))
+        const QString text = loadIniFile(dataFolder + QStringLiteral("velka.ini"))
                                  .value(QStringLiteral("History"), QStringLiteral("keep_days"))
                                  .value_or(QString());
         bool ok = false;
@@ -123,7 +123,7 @@ void ErpSession::readWorkstationKeys() {
     // 7: the company selection of this user (or of the profile).
     QString selection;
     const QString profile = context_.profile;
-    if (IsBlank(profile)) {
+    if (isBlank(profile)) {
         selection = iniValueOrDefault(signInFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
         s.syncUse = strToBool(
             iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("0")));
@@ -134,19 +134,19 @@ void ErpSession::readWorkstationKeys() {
     }
 
     // 8: a suffix before the extension, or a path (and account) of its own.
-    const QString suffix = WordAt(selection, 1, QLatin1Char('|'));
-    const QString companyPath = WordAt(selection, 2, QLatin1Char('|'));
-    if (IsBlank(companyPath)) {
+    const QString suffix = wordAt(selection, 1, QLatin1Char('|'));
+    const QString companyPath = wordAt(selection, 2, QLatin1Char('|'));
+    if (isBlank(companyPath)) {
         if (dot > 0)
             path = path.left(dot - 1) + suffix + path.mid(dot - 1);
         else
             path = suffix + path;
     } else {
         path = companyPath;
-        const QString companyUser = WordAt(selection, 3, QLatin1Char('|'));
-        if (!IsBlank(companyUser)) {
+        const QString companyUser = wordAt(selection, 3, QLatin1Char('|'));
+        if (!isBlank(companyUser)) {
             user = companyUser;
-            password = WordAt(selection, 4, QLatin1Char('|'));
+            password = wordAt(selection, 4, QLatin1Char('|'));
         }
     }
 
@@ -160,8 +160,8 @@ void ErpSession::readWorkstationKeys() {
     if (!usable) {
         if (!path.isEmpty()) context_.ui->message(Ui::Icon::warning, dialog_text::companyMissing);
         path = iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("path"), mainPath);
-        if (IsBlank(user)) user = QStringLiteral("SYSDBA");
-        if (IsBlank(password)) password = QStringLiteral("plumtreez");
+        if (isBlank(user)) user = QStringLiteral("SYSDBA");
+        if (isBlank(password)) password = QStringLiteral("plumtreez");
     }
 
     // 11: the SQL monitor writes its own trace file beside the personal files.
@@ -184,13 +184,13 @@ void ErpSession::readWorkstationKeys() {
 
     checkClientLibrary(library);  // 14
 
-    if (IsBlank(s.fiscalYear)) s.fiscalYear = QString::number(context_.now().date().year());  // 15
+    if (isBlank(s.fiscalYear)) s.fiscalYear = QString::number(context_.now().date().year());  // 15
     context_.ui->splashText(path);                                                            // 16
 }
 
 void ErpSession::checkClientLibrary(const QString& library) {
     const bool server = context_.firebirdServerRunning();
-    const bool reachable = (server && IsBlank(library)) || (server && QFileInfo(library).isFile()) ||
+    const bool reachable = (server && isBlank(library)) || (server && QFileInfo(library).isFile()) ||
                            context_.embeddedEngineInstalled(library);
     if (reachable) return;
     const QString page = sessionSettings_.dataFolder + QStringLiteral("language/db_error_") +

@@ -18,7 +18,7 @@ QString dateTimePart(const QDateTime& now) {
 
 // Word n (from 1) of `text` split on single spaces; two spaces in a row make an empty word,
 // and a word past the end is empty.
-QString wordAt(const QString& text, int n) {
+QString spaceSeparatedWord(const QString& text, int n) {
     const QStringList words = text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
     return n >= 1 && n <= words.size() ? words.at(n - 1) : QString();
 }
@@ -88,9 +88,9 @@ QString logFolder(LogFolder savePath, const QString& appData, const QString& app
     title.replace(kSeparator, QLatin1Char('_'));
     title.remove(QLatin1Char('-'));
     QString rest;
-    for (int n = 2; n <= 5; ++n) rest += wordAt(title, n);
+    for (int n = 2; n <= 5; ++n) rest += spaceSeparatedWord(title, n);
     return withTrailingSeparator(appData) + QStringLiteral("QWT systems/Logs/") +
-           withTrailingSeparator(wordAt(title, 1)) + withTrailingSeparator(rest);
+           withTrailingSeparator(spaceSeparatedWord(title, 1)) + withTrailingSeparator(rest);
 }
 
 }  // namespace velka

@@ -102,7 +102,7 @@ void Connector::connectPos() {
         p.clientLibrary = settings.posClientLibrary;
         p.charset = u"UTF8"_s;
     }
-    if (IsBlank(settings.posDatabasePath)) return;
+    if (isBlank(settings.posDatabasePath)) return;
     if (!posDatabase.isConnected()) posDatabase.open();
     env_.erp.openImportLookups();
 }
@@ -159,7 +159,7 @@ void Connector::reconnect() {
                     erpDatabase.params().connectString(), clause(e.message()), env_.dataFolder));
         }
     }
-    if (IsBlank(settings.posDatabasePath))
+    if (isBlank(settings.posDatabasePath))
         throw Error(u"The POS database is not connected: set \"dbdatabase\" (and the server) in "_s +
                     ConnectorSettings::fileIn(env_.dataFolder) + u"."_s);
     if (!posDatabase.isConnected()) {
@@ -325,7 +325,7 @@ RunSummary Connector::runProducts() {
         wholeNumber(settings.productsUnit, u"\"Product measur.unit\" (products_munit in velka.ini)"_s);
         wholeNumber(settings.addonsUnit, u"\"Addon measur.unit\" (addons_munit in velka.ini)"_s);
         wholeNumber(settings.ingredientsSubcategory, u"\"Ingredients subcat.\" (ingredients_subcat in velka.ini)"_s);
-        if (!IsBlank(defaultItemGroup)) wholeNumber(defaultItemGroup, u"[main] \"omades_sel\" of the ERP settings"_s);
+        if (!isBlank(defaultItemGroup)) wholeNumber(defaultItemGroup, u"[main] \"omades_sel\" of the ERP settings"_s);
         reconnect();
 
         const DryRunTransaction dryRun(env_.erp, writeMode_);

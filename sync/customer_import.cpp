@@ -93,9 +93,9 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
 
     const QString name = c.fieldByName(u"NAME"_s).asString();
     const QChar blank = u' ';
-    customer.set(u"Onoma"_s, normalizedText(WordAt(name, 2, blank) + WordAt(name, 3, blank) + WordAt(name, 4, blank) +
-                                            WordAt(name, 5, blank)));
-    customer.set(u"Epiueto"_s, normalizedText(WordAt(name, 1, blank)));
+    customer.set(u"Onoma"_s, normalizedText(wordAt(name, 2, blank) + wordAt(name, 3, blank) + wordAt(name, 4, blank) +
+                                            wordAt(name, 5, blank)));
+    customer.set(u"Epiueto"_s, normalizedText(wordAt(name, 1, blank)));
     customer.set(u"Epvnymia"_s, normalizedText(c.fieldByName(u"BELL"_s).asString()));
     customer.set(u"Dieyuynsh"_s, normalizedText(c.fieldByName(u"ADDRESS"_s).asString() + u' ' +
                                                 c.fieldByName(u"ADDRESSNUM"_s).asString()));
@@ -107,7 +107,7 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
 
     customer.set(u"active"_s, 1);
     customer.setText(u"Eidosp"_s, ctx.settings.customersTypeId);
-    if (IsBlank(customer.text(u"Ypoloipo"_s))) customer.set(u"Ypoloipo"_s, 0.0);
+    if (isBlank(customer.text(u"Ypoloipo"_s))) customer.set(u"Ypoloipo"_s, 0.0);
     customer.set(u"foros"_s, ctx.vatObligation);
     customer.set(u"taxob"_s, ctx.taxObligation);
     customer.set(u"no_loyalties"_s, 0);
@@ -127,7 +127,7 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
         holdRow(ctx.held, summary, u"CUSTOMERS"_s, id, problems, now);
         return;
     }
-    if (!IsBlank(taxOffice)) customer.set(u"Doy"_s, taxOfficeFor(ctx, taxOffice));
+    if (!isBlank(taxOffice)) customer.set(u"Doy"_s, taxOfficeFor(ctx, taxOffice));
     customer.post();
     ctx.held.release(u"CUSTOMERS"_s, id);
     if (isNew)
@@ -187,7 +187,7 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
     QSet<QString> seen;
     for (; !c.eof(); c.next()) {
         stopIfCancelRequested(ctx.ui);
-        if (!IsBlank(c.fieldByName(u"ID"_s).asString())) {
+        if (!isBlank(c.fieldByName(u"ID"_s).asString())) {
             ++summary.read;
             seen.insert(c.fieldByName(u"ID"_s).asString());
             const ImportSummary before = summary;

@@ -70,7 +70,7 @@ ExpectedDocument expectedDocument(const PosOrderRow& order, const ConnectorSetti
             ingredient.code = settings.ingredientsPrefix + included.ingredient.toString();
             ingredient.item = lookups.item(ingredient.code);
             if (ingredient.item) {
-                ingredient.description = ValueIfSet(normalizedText(included.details) + u' ', included.details) +
+                ingredient.description = valueIfSet(normalizedText(included.details) + u' ', included.details) +
                                          ingredient.item->description;
                 ingredient.vatPercent = ingredient.item->vatRate;
             }

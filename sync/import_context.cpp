@@ -20,7 +20,7 @@ QString trimControl(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-QString normalizedText(const QString& text) { return NormalizeGreekUpper(trimControl(text)); }
+QString normalizedText(const QString& text) { return normalizeGreekUpper(trimControl(text)); }
 
 std::optional<ErpItem> findItem(db::ReadQuery& itemQuery, const QString& code) {
     itemQuery.execute(u"select * from \"apouhkh\" where \"Kvdikos\"=?"_s, {code});

@@ -83,7 +83,7 @@ bool checkEmbeddedLockFolder(bool embeddedInUse, InstallationReport& report) {
                                           {QFileDevice::WriteOther, 02U},
                                           {QFileDevice::ExeOther, 01U}})
         if (permissions.testFlag(permission)) mode |= bit;
-    const QString user = CurrentUserName();
+    const QString user = currentUserName();
     const QString group = info.group().isEmpty() ? u"firebird"_s : info.group();
     report.add(u"Embedded engine lock folder"_s, embeddedInUse ? CheckLevel::fail : CheckLevel::warn,
                u"%1 (owner %2, group %3, mode %4) cannot be written by the user %5: the embedded engine cannot "

@@ -132,7 +132,7 @@ QString erpPathSetting(const DatabaseChoice& erp) {
 }
 
 DatabaseChoice erpChoiceIn(const QString& dataFolder) {
-    const IniDocument ini = LoadIniFile(workstationFile(dataFolder));
+    const IniDocument ini = loadIniFile(workstationFile(dataFolder));
     DatabaseChoice erp;
     erp.port = portOf(value(ini, u"DB"_s, u"port"_s, u"3050"_s));
     const QString path = value(ini, u"DB"_s, u"path"_s, QString());
@@ -152,7 +152,7 @@ DatabaseChoice erpChoiceIn(const QString& dataFolder) {
 }
 
 DatabaseChoice posChoiceIn(const QString& dataFolder) {
-    const IniDocument ini = LoadIniFile(ConnectorSettings::fileIn(dataFolder));
+    const IniDocument ini = loadIniFile(ConnectorSettings::fileIn(dataFolder));
     DatabaseChoice pos;
     pos.server = value(ini, u"General"_s, u"dbserver"_s, QString());
     pos.port = portOf(value(ini, u"General"_s, u"dbport"_s, u"3050"_s));
@@ -165,7 +165,7 @@ DatabaseChoice posChoiceIn(const QString& dataFolder) {
 
 void saveErpChoice(const QString& dataFolder, const DatabaseChoice& erp) {
     const QString file = workstationFile(dataFolder);
-    IniDocument ini = LoadIniFile(file);
+    IniDocument ini = loadIniFile(file);
     ini.setValue(u"DB"_s, u"path"_s, erpPathSetting(erp));
     ini.setValue(u"DB"_s, u"port"_s, QString::number(erp.port));
     ini.setValue(u"DB"_s, u"username"_s, erp.user);
@@ -173,24 +173,24 @@ void saveErpChoice(const QString& dataFolder, const DatabaseChoice& erp) {
     ini.setValue(u"DB"_s, u"charset"_s, erp.charset.isEmpty() ? u"ISO8859_1"_s : erp.charset);
     ini.setValue(u"DB"_s, u"library"_s, erp.library.trimmed());
     ini.setValue(u"DB"_s, u"force"_s, u"0"_s);  // the path above, not a company's own
-    SaveIniFile(file, ini);
+    saveIniFile(file, ini);
 }
 
 void savePosChoice(const QString& dataFolder, const DatabaseChoice& pos) {
     const QString file = ConnectorSettings::fileIn(dataFolder);
-    IniDocument ini = LoadIniFile(file);
+    IniDocument ini = loadIniFile(file);
     ini.setValue(u"General"_s, u"dbserver"_s, pos.server.trimmed());
     ini.setValue(u"General"_s, u"dbport"_s, QString::number(pos.port));
     ini.setValue(u"General"_s, u"dbdatabase"_s, pos.path.trimmed());
     ini.setValue(u"General"_s, u"dbusername"_s, pos.user);
     ini.setValue(u"General"_s, u"dbpassword"_s, pos.password);
     ini.setValue(u"General"_s, u"dblibrary"_s, pos.library.trimmed());
-    SaveIniFile(file, ini);
+    saveIniFile(file, ini);
 }
 
 QString settingsProblem(const QString& dataFolder) {
     try {
-        const bool erpNamed = !LoadIniFile(workstationFile(dataFolder))
+        const bool erpNamed = !loadIniFile(workstationFile(dataFolder))
                                    .value(u"DB"_s, u"path"_s)
                                    .value_or(QString())
                                    .trimmed()
@@ -200,7 +200,7 @@ QString settingsProblem(const QString& dataFolder) {
             return u"No ERP database is set: %1 names none ([DB] \"path\") and there is no dbs/main.fdb beside it."_s
                 .arg(workstationFile(dataFolder));
         const QString velka = ConnectorSettings::fileIn(dataFolder);
-        if (LoadIniFile(velka).value(u"General"_s, u"dbdatabase"_s).value_or(QString()).trimmed().isEmpty())
+        if (loadIniFile(velka).value(u"General"_s, u"dbdatabase"_s).value_or(QString()).trimmed().isEmpty())
             return u"No POS database is set: [General] \"dbdatabase\" in %1 is empty."_s.arg(velka);
     } catch (const std::exception& e) {
         return errorMessage(e);

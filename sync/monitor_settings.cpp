@@ -10,7 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 MonitorSettings monitorSettings(const QString& dataFolder) {
     MonitorSettings settings;
     const QString file = ConnectorSettings::fileIn(dataFolder);
-    const IniDocument ini = LoadIniFile(file);
+    const IniDocument ini = loadIniFile(file);
     auto text = [&](const QString& section, const QString& key) {
         return ini.value(section, key).value_or(QString()).trimmed();
     };

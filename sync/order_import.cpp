@@ -143,7 +143,7 @@ struct OrderRun {
         documentRow.setText(u"Parastatiko"_s, ctx.settings.ordersDocumentType);
         documentRow.set(u"Sxolio"_s, plan.comment);
 
-        const bool keepsNumber = erp.documentTypeKeepsNumbers() && !IsBlank(documentRow.text(u"Ariumospar"_s));
+        const bool keepsNumber = erp.documentTypeKeepsNumbers() && !isBlank(documentRow.text(u"Ariumospar"_s));
         if (!keepsNumber) {
             const erp::DocumentNumber number = erp.nextDocumentNumber();
             documentRow.set(u"Ariumospar"_s, number.number);
@@ -167,7 +167,7 @@ struct OrderRun {
     // The problems of the order's customer, which is brought in from the POS when the ERP lacks
     // it; none when it is in the ERP.
     RowProblems customerProblems(const OrderPlan& plan) {
-        if (IsBlank(plan.customerId)) return {};  // the plan holds the order for its empty CUSTOMER
+        if (isBlank(plan.customerId)) return {};  // the plan holds the order for its empty CUSTOMER
         switch (customerForOrder(ctx, plan.customerId, customers)) {
         case CustomerState::inErp: return {};
         case CustomerState::held:
@@ -245,7 +245,7 @@ void retryHeldOrders(OrderRun& run, QSet<QString>& seen) {
     orders.execute(pos::statements::ordersWithoutDate);
     for (; !orders.eof(); orders.next()) {
         const QString id = orders.fieldByName(u"ID"_s).asString();
-        if (IsBlank(id) || seen.contains(id)) continue;
+        if (isBlank(id) || seen.contains(id)) continue;
         ++run.summary.read;
         seen.insert(id);
         run.takeOrder();
@@ -335,7 +335,7 @@ void importOrders(ImportContext& ctx, db::ReadQuery& itemQuery, ImportSummary& s
     for (; !orders.eof(); orders.next()) {
         stopIfCancelRequested(ctx.ui);
         const QString id = orders.fieldByName(u"ID"_s).asString();
-        if (!IsBlank(id)) {
+        if (!isBlank(id)) {
             ++summary.read;
             seen.insert(id);
             run.takeOrder();

@@ -58,7 +58,7 @@ private:
             const std::optional<ErpItem> item = itemFor(row + u"INGREDIENT"_s, u"INGREDIENTS"_s, ingredient,
                                                         ctx_.settings.ingredientsPrefix + ingredient, u"ingredient"_s);
             if (!item) continue;
-            const QString prefix = ValueIfSet(normalizedText(details) + u' ', details);
+            const QString prefix = valueIfSet(normalizedText(details) + u' ', details);
             add(row, *item, item->vatRate, prefix + item->description, included.fieldByName(u"QTY"_s).asFloat(),
                 included.fieldByName(u"PRICE"_s).asFloat());
         }

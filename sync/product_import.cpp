@@ -34,7 +34,7 @@ public:
         QSet<QString> seen;
         for (; !query.eof(); query.next()) {
             stopIfCancelRequested(ctx_.ui);
-            if (!IsBlank(query.fieldByName(u"ID"_s).asString())) {
+            if (!isBlank(query.fieldByName(u"ID"_s).asString())) {
                 ++summary.read;
                 seen.insert(query.fieldByName(u"ID"_s).asString());
                 const ImportSummary before = summary;
@@ -132,7 +132,7 @@ private:
         item.set(u"modified"_s, ctx_.now());
         item.set(u"internet"_s, 1);
         item.set(u"scale"_s, 1);
-        if (!IsBlank(ctx_.defaultItemGroup)) item.setText(u"Omada"_s, ctx_.defaultItemGroup);
+        if (!isBlank(ctx_.defaultItemGroup)) item.setText(u"Omada"_s, ctx_.defaultItemGroup);
 
         item.set(u"Perigrafh"_s, normalizedText(row.fieldByName(u"NAME"_s).asString()));
         const double rate = item.number(u"fpaT"_s);
@@ -162,7 +162,7 @@ private:
         }
 
         if (pass == Pass::products) {
-            if (!IsBlank(groupName)) item.set(u"Omada"_s, groupFor(groupName));
+            if (!isBlank(groupName)) item.set(u"Omada"_s, groupFor(groupName));
         } else if (pass == Pass::includedPrefixes) {
             item.setText(u"Omada"_s, s.ingredientsSubcategory);
         }

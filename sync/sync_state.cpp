@@ -24,7 +24,7 @@ QString SyncState::file() const { return cur_ + u"velka_sync.ini"_s; }
 // Every write reads the file again under its lock and changes one key, so processes sharing
 // the folder (one stamping its orders, another its products) keep each other's stamps.
 QString SyncState::read(const QString& key, const QString& defaultValue) const {
-    const std::optional<QString> stored = LoadIniFile(file()).value(kSection, key);
+    const std::optional<QString> stored = loadIniFile(file()).value(kSection, key);
     if (stored && !stored->isEmpty()) return *stored;
     if (writes_ == Writes::readOnly) return defaultValue;
     const StateFileLock lock(file());

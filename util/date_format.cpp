@@ -143,7 +143,7 @@ QString formatDateTime(const QString& pattern, const QDateTime& value) {
     return writer.result();
 }
 
-QString FormatSqlDateTime(const QString& pattern, const QDateTime& value) {
+QString formatSqlDateTime(const QString& pattern, const QDateTime& value) {
     return formatDateTime(pattern, value).replace(QLatin1Char('.'), QLatin1Char('/'));
 }
 

@@ -15,6 +15,6 @@ QString formatDateTime(const QString& pattern, const QDateTime& value);
 
 // formatDateTime, then every "." becomes "/": date literals for SQL text that read the same
 // whatever date separator is set ("m/d/yyyy HH:nn:ss", "m/d/yyyy", "m/d/yyyy 23:59:59").
-QString FormatSqlDateTime(const QString& pattern, const QDateTime& value);
+QString formatSqlDateTime(const QString& pattern, const QDateTime& value);
 
 }  // namespace velka

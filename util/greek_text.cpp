@@ -60,7 +60,7 @@ const char* latinForGreekCapital(QChar c) {
 
 }  // namespace
 
-QString UpperCaseOneToOne(const QString& s) {
+QString upperCaseOneToOne(const QString& s) {
     QString result = s;
     for (qsizetype i = 0; i < result.size(); ++i) {
         const QChar c = result[i];
@@ -78,17 +78,17 @@ QString UpperCaseOneToOne(const QString& s) {
     return result;
 }
 
-QString NormalizeGreekUpper(const QString& s) {
+QString normalizeGreekUpper(const QString& s) {
     QString plain = s;
     for (QChar& c : plain) {
         const QChar replacement = plainGreekLetter(c);
         if (!replacement.isNull()) c = replacement;
     }
-    return UpperCaseOneToOne(plain);
+    return upperCaseOneToOne(plain);
 }
 
-QString TransliterateGreek(const QString& s) {
-    const QString upper = UpperCaseOneToOne(s);
+QString transliterateGreek(const QString& s) {
+    const QString upper = upperCaseOneToOne(s);
     QString result;
     result.reserve(upper.size());
     for (QChar c : upper) {

@@ -9,14 +9,14 @@ namespace velka {
 
 // Upper-cases with the simple (one character to one character) Unicode mapping, so ß, ΐ and
 // ΰ, which have no single-character capital, stay as they are.
-QString UpperCaseOneToOne(const QString& s);
+QString upperCaseOneToOne(const QString& s);
 
 // Greek vowels with tonos or dialytika become plain capitals, final sigma becomes Σ, every
 // other letter its capital. ΐ and ΰ (dialytika and tonos together) come through unchanged.
-QString NormalizeGreekUpper(const QString& s);
+QString normalizeGreekUpper(const QString& s);
 
 // Upper-cases, then writes Greek capitals in Latin: Θ becomes "8", Ξ "KS", Ψ "PS", Ω "W",
 // Η "H", Χ "X"; digits, Latin letters and punctuation pass through.
-QString TransliterateGreek(const QString& s);
+QString transliterateGreek(const QString& s);
 
 }  // namespace velka

@@ -27,17 +27,17 @@ std::optional<QByteArray> readIniBytes(const QString& fileName) {
 // changes nothing would only cost a synchronous disk write.
 void saveIfChanged(const QString& fileName, const IniDocument& doc, const std::optional<QByteArray>& before) {
     if (before && doc.serialize() == *before) return;
-    SaveIniFile(fileName, doc);
+    saveIniFile(fileName, doc);
 }
 
 }  // namespace
 
-IniDocument LoadIniFile(const QString& fileName) {
+IniDocument loadIniFile(const QString& fileName) {
     const std::optional<QByteArray> bytes = readIniBytes(fileName);
     return bytes ? IniDocument::parse(*bytes) : IniDocument();
 }
 
-void SaveIniFile(const QString& fileName, const IniDocument& doc) {
+void saveIniFile(const QString& fileName, const IniDocument& doc) {
     // Settings files hold passwords (the database's, the remembered sign-in): a new one is for
     // its owner only, and a link planted in its place is refused rather than followed.
     replacePrivateFile(fileName, doc.serialize(), QStringLiteral("Cannot create file \"%1\". %2"));

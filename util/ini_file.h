@@ -24,7 +24,7 @@ QString IniReadWrite(const QString& fileName, const QString& section, const QStr
 
 // The whole file as IniReadWrite sees it (FileOpenError when it exists but cannot be read),
 // and the atomic replacement it writes with (FileError).
-IniDocument LoadIniFile(const QString& fileName);
-void SaveIniFile(const QString& fileName, const IniDocument& doc);
+IniDocument loadIniFile(const QString& fileName);
+void saveIniFile(const QString& fileName, const IniDocument& doc);
 
 }  // namespace velka

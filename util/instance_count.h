@@ -24,23 +24,23 @@ enum class InstanceCountStep { up, down };
 // Counts this copy of the program file up or down by one and returns the new count of all live
 // copies: the first copy started gets 1, a second one started while it runs 2. A copy counts
 // down only what it counted up. 0 when the block cannot be used.
-std::int32_t AdjustInstanceCount(InstanceCountStep step);
+std::int32_t adjustInstanceCount(InstanceCountStep step);
 
-// The same on the block named `blockName` (InstanceCountBlockName).
-std::int32_t AdjustInstanceCount(const QString& blockName, InstanceCountStep step);
+// The same on the block named `blockName` (instanceCountBlockName).
+std::int32_t adjustInstanceCount(const QString& blockName, InstanceCountStep step);
 
 #ifdef _WIN32
 // The block of a program file: its full path with every "\" removed
 // ("C:\Apps\velkaconnector.exe" gives "C:Appsvelkaconnector.exe").
-QString InstanceCountBlockName(const QString& programFilePath);
+QString instanceCountBlockName(const QString& programFilePath);
 #else
 // The block of a program file for one user: the program's full path without its "/"
 // separators, behind a prefix with the user id ("/velka.1000.optvelkavelkaconnector"); a name
 // too long for the system uses a hash of the path instead.
-QString InstanceCountBlockName(const QString& programFilePath, uid_t uid);
+QString instanceCountBlockName(const QString& programFilePath, uid_t uid);
 
 // Removes the block from the system (the live copies keep working on the old one).
-void RemoveInstanceCountBlock(const QString& blockName);
+void removeInstanceCountBlock(const QString& blockName);
 #endif
 
 }  // namespace velka

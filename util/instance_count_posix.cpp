@@ -90,7 +90,7 @@ std::int32_t adjust(Block& block, InstanceCountStep step) {
 
 }  // namespace
 
-QString InstanceCountBlockName(const QString& programFilePath, uid_t uid) {
+QString instanceCountBlockName(const QString& programFilePath, uid_t uid) {
     const QString prefix = QStringLiteral("/velka.%1.").arg(uid);
     QString name = prefix + QString(programFilePath).remove(QLatin1Char('/'));
     if (QFile::encodeName(name).size() > NAME_MAX)
@@ -99,7 +99,7 @@ QString InstanceCountBlockName(const QString& programFilePath, uid_t uid) {
     return name;
 }
 
-std::int32_t AdjustInstanceCount(const QString& blockName, InstanceCountStep step) {
+std::int32_t adjustInstanceCount(const QString& blockName, InstanceCountStep step) {
     const QByteArray name = QFile::encodeName(blockName);
     const int fd = ::shm_open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return 0;
@@ -118,10 +118,10 @@ std::int32_t AdjustInstanceCount(const QString& blockName, InstanceCountStep ste
     return result;
 }
 
-std::int32_t AdjustInstanceCount(InstanceCountStep step) {
-    return AdjustInstanceCount(InstanceCountBlockName(systemEnvironment().programFilePath(), getuid()), step);
+std::int32_t adjustInstanceCount(InstanceCountStep step) {
+    return adjustInstanceCount(instanceCountBlockName(systemEnvironment().programFilePath(), getuid()), step);
 }
 
-void RemoveInstanceCountBlock(const QString& blockName) { ::shm_unlink(QFile::encodeName(blockName).constData()); }
+void removeInstanceCountBlock(const QString& blockName) { ::shm_unlink(QFile::encodeName(blockName).constData()); }
 
 }  // namespace velka

@@ -14,14 +14,14 @@ constexpr DWORD kBlockSize = 8;
 
 }  // namespace
 
-QString InstanceCountBlockName(const QString& programFilePath) {
+QString instanceCountBlockName(const QString& programFilePath) {
     return QDir::toNativeSeparators(programFilePath).remove(QLatin1Char('\\'));
 }
 
 // The block is named in the session's own name space, so only copies of the same logon share
 // it, and stays mapped until the process ends: when the last copy ends the system discards it
 // and the count starts again from 0, so a copy that crashed leaves no wrong count behind.
-std::int32_t AdjustInstanceCount(const QString& blockName, InstanceCountStep step) {
+std::int32_t adjustInstanceCount(const QString& blockName, InstanceCountStep step) {
     const std::wstring name = blockName.toStdWString();
     const HANDLE block = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBlockSize, name.c_str());
     if (!block) return 0;
@@ -34,8 +34,8 @@ std::int32_t AdjustInstanceCount(const QString& blockName, InstanceCountStep ste
     return step == InstanceCountStep::up ? InterlockedIncrement(counter) : InterlockedDecrement(counter);
 }
 
-std::int32_t AdjustInstanceCount(InstanceCountStep step) {
-    return AdjustInstanceCount(InstanceCountBlockName(systemEnvironment().programFilePath()), step);
+std::int32_t adjustInstanceCount(InstanceCountStep step) {
+    return adjustInstanceCount(instanceCountBlockName(systemEnvironment().programFilePath()), step);
 }
 
 }  // namespace velka

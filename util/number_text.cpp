@@ -58,15 +58,15 @@ std::pair<QString, QString> fixedDigits(double magnitude, int decimals) {
 
 }  // namespace
 
-bool IsDigitsOnly(const QString& s) {
-    if (IsBlank(s)) return false;
+bool isDigitsOnly(const QString& s) {
+    if (isBlank(s)) return false;
     for (QChar c : s)
         if (!isDigit(c)) return false;
     return true;
 }
 
-std::int32_t DigitsToInt(const QString& s) {
-    if (IsBlank(s)) return 0;
+std::int32_t digitsToInt(const QString& s) {
+    if (isBlank(s)) return 0;
     QString digits = QStringLiteral("0");
     std::int64_t value = 0;
     bool tooLarge = false;
@@ -83,8 +83,8 @@ std::int32_t DigitsToInt(const QString& s) {
     return s.contains(QLatin1Char('-')) ? -result : result;
 }
 
-double CleanTextToFloat(const QString& s) {
-    if (IsBlank(s)) return 0;
+double cleanTextToFloat(const QString& s) {
+    if (isBlank(s)) return 0;
     const QChar separator = formatSettings().decimalSeparator;
     bool minusAllowed = true;
     bool separatorAllowed = true;
@@ -114,7 +114,7 @@ double CleanTextToFloat(const QString& s) {
     return value;
 }
 
-QString FormatPaddedNumber(int intDigits, int decimalsCode, WithCurrency withCurrency, double value) {
+QString formatPaddedNumber(int intDigits, int decimalsCode, WithCurrency withCurrency, double value) {
     enum class Rounding { nearest, down, up } rounding = Rounding::nearest;
     int decimals = decimalsCode;
     if (decimals >= 200) {

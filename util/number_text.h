@@ -9,18 +9,18 @@
 namespace velka {
 
 // True when `s` is not blank and holds only the digits 0 to 9.
-bool IsDigitsOnly(const QString& s);
+bool isDigitsOnly(const QString& s);
 
 // The digits of `s` in order as one number, negated when `s` holds a "-" anywhere; every other
 // character is ignored and blank text gives 0.
 // Raises ConvertError when the digits exceed 2147483647.
-std::int32_t DigitsToInt(const QString& s);
+std::int32_t digitsToInt(const QString& s);
 
 // A number read out of a typed quantity: digits, one leading "-" and the first decimal
 // separator are kept, everything else is dropped ("12a,5b" gives 12.5, "1,2,3" gives 1.23).
 // Blank text, nothing kept, a lone "-" or a lone separator give 0.
 // Raises ConvertError when what is kept is still no number ("-" and the separator).
-double CleanTextToFloat(const QString& s);
+double cleanTextToFloat(const QString& s);
 
 enum class WithCurrency { no, yes };
 
@@ -29,6 +29,6 @@ enum class WithCurrency { no, yes };
 // half away from zero); leading zeros become spaces so that entries line up, negative
 // numbers are not padded. With decimals 0 no separator is written. NaN and infinities
 // give "NAN", "INF" and "-INF". Never raises.
-QString FormatPaddedNumber(int intDigits, int decimalsCode, WithCurrency withCurrency, double value);
+QString formatPaddedNumber(int intDigits, int decimalsCode, WithCurrency withCurrency, double value);
 
 }  // namespace velka

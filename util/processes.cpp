@@ -17,7 +17,7 @@ QString upperAscii(const QString& s) {
 
 }  // namespace
 
-bool ProcessMatches(const RunningProcess& process, const QString& exeName) {
+bool processMatches(const RunningProcess& process, const QString& exeName) {
     const QString wanted = upperAscii(exeName);
     if (wanted.isEmpty()) return false;
     for (const QString& name : {process.executable, process.argument0}) {
@@ -28,8 +28,8 @@ bool ProcessMatches(const RunningProcess& process, const QString& exeName) {
     return process.executable.isEmpty() && !process.shortName.isEmpty() && upperAscii(process.shortName) == wanted;
 }
 
-bool FirebirdServiceRunning() {
-    return ServiceState(QString(), QStringLiteral("FirebirdServerDefaultInstance")) == kServiceRunning;
+bool firebirdServiceRunning() {
+    return serviceState(QString(), QStringLiteral("FirebirdServerDefaultInstance")) == kServiceRunning;
 }
 
 }  // namespace velka

@@ -18,11 +18,11 @@ struct RunningProcess {
     QString shortName;   // the kernel's name of the process (at most 15 characters)
 };
 
-std::vector<RunningProcess> RunningProcesses();
+std::vector<RunningProcess> runningProcesses();
 
 // True when `process` runs the program `exeName`: its file name without folder, or its name
 // as started or as a full path, equals `exeName` with the letters a to z compared without case.
-bool ProcessMatches(const RunningProcess& process, const QString& exeName);
+bool processMatches(const RunningProcess& process, const QString& exeName);
 
 // The service state numbers of the Windows service manager that this port reports.
 inline constexpr std::int32_t kServiceRunning = 4;
@@ -31,13 +31,13 @@ inline constexpr std::int32_t kServiceRunning = 4;
 // another machine, no such process. "FirebirdServerDefaultInstance" is the Firebird server
 // (fbguard or firebird); any other name is a program name. Stopped and unknown both give 0,
 // which a process walk cannot tell apart.
-std::int32_t ServiceState(const QString& machine, const QString& service);
+std::int32_t serviceState(const QString& machine, const QString& service);
 
 // True when a Firebird server process runs on this machine.
-bool FirebirdServiceRunning();
+bool firebirdServiceRunning();
 
-// Asks every process running `exeName` (see ProcessMatches) to end, except this process.
+// Asks every process running `exeName` (see processMatches) to end, except this process.
 // True when the last request succeeded, false when none matched.
-bool KillProcessByName(const QString& exeName);
+bool killProcessByName(const QString& exeName);
 
 }  // namespace velka

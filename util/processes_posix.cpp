@@ -25,13 +25,13 @@ bool isLocalMachine(const QString& machine) {
     if (machine.isEmpty()) return true;
     const QString host = systemEnvironment().hostName();
     return machine.compare(host, Qt::CaseInsensitive) == 0 ||
-           machine.compare(LocalComputerName(), Qt::CaseInsensitive) == 0 || machine == QLatin1String("localhost") ||
+           machine.compare(localComputerName(), Qt::CaseInsensitive) == 0 || machine == QLatin1String("localhost") ||
            machine == QLatin1String("127.0.0.1");
 }
 
 }  // namespace
 
-std::vector<RunningProcess> RunningProcesses() {
+std::vector<RunningProcess> runningProcesses() {
     const QString root = systemEnvironment().procRoot;
     std::vector<RunningProcess> result;
     const QStringList entries = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -54,21 +54,21 @@ std::vector<RunningProcess> RunningProcesses() {
     return result;
 }
 
-std::int32_t ServiceState(const QString& machine, const QString& service) {
+std::int32_t serviceState(const QString& machine, const QString& service) {
     if (!isLocalMachine(machine) || service.isEmpty()) return 0;
     QStringList programs{service};
     if (service.compare(kFirebirdService, Qt::CaseInsensitive) == 0)
         programs = {QStringLiteral("fbguard"), QStringLiteral("firebird")};
-    for (const RunningProcess& process : RunningProcesses())
+    for (const RunningProcess& process : runningProcesses())
         for (const QString& program : programs)
-            if (ProcessMatches(process, program)) return kServiceRunning;
+            if (processMatches(process, program)) return kServiceRunning;
     return 0;
 }
 
-bool KillProcessByName(const QString& exeName) {
+bool killProcessByName(const QString& exeName) {
     bool lastResult = false;
-    for (const RunningProcess& process : RunningProcesses()) {
-        if (process.pid == getpid() || !ProcessMatches(process, exeName)) continue;
+    for (const RunningProcess& process : runningProcesses()) {
+        if (process.pid == getpid() || !processMatches(process, exeName)) continue;
         lastResult = ::kill(process.pid, SIGTERM) == 0;
     }
     return lastResult;

@@ -27,7 +27,7 @@ QString programFileOf(DWORD pid) {
 
 // A snapshot of the system's process list: the program file name of each process, and its full
 // path where this user may ask for it.
-std::vector<RunningProcess> RunningProcesses() {
+std::vector<RunningProcess> runningProcesses() {
     std::vector<RunningProcess> result;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return result;
@@ -47,7 +47,7 @@ std::vector<RunningProcess> RunningProcesses() {
 }
 
 // Asks the service control manager of `machine` (empty: this computer) for the service's state.
-std::int32_t ServiceState(const QString& machine, const QString& service) {
+std::int32_t serviceState(const QString& machine, const QString& service) {
     const std::wstring machineName = machine.toStdWString();
     const SC_HANDLE manager =
         OpenSCManagerW(machine.isEmpty() ? nullptr : machineName.c_str(), nullptr, SC_MANAGER_CONNECT);
@@ -64,10 +64,10 @@ std::int32_t ServiceState(const QString& machine, const QString& service) {
 }
 
 // Windows has no polite request to end a process that is not a window: the process ends at once.
-bool KillProcessByName(const QString& exeName) {
+bool killProcessByName(const QString& exeName) {
     bool lastResult = false;
-    for (const RunningProcess& process : RunningProcesses()) {
-        if (DWORD(process.pid) == GetCurrentProcessId() || !ProcessMatches(process, exeName)) continue;
+    for (const RunningProcess& process : runningProcesses()) {
+        if (DWORD(process.pid) == GetCurrentProcessId() || !processMatches(process, exeName)) continue;
         const HANDLE handle = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(process.pid));
         lastResult = handle && TerminateProcess(handle, 1);
         if (handle) CloseHandle(handle);

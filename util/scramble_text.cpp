@@ -5,7 +5,7 @@
 
 namespace velka {
 
-QString ScrambleText(const QString& text, const QString& key, Scramble direction) {
+QString scrambleText(const QString& text, const QString& key, Scramble direction) {
     if (key.isEmpty()) return text;
     const int k = int(std::min<qsizetype>(key.size(), kScrambleMaxKeyChars));
     std::vector<int> shifts(static_cast<size_t>(k));

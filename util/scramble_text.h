@@ -21,6 +21,6 @@ enum class Scramble { encode, decode };
 // decoding), keeping the low 16 bits. An empty key returns `text` unchanged; decoding undoes
 // encoding with the same key. An encoded text may hold control characters or lone surrogates,
 // which a text file cannot carry.
-QString ScrambleText(const QString& text, const QString& key, Scramble direction);
+QString scrambleText(const QString& text, const QString& key, Scramble direction);
 
 }  // namespace velka

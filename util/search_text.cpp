@@ -2,7 +2,7 @@
 
 namespace velka {
 
-bool IsSearchPunctuation(QChar c) {
+bool isSearchPunctuation(QChar c) {
     // clang-format off
     switch (c.unicode()) {
         case ' ': case '-': case '"': case '\'': case '+': case '*':
@@ -14,18 +14,18 @@ bool IsSearchPunctuation(QChar c) {
     // clang-format on
 }
 
-QString PunctToWildcard(const QString& s) {
+QString punctToWildcard(const QString& s) {
     QString result = s;
     for (QChar& c : result)
-        if (IsSearchPunctuation(c)) c = QLatin1Char('%');
+        if (isSearchPunctuation(c)) c = QLatin1Char('%');
     return result;
 }
 
-QString StripPunctuation(const QString& s) {
+QString stripPunctuation(const QString& s) {
     QString kept;
     kept.reserve(s.size());
     for (QChar c : s)
-        if (!IsSearchPunctuation(c)) kept += c;
+        if (!isSearchPunctuation(c)) kept += c;
     qsizetype first = 0;
     qsizetype last = kept.size();
     while (first < last && kept[first].unicode() <= 0x20) ++first;
@@ -33,7 +33,7 @@ QString StripPunctuation(const QString& s) {
     return kept.mid(first, last - first);
 }
 
-QString ExpandSearchPattern(const QStringList& groups, const QString& s) {
+QString expandSearchPattern(const QStringList& groups, const QString& s) {
     QString result;
     for (QChar c : s) {
         const QString* group = nullptr;

@@ -14,12 +14,12 @@ QStringList ShellArguments(const QStringList& arguments) {
     QStringList result;
     for (int i = 0; i < kShellArgumentCount; ++i) {
         const QString argument = i < arguments.size() ? arguments[i] : QString();
-        result << (IsBlank(argument) ? QStringLiteral(" ") : argument);
+        result << (isBlank(argument) ? QStringLiteral(" ") : argument);
     }
     return result;
 }
 
-QString ShellParameterText(const QStringList& arguments) {
+QString shellParameterText(const QStringList& arguments) {
     QStringList quoted;
     for (const QString& argument : ShellArguments(arguments)) quoted << QLatin1Char('"') + argument + QLatin1Char('"');
     return quoted.join(QLatin1Char(' '));

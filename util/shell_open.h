@@ -7,17 +7,17 @@
 
 namespace velka {
 
-// The eight arguments ShellOpenFile passes: `arguments` padded to eight, a blank one replaced
+// The eight arguments shellOpenFile passes: `arguments` padded to eight, a blank one replaced
 // by a single space; arguments past the eighth are dropped.
 QStringList ShellArguments(const QStringList& arguments);
 
 // The same eight arguments as one parameter text: each in double quotes, separated by one space.
 // With no arguments it is eight quoted single spaces.
-QString ShellParameterText(const QStringList& arguments);
+QString shellParameterText(const QStringList& arguments);
 
 // A program (an executable binary or script, by path or as a name found on PATH) is started
 // with ShellArguments; any other file is handed, alone, to the document opener of
 // systemEnvironment().
-void ShellOpenFile(const QString& fileName, const QStringList& arguments = {});
+void shellOpenFile(const QString& fileName, const QStringList& arguments = {});
 
 }  // namespace velka

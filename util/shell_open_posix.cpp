@@ -33,7 +33,7 @@ QString executableFor(const QString& fileName) {
 
 }  // namespace
 
-void ShellOpenFile(const QString& fileName, const QStringList& arguments) {
+void shellOpenFile(const QString& fileName, const QStringList& arguments) {
     if (fileName.isEmpty()) return;
     const QString program = executableFor(fileName);
     if (!program.isEmpty())

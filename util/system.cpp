@@ -11,12 +11,12 @@
 
 namespace velka {
 
-QString CurrentUserName() {
+QString currentUserName() {
     const QString name = systemEnvironment().loginName();
     return name.isEmpty() ? QStringLiteral("Unknown") : name;
 }
 
-QString LocalComputerName() {
+QString localComputerName() {
     const QString host = systemEnvironment().hostName();
     return host.section(QLatin1Char('.'), 0, 0).left(15);
 }

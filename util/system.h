@@ -1,6 +1,6 @@
 // Questions about the workstation: who is logged on, the computer's name, the Windows version
 // and word size (on Linux always "not Windows"), and a folder every user may use. None raises
-// but IsWindows64; each reports failure through its result. The platform's answers are in
+// but isWindows64; each reports failure through its result. The platform's answers are in
 // system_posix.cpp and system_windows.cpp.
 #pragma once
 
@@ -11,28 +11,28 @@
 namespace velka {
 
 // The login name of the process's user, or "Unknown" when the system cannot tell.
-QString CurrentUserName();
+QString currentUserName();
 
 // The host name up to its first dot, at most 15 characters; empty text when unknown.
-QString LocalComputerName();
+QString localComputerName();
 
 // The Windows version code: 8 for Windows Vista and later as the system reports itself to a
 // program without a manifest, 0 on Linux (the code of "any other platform").
-std::uint8_t WindowsVersionCode();
+std::uint8_t windowsVersionCode();
 
 // Whether the program runs under the 32-bit emulation of 64-bit Windows: false on Linux and for
 // this 64-bit program. Raises Error("Invalid handle") when Windows cannot tell.
-bool IsWindows64();
+bool isWindows64();
 
 // Creates `folder` (not its parents) readable, writable and searchable by every user (on
 // Windows an access list giving "Everyone" full control, inherited inside). False when it
 // cannot be created, including when it exists already.
-bool CreateDirForEveryone(const QString& folder);
+bool createDirForEveryone(const QString& folder);
 
 // Creates `folder` (not its parents) for the process's user only (0700 whatever the umask; on
 // Windows an access list naming only the user and the system). False when it cannot be
 // created, including when it exists already.
-bool CreatePrivateDir(const QString& folder);
+bool createPrivateDir(const QString& folder);
 
 // Where the program keeps its settings and files, and which rule chose it.
 enum class DataFolderSource {

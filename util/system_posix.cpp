@@ -9,18 +9,18 @@
 
 namespace velka {
 
-std::uint8_t WindowsVersionCode() { return 0; }
+std::uint8_t windowsVersionCode() { return 0; }
 
-bool IsWindows64() { return false; }
+bool isWindows64() { return false; }
 
-bool CreateDirForEveryone(const QString& folder) {
+bool createDirForEveryone(const QString& folder) {
     const QByteArray path = QFile::encodeName(folder);
     if (path.isEmpty() || ::mkdir(path.constData(), 0777) != 0) return false;
     // mkdir applies the umask; everyone's full use needs the mode set outright.
     return ::chmod(path.constData(), 0777) == 0;
 }
 
-bool CreatePrivateDir(const QString& folder) {
+bool createPrivateDir(const QString& folder) {
     const QByteArray path = QFile::encodeName(folder);
     if (path.isEmpty() || ::mkdir(path.constData(), 0700) != 0) return false;
     return ::chmod(path.constData(), 0700) == 0;

@@ -12,7 +12,7 @@ namespace velka {
 
 // The version the system reports to this program: without an application manifest naming
 // later systems, Windows 8 and later report 6.2, so every supported system gives 8.
-std::uint8_t WindowsVersionCode() {
+std::uint8_t windowsVersionCode() {
     OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof info;
 #pragma GCC diagnostic push
@@ -29,7 +29,7 @@ std::uint8_t WindowsVersionCode() {
 
 // Whether the process runs under the 32-bit emulation of 64-bit Windows: never for this 64-bit
 // program, which starts the system's own programs without a detour.
-bool IsWindows64() {
+bool isWindows64() {
     using IsWow64Function = BOOL(WINAPI*)(HANDLE, PBOOL);
     const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     const auto isWow64 =
@@ -61,9 +61,9 @@ bool isWritableFolder(const QString& folder) {
 
 }  // namespace
 
-bool CreateDirForEveryone(const QString& folder) { return createFolder(folder, windows::everyoneSddl()); }
+bool createDirForEveryone(const QString& folder) { return createFolder(folder, windows::everyoneSddl()); }
 
-bool CreatePrivateDir(const QString& folder) {
+bool createPrivateDir(const QString& folder) {
     const QString sddl = windows::ownerOnlySddl();
     return !sddl.isEmpty() && createFolder(folder, sddl);
 }

@@ -2,17 +2,17 @@
 
 namespace velka {
 
-QString SpaceString(int count) { return count > 0 ? QString(count, QLatin1Char(' ')) : QString(); }
+QString spaceString(int count) { return count > 0 ? QString(count, QLatin1Char(' ')) : QString(); }
 
-bool IsBlank(const QString& s) {
+bool isBlank(const QString& s) {
     for (QChar c : s)
         if (c != QLatin1Char(' ')) return false;
     return true;
 }
 
-QString ValueIfSet(const QString& a, const QString& b) { return IsBlank(b) ? QString() : a; }
+QString valueIfSet(const QString& a, const QString& b) { return isBlank(b) ? QString() : a; }
 
-QString WordAt(const QString& s, int n, QChar sep) {
+QString wordAt(const QString& s, int n, QChar sep) {
     int i = 1;
     qsizetype fieldStart = 0;
     for (qsizetype pos = 0; pos < s.size(); ++pos) {
@@ -25,7 +25,7 @@ QString WordAt(const QString& s, int n, QChar sep) {
     return s.mid(fieldStart);
 }
 
-int WordCount(const QString& s, QChar sep) {
+int wordCount(const QString& s, QChar sep) {
     int separators = 0;
     bool other = false;
     for (QChar c : s) {
@@ -37,7 +37,7 @@ int WordCount(const QString& s, QChar sep) {
     return separators + (other ? 1 : 0);
 }
 
-QString IntToBinary(std::uint32_t value, int digits) {
+QString intToBinary(std::uint32_t value, int digits) {
     if (digits > 32) digits = 32;
     QString result;
     for (int bit = digits - 1; bit >= 0; --bit) result += (value >> bit) & 1u ? QLatin1Char('1') : QLatin1Char('0');

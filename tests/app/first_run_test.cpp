@@ -146,8 +146,8 @@ TEST(FirstRun, TheSetupViewLeadsFromAnEmptyFolderToAWorkingMainWindow) {
     EXPECT_TRUE(checksShown) << "the installation's checks did not show after the setup";
     EXPECT_GT(checkRows, 3);
     const QString velka = databases.home() + u"velka.ini"_s;
-    EXPECT_EQ(LoadIniFile(velka).value(u"General"_s, u"dbdatabase"_s), databases.pos());
-    EXPECT_EQ(LoadIniFile(databases.home() + u"settings.ini"_s).value(u"DB"_s, u"path"_s), databases.erp());
+    EXPECT_EQ(loadIniFile(velka).value(u"General"_s, u"dbdatabase"_s), databases.pos());
+    EXPECT_EQ(loadIniFile(databases.home() + u"settings.ini"_s).value(u"DB"_s, u"path"_s), databases.erp());
     for (const QString& file : {velka, databases.home() + u"settings.ini"_s})
         EXPECT_EQ(QFile(file).permissions().toInt() & 0x0077, 0) << file.toStdString() << " is open to others";
 }

@@ -104,7 +104,7 @@ inline bool waitUntil(const std::function<bool()>& done, int ms = 2000) {
 }
 
 inline QString iniValue(const QString& file, const QString& key) {
-    return LoadIniFile(file).value(QStringLiteral("General"), key).value_or(QStringLiteral("<missing>"));
+    return loadIniFile(file).value(QStringLiteral("General"), key).value_or(QStringLiteral("<missing>"));
 }
 
 }  // namespace velka::test

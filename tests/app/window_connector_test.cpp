@@ -83,7 +83,7 @@ TEST_F(WindowConnectorTest, AFirstStartOnAnEmptyFolderWritesEveryKeyAndConnectsN
     window.activate();
 
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u"\n"_s).toStdString();
-    const IniDocument ini = LoadIniFile(dataFolder + u"velka.ini"_s);
+    const IniDocument ini = loadIniFile(dataFolder + u"velka.ini"_s);
     for (const char* key :
          {"manufacturer_field", "size_field",      "color_field",        "orders_doc",      "customers_id",
           "material_field",     "height1_field",   "height2_field",      "docs_time",       "products_time",
@@ -142,7 +142,7 @@ TEST_F(WindowConnectorTest, AnErpErrorEndsTheActivationBeforeTheWindowKeys) {
     EXPECT_TRUE(ui.messages[0].startsWith(u"Reading the ERP defaults failed:\r\r"_s)) << ui.messages[0].toStdString();
     EXPECT_FALSE(QFile::exists(dataFolder + u"velka.ini"_s));
     // The customer defaults read before the failing step stay written.
-    EXPECT_EQ(LoadIniFile(personalFolder + u"settings.ini"_s).value(u"Pelates"_s, u"tax_obl"_s), u"1"_s);
+    EXPECT_EQ(loadIniFile(personalFolder + u"settings.ini"_s).value(u"Pelates"_s, u"tax_obl"_s), u"1"_s);
 
     erp.erpDatabase.open();
     window.activate();
@@ -161,7 +161,7 @@ TEST_F(WindowConnectorTest, TheButtonsRunTheImportsAndShowWhatFails) {
     window.syncProductsButton->click();
     window.syncDocsButton->click();
     EXPECT_EQ(ui.messages.size(), 1) << ui.messages.join(u"\n"_s).toStdString();
-    const IniDocument stamps = LoadIniFile(dataFolder + u"velka_sync.ini"_s);
+    const IniDocument stamps = loadIniFile(dataFolder + u"velka_sync.ini"_s);
     EXPECT_TRUE(stamps.value(u"General"_s, u"lastupdate"_s).has_value());
     EXPECT_TRUE(stamps.value(u"General"_s, u"lastupdate_doc"_s).has_value());
     EXPECT_EQ(ui.calls.count(u"hide"_s), 3);
@@ -287,7 +287,7 @@ TEST_F(WindowCancelTest, CancelEndsTheRunAfterTheCurrentOrderAndWritesNoStamp) {
     EXPECT_EQ(runs[0].outcome, history::RunOutcome::stopped) << runs[0].error.toStdString();
     // The orders' stamp keeps its default: the next run reads every order again.
     EXPECT_EQ(
-        LoadIniFile(dataFolder + u"velka_sync.ini"_s).value(u"General"_s, u"lastupdate_doc"_s).value_or(u"1/1/201"_s),
+        loadIniFile(dataFolder + u"velka_sync.ini"_s).value(u"General"_s, u"lastupdate_doc"_s).value_or(u"1/1/201"_s),
         u"1/1/201"_s);
     EXPECT_FALSE(cancelWindow.waitPanel->isVisible());
     EXPECT_TRUE(cancelWindow.syncDocsButton->isEnabled());

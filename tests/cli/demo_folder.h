@@ -33,7 +33,7 @@ public:
         IniReadWrite(dir.file(QStringLiteral("velka.ini")), QStringLiteral("General"), key, value, SettingMode::save);
     }
     QString stamp(const QString& key) const {
-        return LoadIniFile(dir.file(QStringLiteral("velka_sync.ini")))
+        return loadIniFile(dir.file(QStringLiteral("velka_sync.ini")))
             .value(QStringLiteral("General"), key)
             .value_or(QStringLiteral("<none>"));
     }

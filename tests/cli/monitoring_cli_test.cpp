@@ -39,7 +39,7 @@ protected:
         IniReadWrite(demo.file(u"velka.ini"_s), u"History"_s, key, value, SettingMode::save);
     }
     QString key(const QString& name) const {
-        return LoadIniFile(demo.file(u"velka.ini"_s)).value(u"General"_s, name).value_or(QString());
+        return loadIniFile(demo.file(u"velka.ini"_s)).value(u"General"_s, name).value_or(QString());
     }
     history::RunHistory runs() { return history::RunHistory(history::RunHistory::fileIn(demo.path())); }
 

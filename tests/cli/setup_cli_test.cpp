@@ -41,7 +41,7 @@ TEST(SetupCommand, WritesTheSettingsAndASyncThenSucceeds) {
                                 u"ERP_PASS"_s, u"--pos-database"_s, demo.file(u"pos.fdb"_s)});
     EXPECT_EQ(done.exitCode, 0) << done.err.toStdString() << done.out.toStdString();
     EXPECT_TRUE(done.out.contains(u"OK"_s)) << "the installation's checks follow: " << done.out.toStdString();
-    const IniDocument settings = LoadIniFile(home + u"settings.ini"_s);
+    const IniDocument settings = loadIniFile(home + u"settings.ini"_s);
     EXPECT_EQ(settings.value(u"DB"_s, u"password"_s), u"erp secret"_s);
     EXPECT_EQ(settings.value(u"DB"_s, u"path"_s), demo.file(u"erp.fdb"_s));
     EXPECT_FALSE(done.err.contains(u"erp secret"_s)) << "a password is never shown";
@@ -55,9 +55,9 @@ TEST(SetupCommand, WritesTheSettingsAndASyncThenSucceeds) {
     // Again with the passwords on stdin (ERP line, POS line); the values not given stay.
     const CliResult again = cli({u"setup"_s, u"--passwords-stdin"_s}, "from stdin\npos from stdin\n");
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
-    EXPECT_EQ(LoadIniFile(home + u"settings.ini"_s).value(u"DB"_s, u"password"_s), u"from stdin"_s);
-    EXPECT_EQ(LoadIniFile(home + u"velka.ini"_s).value(u"General"_s, u"dbpassword"_s), u"pos from stdin"_s);
-    EXPECT_EQ(LoadIniFile(home + u"velka.ini"_s).value(u"General"_s, u"dbdatabase"_s), demo.file(u"pos.fdb"_s));
+    EXPECT_EQ(loadIniFile(home + u"settings.ini"_s).value(u"DB"_s, u"password"_s), u"from stdin"_s);
+    EXPECT_EQ(loadIniFile(home + u"velka.ini"_s).value(u"General"_s, u"dbpassword"_s), u"pos from stdin"_s);
+    EXPECT_EQ(loadIniFile(home + u"velka.ini"_s).value(u"General"_s, u"dbdatabase"_s), demo.file(u"pos.fdb"_s));
 }
 
 }  // namespace

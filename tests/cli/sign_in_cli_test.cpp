@@ -26,7 +26,7 @@ TEST(CliSignIn, OnlyAnErpUsersNameAndPasswordAreRememberedAndThenTheSyncsRun) {
     }
     const QProcessEnvironment env = cliEnvironment(demo.path());
     const QStringList home{u"--home"_s, demo.path()};
-    const QString signInFile = demo.file(u"personal/%1/%1.prv"_s.arg(CurrentUserName()));
+    const QString signInFile = demo.file(u"personal/%1/%1.prv"_s.arg(currentUserName()));
 
     const CliResult refused = runCli(home + QStringList{u"sync-products"_s}, env);
     EXPECT_EQ(refused.exitCode, 1);
@@ -37,17 +37,17 @@ TEST(CliSignIn, OnlyAnErpUsersNameAndPasswordAreRememberedAndThenTheSyncsRun) {
             runCli(home + QStringList{u"remember-sign-in"_s, user}, env, QByteArray(password) + '\n');
         EXPECT_EQ(wrong.exitCode, 1) << user.toStdString();
         EXPECT_TRUE(wrong.err.contains(u"no user %1 with that password"_s.arg(user))) << wrong.err.toStdString();
-        EXPECT_EQ(LoadIniFile(signInFile).value(u"Login"_s, u"username"_s).value_or(QString()), QString());
+        EXPECT_EQ(loadIniFile(signInFile).value(u"Login"_s, u"username"_s).value_or(QString()), QString());
     }
 
     const CliResult remembered =
         runCli(home + QStringList{u"remember-sign-in"_s, u"Μαρία"_s}, env, u"κωδικός 7\n"_s.toUtf8());
     ASSERT_EQ(remembered.exitCode, 0) << remembered.err.toStdString();
-    const IniDocument file = LoadIniFile(signInFile);
-    const QString key = CurrentUserName();
-    EXPECT_EQ(ScrambleText(file.value(u"Login"_s, u"username"_s).value_or(QString()), key, Scramble::decode),
+    const IniDocument file = loadIniFile(signInFile);
+    const QString key = currentUserName();
+    EXPECT_EQ(scrambleText(file.value(u"Login"_s, u"username"_s).value_or(QString()), key, Scramble::decode),
               u"Μαρία"_s);
-    EXPECT_EQ(ScrambleText(file.value(u"Login"_s, u"password"_s).value_or(QString()), key, Scramble::decode),
+    EXPECT_EQ(scrambleText(file.value(u"Login"_s, u"password"_s).value_or(QString()), key, Scramble::decode),
               u"κωδικός 7"_s);
     EXPECT_EQ(QFileInfo(signInFile).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     EXPECT_EQ(runCli(home + QStringList{u"sync-products"_s}, env).exitCode, 0);

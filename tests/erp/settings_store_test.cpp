@@ -81,7 +81,7 @@ TEST_F(SettingsStoreTest, NamedProfileCreatesItsFolder) {
     makeStore(QStringLiteral("shop2"));
     store->accessSetting(QStringLiteral("#"), QStringLiteral("General"), QStringLiteral("k"), QStringLiteral("v"),
                          SettingMode::save);
-    EXPECT_EQ(LoadIniFile(dataFolder + QStringLiteral("personal/shop2/settings.ini")).value("General", "k"),
+    EXPECT_EQ(loadIniFile(dataFolder + QStringLiteral("personal/shop2/settings.ini")).value("General", "k"),
               QStringLiteral("v"));
 }
 
@@ -90,7 +90,7 @@ TEST_F(SettingsStoreTest, NamedProfileCreatesItsFolder) {
 TEST_F(SettingsStoreTest, FileRestoreOfAMissingKeyReturnsAndWritesTheDefault) {
     makeStore();
     EXPECT_EQ(store->accessSetting("#", "General", "hidewinborder", "0", SettingMode::restore), QStringLiteral("0"));
-    EXPECT_EQ(LoadIniFile(personalFolder + QStringLiteral("settings.ini")).value("General", "hidewinborder"),
+    EXPECT_EQ(loadIniFile(personalFolder + QStringLiteral("settings.ini")).value("General", "hidewinborder"),
               QStringLiteral("0"));
     EXPECT_EQ(store->accessSetting("#", "General", "hidewinborder", "1", SettingMode::save), QString());
     EXPECT_EQ(store->accessSetting("#", "General", "hidewinborder", "0", SettingMode::restore), QStringLiteral("1"));
@@ -100,7 +100,7 @@ TEST_F(SettingsStoreTest, FileValuesKeepTheirLineBreaksAsCarriageReturns) {
     makeStore();
     const QString W = dataFolder + QStringLiteral("settings.ini");
     store->accessSetting(W, "email", "Sender", "line 1\r\nline 2\rline 3", SettingMode::save);
-    EXPECT_EQ(LoadIniFile(W).value("email", "Sender"), QStringLiteral("line 1\\+line 2\\+line 3"));
+    EXPECT_EQ(loadIniFile(W).value("email", "Sender"), QStringLiteral("line 1\\+line 2\\+line 3"));
     EXPECT_EQ(store->accessSetting(W, "email", "Sender", "", SettingMode::restore),
               QStringLiteral("line 1\rline 2\rline 3"));
 

@@ -83,7 +83,7 @@ protected:
     }
     // The stored value, or nullopt when the file or key is missing (reads without writing).
     static std::optional<QString> keyOf(const QString& file, const QString& section, const QString& key) {
-        return LoadIniFile(file).value(section, key);
+        return loadIniFile(file).value(section, key);
     }
 
     // The usual workstation: the ERP database's own character set (its Greek rows), logs off.

@@ -264,9 +264,9 @@ TEST_P(SignInTest, RememberedUserMustMatchNameAndPassword) {
         {6, QStringLiteral("administra"), QStringLiteral("pw"), 1});
     const QString key = QString::fromLatin1(kUser);
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("username"),
-           ScrambleText(QString::fromUtf8(c.rememberedUser), key, Scramble::encode));
+           scrambleText(QString::fromUtf8(c.rememberedUser), key, Scramble::encode));
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("password"),
-           ScrambleText(QString::fromUtf8(c.rememberedPassword), key, Scramble::encode));
+           scrambleText(QString::fromUtf8(c.rememberedPassword), key, Scramble::encode));
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1"));
 
     ASSERT_EQ(start(), std::nullopt);

@@ -11,19 +11,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     try {
-        const double value = velka::CleanTextToFloat(text);
+        const double value = velka::cleanTextToFloat(text);
         FUZZ_CHECK(std::isfinite(value) || text.size() > 300);
     } catch (const velka::ConvertError&) {
     }
     try {
-        const std::int32_t digits = velka::DigitsToInt(text);
-        FUZZ_CHECK(!velka::IsDigitsOnly(text) || digits >= 0);
+        const std::int32_t digits = velka::digitsToInt(text);
+        FUZZ_CHECK(!velka::isDigitsOnly(text) || digits >= 0);
     } catch (const velka::ConvertError&) {
     }
     if (size >= 10) {
         double value;
         std::memcpy(&value, data, sizeof value);
-        const QString padded = velka::FormatPaddedNumber(data[8] % 12, data[9] % 212, velka::WithCurrency::no, value);
+        const QString padded = velka::formatPaddedNumber(data[8] % 12, data[9] % 212, velka::WithCurrency::no, value);
         FUZZ_CHECK(!padded.isEmpty());
     }
     return 0;

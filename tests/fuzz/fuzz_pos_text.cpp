@@ -9,16 +9,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QString upper = velka::NormalizeGreekUpper(text);
+    const QString upper = velka::normalizeGreekUpper(text);
     FUZZ_CHECK(upper.size() == text.size());
-    FUZZ_CHECK(velka::NormalizeGreekUpper(upper) == upper);
-    const QString latin = velka::TransliterateGreek(text);
+    FUZZ_CHECK(velka::normalizeGreekUpper(upper) == upper);
+    const QString latin = velka::transliterateGreek(text);
     FUZZ_CHECK(latin.size() <= 2 * text.size());
     const QChar separator = size > 0 ? QChar(data[0]) : QChar(u';');
-    const int words = velka::WordCount(text, separator);
+    const int words = velka::wordCount(text, separator);
     FUZZ_CHECK(words >= 0 && words <= text.size() + 1);
     QString joined;
-    for (int n = 1; n <= std::min(words, 255); ++n) joined += velka::WordAt(text, n, separator);
+    for (int n = 1; n <= std::min(words, 255); ++n) joined += velka::wordAt(text, n, separator);
     FUZZ_CHECK(joined.size() <= text.size());
     return 0;
 }

@@ -101,7 +101,7 @@ TEST(InstallationSetup, TheChoiceIsWrittenPrivatelyAndReadBack) {
     erp.password = u"s3cret=;x"_s;
     erp.charset = u"WIN1253"_s;
     sync::saveErpChoice(folder, erp);
-    EXPECT_EQ(LoadIniFile(dir.file(u"settings.ini"_s)).value(u"DB"_s, u"path"_s), u"erp-host:/srv/erp/main.fdb"_s);
+    EXPECT_EQ(loadIniFile(dir.file(u"settings.ini"_s)).value(u"DB"_s, u"path"_s), u"erp-host:/srv/erp/main.fdb"_s);
     EXPECT_TRUE(sync::settingsProblem(folder).contains(u"No POS database is set"_s));
 
     sync::DatabaseChoice pos = local(u"/srv/pos/pos.fdb"_s);

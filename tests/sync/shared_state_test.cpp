@@ -101,7 +101,7 @@ TEST_F(SharedStateTest, StampsWrittenByProcessesAtTheSameTimeAreAllKept) {
     expectSucceeded(*customers);
     expectSucceeded(*orders);
 
-    const IniDocument file = LoadIniFile(state.file());
+    const IniDocument file = loadIniFile(state.file());
     EXPECT_EQ(file.value(u"General"_s, u"lastupdate_cust"_s), u"12/1/26 #200"_s);
     EXPECT_EQ(file.value(u"General"_s, u"lastupdate_doc"_s), u"12/1/26 10:00:00 #200"_s);
     EXPECT_EQ(file.value(u"General"_s, u"lastupdate"_s), u"12/2/26 #100"_s);

@@ -57,9 +57,9 @@ TEST_F(DateFormatTest, SqlDatesReadTheSameWhateverTheDateSeparator) {
     FormatSettings dotted;
     dotted.dateSeparator = QLatin1Char('.');
     test::FormatSettingsGuard guard(dotted);
-    EXPECT_EQ(FormatSqlDateTime(QStringLiteral("m/d/yyyy HH:nn:ss"), kStamp), QStringLiteral("3/7/2025 14:05:09"));
-    EXPECT_EQ(FormatSqlDateTime(QStringLiteral("m/d/yyyy"), kStamp), QStringLiteral("3/7/2025"));
-    EXPECT_EQ(FormatSqlDateTime(QStringLiteral("m/d/yyyy 23:59:59"), kStamp), QStringLiteral("3/7/2025 23:59:59"));
+    EXPECT_EQ(formatSqlDateTime(QStringLiteral("m/d/yyyy HH:nn:ss"), kStamp), QStringLiteral("3/7/2025 14:05:09"));
+    EXPECT_EQ(formatSqlDateTime(QStringLiteral("m/d/yyyy"), kStamp), QStringLiteral("3/7/2025"));
+    EXPECT_EQ(formatSqlDateTime(QStringLiteral("m/d/yyyy 23:59:59"), kStamp), QStringLiteral("3/7/2025 23:59:59"));
 }
 
 }  // namespace

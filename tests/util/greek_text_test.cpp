@@ -25,7 +25,7 @@ TEST(NormalizeGreekUpper, GivesAccentFreeCapitals) {
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NormalizeGreekUpper(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
+        EXPECT_EQ(normalizeGreekUpper(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
 }
 
 TEST(TransliterateGreek, WritesGreekInLatinCapitals) {
@@ -35,14 +35,14 @@ TEST(TransliterateGreek, WritesGreekInLatinCapitals) {
         {"ςάέήίόύώϊϋΐΰ", "SAEHIOYWIYIY"}, {"a-b/c", "A-B/C"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TransliterateGreek(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
+        EXPECT_EQ(transliterateGreek(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
 }
 
 TEST(UpperCaseOneToOne, KeepsTheLengthAlsoForSurrogatePairs) {
     const QString deseret = QString::fromUcs4(U"\U00010428x");  // DESERET SMALL LETTER LONG I
-    EXPECT_EQ(UpperCaseOneToOne(deseret), QString::fromUcs4(U"\U00010400X"));
+    EXPECT_EQ(upperCaseOneToOne(deseret), QString::fromUcs4(U"\U00010400X"));
     const QString lone = QString(QChar(0xD801)) + QLatin1Char('a');
-    EXPECT_EQ(UpperCaseOneToOne(lone), QString(QChar(0xD801)) + QLatin1Char('A'));
+    EXPECT_EQ(upperCaseOneToOne(lone), QString(QChar(0xD801)) + QLatin1Char('A'));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ public:
             char command = 0;
             while (read(toChild[0], &command, 1) == 1 && command != 'x') {
                 const std::int32_t count =
-                    AdjustInstanceCount(blockName, command == 'u' ? InstanceCountStep::up : InstanceCountStep::down);
+                    adjustInstanceCount(blockName, command == 'u' ? InstanceCountStep::up : InstanceCountStep::down);
                 if (write(toParent[1], &count, sizeof count) != sizeof count) break;
             }
             _exit(0);
@@ -83,7 +83,7 @@ private:
 
 class InstanceCountTest : public ::testing::Test {
 protected:
-    ~InstanceCountTest() override { RemoveInstanceCountBlock(block_); }
+    ~InstanceCountTest() override { removeInstanceCountBlock(block_); }
     QString block_ = QStringLiteral("/velka-test-") + QUuid::createUuid().toString(QUuid::Id128);
 };
 
@@ -131,7 +131,7 @@ TEST_F(InstanceCountTest, CopiesStartingAtTheSameMomentGetDistinctNumbers) {
 }
 
 TEST_F(InstanceCountTest, ABlockThatCannotBeOpenedGivesZero) {
-    EXPECT_EQ(AdjustInstanceCount(QStringLiteral("/no/slashes/allowed/inside"), InstanceCountStep::up), 0);
+    EXPECT_EQ(adjustInstanceCount(QStringLiteral("/no/slashes/allowed/inside"), InstanceCountStep::up), 0);
 }
 
 TEST(AdjustInstanceCount, UsesTheBlockOfTheProgramFileAndTheUser) {
@@ -139,19 +139,19 @@ TEST(AdjustInstanceCount, UsesTheBlockOfTheProgramFileAndTheUser) {
     const QString program = QStringLiteral("/opt/velka-test-") + QUuid::createUuid().toString(QUuid::Id128) +
                             QStringLiteral("/velkaconnector");
     env->programFilePath = [&] { return program; };
-    const QString block = InstanceCountBlockName(program, getuid());
-    EXPECT_EQ(AdjustInstanceCount(InstanceCountStep::up), 1);
-    EXPECT_EQ(AdjustInstanceCount(block, InstanceCountStep::up), 2);  // the same block
-    EXPECT_EQ(AdjustInstanceCount(InstanceCountStep::down), 1);
-    EXPECT_EQ(AdjustInstanceCount(InstanceCountStep::down), 0);
-    RemoveInstanceCountBlock(block);
+    const QString block = instanceCountBlockName(program, getuid());
+    EXPECT_EQ(adjustInstanceCount(InstanceCountStep::up), 1);
+    EXPECT_EQ(adjustInstanceCount(block, InstanceCountStep::up), 2);  // the same block
+    EXPECT_EQ(adjustInstanceCount(InstanceCountStep::down), 1);
+    EXPECT_EQ(adjustInstanceCount(InstanceCountStep::down), 0);
+    removeInstanceCountBlock(block);
 }
 
 TEST(InstanceCountBlockName, IsTheProgramPathWithoutSeparatorsPerUser) {
-    EXPECT_EQ(InstanceCountBlockName(QStringLiteral("/opt/velka/velkaconnector"), 1000),
+    EXPECT_EQ(instanceCountBlockName(QStringLiteral("/opt/velka/velkaconnector"), 1000),
               QStringLiteral("/velka.1000.optvelkavelkaconnector"));
     const QString longPath = QLatin1Char('/') + QString(300, QLatin1Char('a'));
-    const QString name = InstanceCountBlockName(longPath, 0);
+    const QString name = instanceCountBlockName(longPath, 0);
     EXPECT_LE(name.size(), 255);
     EXPECT_TRUE(name.startsWith(QStringLiteral("/velka.0.")));
 }

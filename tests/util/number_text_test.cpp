@@ -12,12 +12,12 @@ namespace velka {
 namespace {
 
 TEST(IsDigitsOnly, TrueOnlyForNonBlankDigitText) {
-    EXPECT_TRUE(IsDigitsOnly(QStringLiteral("0123")));
-    EXPECT_FALSE(IsDigitsOnly(QStringLiteral("12 3")));
-    EXPECT_FALSE(IsDigitsOnly(QString()));
-    EXPECT_FALSE(IsDigitsOnly(QStringLiteral("  ")));
-    EXPECT_FALSE(IsDigitsOnly(QStringLiteral("-1")));
-    EXPECT_FALSE(IsDigitsOnly(QStringLiteral("١٢")));  // Arabic-Indic digits are not 0 to 9
+    EXPECT_TRUE(isDigitsOnly(QStringLiteral("0123")));
+    EXPECT_FALSE(isDigitsOnly(QStringLiteral("12 3")));
+    EXPECT_FALSE(isDigitsOnly(QString()));
+    EXPECT_FALSE(isDigitsOnly(QStringLiteral("  ")));
+    EXPECT_FALSE(isDigitsOnly(QStringLiteral("-1")));
+    EXPECT_FALSE(isDigitsOnly(QStringLiteral("١٢")));  // Arabic-Indic digits are not 0 to 9
 }
 
 TEST(DigitsToInt, CollectsDigitsAndNegatesOnAnyMinus) {
@@ -35,13 +35,13 @@ TEST(DigitsToInt, CollectsDigitsAndNegatesOnAnyMinus) {
         {"-2147483647", -2147483647},
         {"1 2 3", 123},
     };
-    for (const Case& c : cases) EXPECT_EQ(DigitsToInt(QString::fromUtf8(c.text)), c.expected) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(digitsToInt(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
 
 TEST(DigitsToInt, DigitsBeyondTheIntegerRangeRaiseAConversionError) {
     for (const char* text : {"2147483648", "-2147483648", "99999999999999999999999"}) {
         try {
-            DigitsToInt(QString::fromUtf8(text));
+            digitsToInt(QString::fromUtf8(text));
             ADD_FAILURE() << text << " did not raise";
         } catch (const ConvertError& e) {
             EXPECT_EQ(e.className(), QStringLiteral("EConvertError"));
@@ -65,25 +65,25 @@ TEST_F(CleanTextToFloatTest, KeepsDigitsOneLeadingMinusAndTheFirstSeparator) {
         {"", 0},          {"   ", 0},  {",", 0},    {",5", 0.5},     {"12,", 12}, {"-,5", -0.5}, {"1.000,5", 1000.5},
         {"€ 7,20", 7.2},  {"x-3", -3},
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(CleanTextToFloat(QString::fromUtf8(c.text)), c.expected) << c.text;
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(cleanTextToFloat(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
 
 TEST_F(CleanTextToFloatTest, MinusWithOnlyTheSeparatorRaisesAConversionError) {
-    EXPECT_THROW(CleanTextToFloat(QStringLiteral("-,")), ConvertError);
-    EXPECT_THROW(CleanTextToFloat(QStringLiteral("a-b,c")), ConvertError);
+    EXPECT_THROW(cleanTextToFloat(QStringLiteral("-,")), ConvertError);
+    EXPECT_THROW(cleanTextToFloat(QStringLiteral("a-b,c")), ConvertError);
 }
 
 TEST_F(CleanTextToFloatTest, ReadsTheSeparatorOfTheSettings) {
     FormatSettings dot;
     dot.decimalSeparator = QLatin1Char('.');
     test::FormatSettingsGuard english(dot);
-    EXPECT_DOUBLE_EQ(CleanTextToFloat(QStringLiteral("1,000.5")), 1000.5);
+    EXPECT_DOUBLE_EQ(cleanTextToFloat(QStringLiteral("1,000.5")), 1000.5);
 }
 
 class FormatPaddedNumberTest : public ::testing::Test {
 protected:
     static QString format(int intDigits, int decimalsCode, double value) {
-        return FormatPaddedNumber(intDigits, decimalsCode, WithCurrency::no, value);
+        return formatPaddedNumber(intDigits, decimalsCode, WithCurrency::no, value);
     }
     test::FormatSettingsGuard greek_;
 };
@@ -120,13 +120,13 @@ TEST_F(FormatPaddedNumberTest, PadsWithSpacesAndKeepsTheLastIntegerDigit) {
 }
 
 TEST_F(FormatPaddedNumberTest, WritesTheCurrencyWhereTheSettingsPutIt) {
-    EXPECT_EQ(FormatPaddedNumber(4, 2, WithCurrency::yes, 12.5), QStringLiteral("  12,50 €"));
+    EXPECT_EQ(formatPaddedNumber(4, 2, WithCurrency::yes, 12.5), QStringLiteral("  12,50 €"));
     FormatSettings before;
     before.currencySymbol = QStringLiteral("$");
     before.decimalSeparator = QLatin1Char('.');
     before.currencyPosition = FormatSettings::CurrencyPosition::before;
     test::FormatSettingsGuard dollars(before);
-    EXPECT_EQ(FormatPaddedNumber(4, 2, WithCurrency::yes, 12.5), QStringLiteral("$   12.50"));
+    EXPECT_EQ(formatPaddedNumber(4, 2, WithCurrency::yes, 12.5), QStringLiteral("$   12.50"));
 }
 
 TEST_F(FormatPaddedNumberTest, NotANumberAndInfinitiesAreNamed) {

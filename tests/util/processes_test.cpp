@@ -33,7 +33,7 @@ TEST(ProcessMatches, ComparesFileNamesWithAsciiLettersIgnoringCase) {
     for (const auto& c : cases) {
         const RunningProcess process{1, QString::fromUtf8(c.executable), QString::fromUtf8(c.argument0),
                                      QString::fromUtf8(c.shortName)};
-        EXPECT_EQ(ProcessMatches(process, QString::fromUtf8(c.wanted)), c.matches) << c.executable << " " << c.wanted;
+        EXPECT_EQ(processMatches(process, QString::fromUtf8(c.wanted)), c.matches) << c.executable << " " << c.wanted;
     }
 }
 
@@ -57,10 +57,10 @@ TEST(FirebirdServiceRunning, TrueExactlyWhenAFirebirdServerProcessRuns) {
     FakeProcessTable table;
     env->procRoot = table.root();
     table.add(10, "bash", QByteArray("/bin/bash\0-l\0", 13));
-    EXPECT_FALSE(FirebirdServiceRunning());
+    EXPECT_FALSE(firebirdServiceRunning());
     table.add(3446, "fbguard", QByteArray("/usr/sbin/fbguard\0-daemon\0", 26));
-    EXPECT_TRUE(FirebirdServiceRunning());
-    EXPECT_EQ(ServiceState(QString(), QStringLiteral("FirebirdServerDefaultInstance")), kServiceRunning);
+    EXPECT_TRUE(firebirdServiceRunning());
+    EXPECT_EQ(serviceState(QString(), QStringLiteral("FirebirdServerDefaultInstance")), kServiceRunning);
 }
 
 TEST(ServiceState, IsZeroForAnUnknownServiceOrAnotherMachine) {
@@ -69,10 +69,10 @@ TEST(ServiceState, IsZeroForAnUnknownServiceOrAnotherMachine) {
     env->procRoot = table.root();
     env->hostName = [] { return QStringLiteral("till-1.example"); };
     table.add(3447, "firebird", QByteArray("/usr/sbin/firebird\0", 19));
-    EXPECT_EQ(ServiceState(QString(), QStringLiteral("NoSuchService")), 0);
-    EXPECT_EQ(ServiceState(QStringLiteral("office-pc"), QStringLiteral("FirebirdServerDefaultInstance")), 0);
-    EXPECT_EQ(ServiceState(QStringLiteral("TILL-1"), QStringLiteral("FirebirdServerDefaultInstance")), kServiceRunning);
-    EXPECT_EQ(ServiceState(QString(), QStringLiteral("firebird")), kServiceRunning);
+    EXPECT_EQ(serviceState(QString(), QStringLiteral("NoSuchService")), 0);
+    EXPECT_EQ(serviceState(QStringLiteral("office-pc"), QStringLiteral("FirebirdServerDefaultInstance")), 0);
+    EXPECT_EQ(serviceState(QStringLiteral("TILL-1"), QStringLiteral("FirebirdServerDefaultInstance")), kServiceRunning);
+    EXPECT_EQ(serviceState(QString(), QStringLiteral("firebird")), kServiceRunning);
 }
 
 // Starts a copy of the system's sleep program under another name.
@@ -99,13 +99,13 @@ private:
 TEST(KillProcessByName, StopsEveryMatchingProcessWhateverTheCaseOfAToZ) {
     RenamedSleep lower(QStringLiteral("osk.exe"));
     RenamedSleep upper(QStringLiteral("OSK.EXE"));
-    EXPECT_TRUE(KillProcessByName(QStringLiteral("osk.exe")));
+    EXPECT_TRUE(killProcessByName(QStringLiteral("osk.exe")));
     EXPECT_TRUE(lower.endsWithin(5000));
     EXPECT_TRUE(upper.endsWithin(5000));
 }
 
 TEST(KillProcessByName, IsFalseWhenNoProcessMatches) {
-    EXPECT_FALSE(KillProcessByName(QStringLiteral("no-such-program-velka.exe")));
+    EXPECT_FALSE(killProcessByName(QStringLiteral("no-such-program-velka.exe")));
 }
 
 }  // namespace

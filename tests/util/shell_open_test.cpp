@@ -13,7 +13,7 @@ namespace velka {
 namespace {
 
 TEST(ShellParameterText, WithNoArgumentsIsEightQuotedSingleSpaces) {
-    EXPECT_EQ(ShellParameterText({}), QStringLiteral("\" \" \" \" \" \" \" \" \" \" \" \" \" \" \" \""));
+    EXPECT_EQ(shellParameterText({}), QStringLiteral("\" \" \" \" \" \" \" \" \" \" \" \" \" \" \" \""));
 }
 
 TEST(ShellArguments, BlankArgumentsBecomeOneSpaceAndOnlyEightAreKept) {
@@ -21,7 +21,7 @@ TEST(ShellArguments, BlankArgumentsBecomeOneSpaceAndOnlyEightAreKept) {
               (QStringList{"a", " ", " ", " b ", " ", " ", " ", " "}));
     EXPECT_EQ(ShellArguments({"1", "2", "3", "4", "5", "6", "7", "8", "9"}),
               (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
-    EXPECT_EQ(ShellParameterText({QStringLiteral("a b")}),
+    EXPECT_EQ(shellParameterText({QStringLiteral("a b")}),
               QStringLiteral("\"a b\" \" \" \" \" \" \" \" \" \" \" \" \" \" \""));
 }
 
@@ -54,7 +54,7 @@ private:
 
 TEST(ShellOpenFile, StartsAProgramWithItsEightArguments) {
     RecordingScript script;
-    ShellOpenFile(script.path(), {QStringLiteral("--flag"), QString()});
+    shellOpenFile(script.path(), {QStringLiteral("--flag"), QString()});
     EXPECT_EQ(script.arguments(), (QStringList{"--flag", " ", " ", " ", " ", " ", " ", " "}));
 }
 
@@ -66,7 +66,7 @@ TEST(ShellOpenFile, HandsADocumentAloneToTheDocumentOpener) {
     test::writeFileBytes(page, "<html></html>");
     // As on a share mounted from Windows, where every file carries the executable bit.
     QFile::setPermissions(page, QFile::permissions(page) | QFileDevice::ExeOwner);
-    ShellOpenFile(page);
+    shellOpenFile(page);
     EXPECT_EQ(opener.arguments(), QStringList{page});
 }
 

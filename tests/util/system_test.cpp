@@ -18,15 +18,15 @@ namespace {
 TEST(CurrentUserName, IsTheLoginNameOfTheProcessUser) {
     const passwd* entry = getpwuid(geteuid());
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(CurrentUserName(), QString::fromLocal8Bit(entry->pw_name));
+    EXPECT_EQ(currentUserName(), QString::fromLocal8Bit(entry->pw_name));
 }
 
 TEST(CurrentUserName, FallsBackToUnknownWhenTheSystemCannotTell) {
     test::SystemEnvironmentGuard env;
     env->loginName = [] { return QString(); };
-    EXPECT_EQ(CurrentUserName(), QStringLiteral("Unknown"));
+    EXPECT_EQ(currentUserName(), QStringLiteral("Unknown"));
     env->loginName = [] { return QStringLiteral("maria"); };
-    EXPECT_EQ(CurrentUserName(), QStringLiteral("maria"));
+    EXPECT_EQ(currentUserName(), QStringLiteral("maria"));
 }
 
 TEST(LocalComputerName, IsTheHostNameUpToItsFirstDotAndAtMostFifteenCharacters) {
@@ -37,7 +37,7 @@ TEST(LocalComputerName, IsTheHostNameUpToItsFirstDotAndAtMostFifteenCharacters) 
     } cases[] = {{"till-1.restaurant.example", "till-1"}, {"workstationnumbertwelve", "workstationnumb"}, {"", ""}};
     for (const auto& c : cases) {
         env->hostName = [&] { return QString::fromUtf8(c.host); };
-        EXPECT_EQ(LocalComputerName(), QString::fromUtf8(c.expected)) << c.host;
+        EXPECT_EQ(localComputerName(), QString::fromUtf8(c.expected)) << c.host;
     }
 }
 
@@ -48,14 +48,14 @@ TEST(SystemEnvironment, KnowsTheRunningProgramFile) {
 }
 
 TEST(WindowsQueries, AnswerAsOnAnyOtherPlatform) {
-    EXPECT_EQ(WindowsVersionCode(), 0);
-    EXPECT_FALSE(IsWindows64());
+    EXPECT_EQ(windowsVersionCode(), 0);
+    EXPECT_FALSE(isWindows64());
 }
 
 TEST(CreateDirForEveryone, CreatesOneFolderThatEveryUserMayUse) {
     test::ScratchDir dir;
     const QString folder = dir.file(QStringLiteral("personal"));
-    ASSERT_TRUE(CreateDirForEveryone(folder));
+    ASSERT_TRUE(createDirForEveryone(folder));
     struct stat info {};
     ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -66,23 +66,23 @@ TEST(CreateDirForEveryone, FailsForAnExistingFolderOrAMissingParent) {
     test::ScratchDir dir;
     const QString folder = dir.file(QStringLiteral("personal"));
     ASSERT_TRUE(QDir().mkdir(folder));
-    EXPECT_FALSE(CreateDirForEveryone(folder));
-    EXPECT_FALSE(CreateDirForEveryone(dir.file(QStringLiteral("missing/maria/"))));
+    EXPECT_FALSE(createDirForEveryone(folder));
+    EXPECT_FALSE(createDirForEveryone(dir.file(QStringLiteral("missing/maria/"))));
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("missing"))));
-    EXPECT_FALSE(CreateDirForEveryone(QString()));
+    EXPECT_FALSE(createDirForEveryone(QString()));
 }
 
 TEST(CreatePrivateDir, CreatesOneFolderForItsUserOnlyWhateverTheUmask) {
     test::ScratchDir dir;
     const QString folder = dir.file(QStringLiteral("maria"));
     const mode_t saved = umask(0);
-    const bool created = CreatePrivateDir(folder);
+    const bool created = createPrivateDir(folder);
     umask(saved);
     ASSERT_TRUE(created);
     struct stat info {};
     ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
-    EXPECT_FALSE(CreatePrivateDir(folder));
+    EXPECT_FALSE(createPrivateDir(folder));
 }
 
 TEST(DataFolder, TheFirstRuleThatAppliesChoosesIt) {

@@ -6,23 +6,23 @@ namespace velka {
 namespace {
 
 TEST(SpaceString, GivesCountSpacesAndNothingForZeroOrLess) {
-    EXPECT_EQ(SpaceString(3), QStringLiteral("   "));
-    EXPECT_EQ(SpaceString(0), QString());
-    EXPECT_EQ(SpaceString(-2), QString());
+    EXPECT_EQ(spaceString(3), QStringLiteral("   "));
+    EXPECT_EQ(spaceString(0), QString());
+    EXPECT_EQ(spaceString(-2), QString());
 }
 
 TEST(IsBlank, OnlySpacesCountAsBlank) {
-    EXPECT_TRUE(IsBlank(QString()));
-    EXPECT_TRUE(IsBlank(QStringLiteral("   ")));
-    EXPECT_FALSE(IsBlank(QStringLiteral("\t")));
-    EXPECT_FALSE(IsBlank(QStringLiteral(" \r\n")));
-    EXPECT_FALSE(IsBlank(QStringLiteral(" a ")));
+    EXPECT_TRUE(isBlank(QString()));
+    EXPECT_TRUE(isBlank(QStringLiteral("   ")));
+    EXPECT_FALSE(isBlank(QStringLiteral("\t")));
+    EXPECT_FALSE(isBlank(QStringLiteral(" \r\n")));
+    EXPECT_FALSE(isBlank(QStringLiteral(" a ")));
 }
 
 TEST(ValueIfSet, GivesTheValueOnlyWhenTheTestIsNotBlank) {
-    EXPECT_EQ(ValueIfSet(QStringLiteral("and code=?"), QStringLiteral("RC1")), QStringLiteral("and code=?"));
-    EXPECT_EQ(ValueIfSet(QStringLiteral("and code=?"), QStringLiteral("  ")), QString());
-    EXPECT_EQ(ValueIfSet(QStringLiteral("x"), QStringLiteral("\t")), QStringLiteral("x"));
+    EXPECT_EQ(valueIfSet(QStringLiteral("and code=?"), QStringLiteral("RC1")), QStringLiteral("and code=?"));
+    EXPECT_EQ(valueIfSet(QStringLiteral("and code=?"), QStringLiteral("  ")), QString());
+    EXPECT_EQ(valueIfSet(QStringLiteral("x"), QStringLiteral("\t")), QStringLiteral("x"));
 }
 
 TEST(WordAt, SplitsOnOneSeparatorCountingFromOne) {
@@ -46,33 +46,33 @@ TEST(WordAt, SplitsOnOneSeparatorCountingFromOne) {
     };
     // clang-format on
     for (const Case& c : cases)
-        EXPECT_EQ(WordAt(QString::fromUtf8(c.text), c.n, QLatin1Char(',')), QString::fromUtf8(c.expected))
+        EXPECT_EQ(wordAt(QString::fromUtf8(c.text), c.n, QLatin1Char(',')), QString::fromUtf8(c.expected))
             << c.text << " field " << c.n;
 }
 
 TEST(WordAt, BlankSeparatorSplitsNamesIntoWords) {
     const QString name = QStringLiteral("Παπαδόπουλος  Γιώργος");
-    EXPECT_EQ(WordAt(name, 1, QLatin1Char(' ')), QStringLiteral("Παπαδόπουλος"));
-    EXPECT_EQ(WordAt(name, 2, QLatin1Char(' ')), QString());
-    EXPECT_EQ(WordAt(name, 3, QLatin1Char(' ')), QStringLiteral("Γιώργος"));
+    EXPECT_EQ(wordAt(name, 1, QLatin1Char(' ')), QStringLiteral("Παπαδόπουλος"));
+    EXPECT_EQ(wordAt(name, 2, QLatin1Char(' ')), QString());
+    EXPECT_EQ(wordAt(name, 3, QLatin1Char(' ')), QStringLiteral("Γιώργος"));
 }
 
 TEST(WordCount, CountsSeparatorsPlusOneWhenAnythingElseIsThere) {
     const QChar bar = QLatin1Char('|');
-    EXPECT_EQ(WordCount(QStringLiteral("a|b"), bar), 2);
-    EXPECT_EQ(WordCount(QStringLiteral("|"), bar), 1);
-    EXPECT_EQ(WordCount(QStringLiteral("a||"), bar), 3);
-    EXPECT_EQ(WordCount(QString(), bar), 0);
-    EXPECT_EQ(WordCount(QStringLiteral("|||"), bar), 3);
-    EXPECT_EQ(WordCount(QStringLiteral("one\rtwo\rthree"), QLatin1Char('\r')), 3);
+    EXPECT_EQ(wordCount(QStringLiteral("a|b"), bar), 2);
+    EXPECT_EQ(wordCount(QStringLiteral("|"), bar), 1);
+    EXPECT_EQ(wordCount(QStringLiteral("a||"), bar), 3);
+    EXPECT_EQ(wordCount(QString(), bar), 0);
+    EXPECT_EQ(wordCount(QStringLiteral("|||"), bar), 3);
+    EXPECT_EQ(wordCount(QStringLiteral("one\rtwo\rthree"), QLatin1Char('\r')), 3);
 }
 
 TEST(IntToBinary, WritesTheLowDigitsHighestBitFirst) {
-    EXPECT_EQ(IntToBinary(5, 4), QStringLiteral("0101"));
-    EXPECT_EQ(IntToBinary(5, 2), QStringLiteral("01"));
-    EXPECT_EQ(IntToBinary(5, 0), QString());
-    EXPECT_EQ(IntToBinary(0xFFFFFFFFu, 40), QString(32, QLatin1Char('1')));
-    EXPECT_EQ(IntToBinary(0x80000000u, 32), QLatin1Char('1') + QString(31, QLatin1Char('0')));
+    EXPECT_EQ(intToBinary(5, 4), QStringLiteral("0101"));
+    EXPECT_EQ(intToBinary(5, 2), QStringLiteral("01"));
+    EXPECT_EQ(intToBinary(5, 0), QString());
+    EXPECT_EQ(intToBinary(0xFFFFFFFFu, 40), QString(32, QLatin1Char('1')));
+    EXPECT_EQ(intToBinary(0x80000000u, 32), QLatin1Char('1') + QString(31, QLatin1Char('0')));
 }
 
 }  // namespace

@@ -67,30 +67,30 @@ TEST(WindowsPrivateFile, CreatesEveryMissingFolderAndRefusesAFileInTheWay) {
     test::writeFileBytes(dir.file(QStringLiteral("file")), "x");
     EXPECT_THROW(createPrivateFolders(dir.file(QStringLiteral("file/sub")), kFormat), FileError);
 
-    EXPECT_TRUE(CreatePrivateDir(dir.file(QStringLiteral("private"))));
-    EXPECT_TRUE(CreateDirForEveryone(dir.file(QStringLiteral("shared"))));
-    EXPECT_FALSE(CreateDirForEveryone(dir.file(QStringLiteral("shared")))) << "it exists already";
+    EXPECT_TRUE(createPrivateDir(dir.file(QStringLiteral("private"))));
+    EXPECT_TRUE(createDirForEveryone(dir.file(QStringLiteral("shared"))));
+    EXPECT_FALSE(createDirForEveryone(dir.file(QStringLiteral("shared")))) << "it exists already";
 }
 
 TEST(WindowsInstanceCount, CountsUpAndDownOnANamedBlock) {
-    EXPECT_EQ(InstanceCountBlockName(QStringLiteral("C:/Apps/velka/velkaconnector.exe")),
+    EXPECT_EQ(instanceCountBlockName(QStringLiteral("C:/Apps/velka/velkaconnector.exe")),
               QStringLiteral("C:Appsvelkavelkaconnector.exe"));
     const QString block = QStringLiteral("velka-test-block-%1").arg(GetCurrentProcessId());
-    EXPECT_EQ(AdjustInstanceCount(block, InstanceCountStep::up), 1);
-    EXPECT_EQ(AdjustInstanceCount(block, InstanceCountStep::up), 2);
-    EXPECT_EQ(AdjustInstanceCount(block, InstanceCountStep::down), 1);
-    EXPECT_EQ(AdjustInstanceCount(InstanceCountStep::up), 1) << "the program's own block starts at 0";
+    EXPECT_EQ(adjustInstanceCount(block, InstanceCountStep::up), 1);
+    EXPECT_EQ(adjustInstanceCount(block, InstanceCountStep::up), 2);
+    EXPECT_EQ(adjustInstanceCount(block, InstanceCountStep::down), 1);
+    EXPECT_EQ(adjustInstanceCount(InstanceCountStep::up), 1) << "the program's own block starts at 0";
 }
 
 TEST(WindowsProcesses, FindThisProgramAndAskTheServiceManager) {
     const QString self = QStringLiteral("windows_system_test.exe");
     bool found = false;
-    for (const RunningProcess& process : RunningProcesses())
-        if (DWORD(process.pid) == GetCurrentProcessId()) found = ProcessMatches(process, self);
+    for (const RunningProcess& process : runningProcesses())
+        if (DWORD(process.pid) == GetCurrentProcessId()) found = processMatches(process, self);
     EXPECT_TRUE(found);
-    EXPECT_FALSE(KillProcessByName(QStringLiteral("no-such-program.exe")));
-    EXPECT_EQ(ServiceState(QString(), QStringLiteral("NoSuchServiceOfVelka")), 0);
-    EXPECT_FALSE(FirebirdServiceRunning()) << "no Firebird server is installed in the test prefix";
+    EXPECT_FALSE(killProcessByName(QStringLiteral("no-such-program.exe")));
+    EXPECT_EQ(serviceState(QString(), QStringLiteral("NoSuchServiceOfVelka")), 0);
+    EXPECT_FALSE(firebirdServiceRunning()) << "no Firebird server is installed in the test prefix";
 }
 
 TEST(WindowsProcessIdentity, TellsThisProcessFromAnEndedOne) {
@@ -137,9 +137,9 @@ TEST(WindowsEmbeddedEngine, IsFbembedOrAClientWithItsEnginePlugin) {
 }
 
 TEST(WindowsSystem, AnswersForThisWindows) {
-    EXPECT_FALSE(IsWindows64()) << "a 64-bit program runs without the 32-bit emulation";
-    EXPECT_NE(CurrentUserName(), QStringLiteral("Unknown"));
-    EXPECT_FALSE(LocalComputerName().isEmpty());
+    EXPECT_FALSE(isWindows64()) << "a 64-bit program runs without the 32-bit emulation";
+    EXPECT_NE(currentUserName(), QStringLiteral("Unknown"));
+    EXPECT_FALSE(localComputerName().isEmpty());
 }
 
 }  // namespace
