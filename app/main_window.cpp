@@ -201,16 +201,16 @@ QWidget* MainWindow::buildButtonBar() {
         return static_cast<SpinEdit*>(nullptr);
     };
 
-    // Object names stay those of the ERP's forms: its style sheets address them.
-    syncDocsButton = newButton(u"BitBtn1"_s, u"Sync docs"_s, 1, QStyle::SP_BrowserReload);
+    // Object names say what the control is: style sheets and tests address them.
+    syncDocsButton = newButton(u"sync_docs_button"_s, u"Sync docs"_s, 1, QStyle::SP_BrowserReload);
     row->addWidget(syncDocsButton);
     docsMinutes = addMinutes(sync::SettingControl::docsMinutes);
     row->addSpacing(10);
-    syncProductsButton = newButton(u"BitBtn3"_s, u"Sync products"_s, 2, QStyle::SP_BrowserReload);
+    syncProductsButton = newButton(u"sync_products_button"_s, u"Sync products"_s, 2, QStyle::SP_BrowserReload);
     row->addWidget(syncProductsButton);
     productsMinutes = addMinutes(sync::SettingControl::productsMinutes);
     row->addStretch(1);
-    resetSyncButton = newButton(u"BitBtn2"_s, u"Reset sync"_s, 0, QStyle::SP_DialogResetButton);
+    resetSyncButton = newButton(u"reset_sync_button"_s, u"Reset sync"_s, 0, QStyle::SP_DialogResetButton);
     row->addWidget(resetSyncButton);
     return bar;
 }
@@ -242,7 +242,7 @@ QLineEdit* MainWindow::settingEdit(QStringView key) const {
 
 void MainWindow::buildWaitPanel() {
     waitPanel = new QLabel(u"Please wait"_s, this);
-    waitPanel->setObjectName(u"pw"_s);
+    waitPanel->setObjectName(u"wait_panel"_s);
     waitPanel->setAlignment(Qt::AlignCenter);
     waitPanel->setAutoFillBackground(true);
     waitPanel->setFocusPolicy(Qt::StrongFocus);
@@ -253,14 +253,14 @@ void MainWindow::buildWaitPanel() {
 
     // The frame drawn around the panel; it lets clicks through to the panel.
     waitFrame = new QFrame(waitPanel);
-    waitFrame->setObjectName(u"pwshape"_s);
+    waitFrame->setObjectName(u"wait_frame"_s);
     waitFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
     waitFrame->setLineWidth(1);
     waitFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
     waitFrame->setGeometry(waitPanel->rect());
 
     waitBar = new QProgressBar(waitPanel);
-    waitBar->setObjectName(u"pb"_s);
+    waitBar->setObjectName(u"wait_bar"_s);
     waitBar->setTextVisible(false);
     waitBar->setGeometry(10, 80, 280, 10);
 
