@@ -401,14 +401,15 @@ std::vector<RunRecord> RunHistory::runs(const RunQuery& request) const {
 
     // A file of version 1 (opened read-only by this program) has no unchanged, incomplete and held
     // counts and no held rows: they read as 0.
-    const bool counts2 = version_ >= 2;
+    const bool hasHeldCounts = version_ >= 2;
     QSqlQuery imports(db);
-    imports.prepare(counts2 ? u"SELECT position, name, read, created, updated, skipped, unchanged, incomplete, held "
-                              "FROM run_imports WHERE run_id = ? ORDER BY position"_s
-                            : u"SELECT position, name, read, created, updated, skipped, 0, 0, 0 "
-                              "FROM run_imports WHERE run_id = ? ORDER BY position"_s);
+    imports.prepare(hasHeldCounts
+                        ? u"SELECT position, name, read, created, updated, skipped, unchanged, incomplete, held "
+                          "FROM run_imports WHERE run_id = ? ORDER BY position"_s
+                        : u"SELECT position, name, read, created, updated, skipped, 0, 0, 0 "
+                          "FROM run_imports WHERE run_id = ? ORDER BY position"_s);
     QSqlQuery held(db);
-    if (counts2)
+    if (hasHeldCounts)
         held.prepare(
             u"SELECT position, table_name, row_id, field, reason FROM run_held WHERE run_id = ? ORDER BY rowid"_s);
     QSqlQuery reasons(db);
@@ -428,7 +429,7 @@ std::vector<RunRecord> RunHistory::runs(const RunQuery& request) const {
             counts.held = imports.value(8).toInt();
             r.imports.push_back(std::move(counts));
         }
-        if (counts2) {
+        if (hasHeldCounts) {
             held.addBindValue(r.id);
             if (!held.exec()) fail(u"cannot be read"_s, held.lastError().text());
             while (held.next()) {

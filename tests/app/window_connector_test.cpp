@@ -272,12 +272,13 @@ TEST_F(WindowCancelTest, CancelEndsTheRunAfterTheCurrentOrderAndWritesNoStamp) {
     QStringList stepsSeen;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        const QString step = cancelWindow.waitStep->text();
+        const QString step = parts(cancelWindow).waitStep->text();
         if (!step.isEmpty() && (stepsSeen.isEmpty() || stepsSeen.last() != step)) stepsSeen << step;
-        if (step.startsWith(u"orders: "_s) && cancelWindow.waitCancel->isEnabled()) cancelWindow.waitCancel->click();
+        if (step.startsWith(u"orders: "_s) && parts(cancelWindow).waitCancel->isEnabled())
+            parts(cancelWindow).waitCancel->click();
     });
     watcher.start(0);
-    cancelWindow.syncDocsButton->click();
+    parts(cancelWindow).syncDocsButton->click();
     watcher.stop();
 
     EXPECT_TRUE(std::any_of(stepsSeen.begin(), stepsSeen.end(), [](const QString& s) {
@@ -290,8 +291,8 @@ TEST_F(WindowCancelTest, CancelEndsTheRunAfterTheCurrentOrderAndWritesNoStamp) {
     EXPECT_EQ(
         loadIniFile(dataFolder + u"velka_sync.ini"_s).value(u"General"_s, u"lastupdate_doc"_s).value_or(u"1/1/201"_s),
         u"1/1/201"_s);
-    EXPECT_FALSE(cancelWindow.waitPanel->isVisible());
-    EXPECT_TRUE(cancelWindow.syncDocsButton->isEnabled());
+    EXPECT_FALSE(parts(cancelWindow).waitPanel->isVisible());
+    EXPECT_TRUE(parts(cancelWindow).syncDocsButton->isEnabled());
     cancelConnector.posDatabase.close();
 }
 

@@ -35,6 +35,7 @@
 
 using namespace velka;
 using namespace Qt::Literals::StringLiterals;
+using velka::test::parts;
 
 namespace {
 
