@@ -1,5 +1,6 @@
 #include "app/history_window.h"
 
+#include "history/run_description.h"
 #include "history/run_history.h"
 #include "sync/run_recorder.h"
 
@@ -18,20 +19,10 @@
 namespace velka::app {
 
 using namespace Qt::Literals::StringLiterals;
-using history::RunOutcome;
 
 namespace {
 
 constexpr int shownRuns = 200;
-
-QString duration(const history::RunRecord& run) {
-    if (!run.finished()) return u"-"_s;
-    return u"%1 s"_s.arg(static_cast<double>(run.started.msecsTo(run.ended)) / 1000.0, 0, 'f', 1);
-}
-
-QString localTime(const QDateTime& time) {
-    return time.isValid() ? time.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) : u"-"_s;
-}
 
 }  // namespace
 
@@ -79,21 +70,7 @@ HistoryWindow::HistoryWindow(QString historyFile, QWidget* parent)
 }
 
 QString HistoryWindow::detailText(const history::RunRecord& run) {
-    QString text =
-        u"%1 (%2), started by %3 at %4: %5, %6\n"_s.arg(sync::runTitle(run.kind), nameOf(run.kind), nameOf(run.trigger),
-                                                        localTime(run.started), nameOf(run.outcome), duration(run));
-    for (const history::ImportCounts& i : run.imports) text += history::countsText(i, QString(), u"    "_s);
-    if (!run.error.isEmpty()) {
-        QString error = run.error;
-        error.replace(u"\r\n"_s, u"\n"_s);
-        error.replace(u'\r', u'\n');
-        text += (run.outcome == RunOutcome::refused ? u"Why: "_s : u"Error: "_s) + error + u'\n';
-    }
-    if (run.outcome == RunOutcome::interrupted)
-        text +=
-            u"It never ended: the program was stopped or crashed during the run (process %1 on %2).\n"_s.arg(run.pid)
-                .arg(run.host);
-    return text;
+    return history::runDetailText(run, sync::runTitle(run.kind));
 }
 
 void HistoryWindow::refresh() {
@@ -112,8 +89,9 @@ void HistoryWindow::refresh() {
     const QIcon failedIcon = style()->standardIcon(QStyle::SP_MessageBoxCritical);
     QTreeWidgetItem* current = nullptr;
     for (const history::RunRecord& run : runs_) {
-        auto* item = new QTreeWidgetItem(runList, {localTime(run.started), sync::runTitle(run.kind),
-                                                   nameOf(run.trigger), nameOf(run.outcome), duration(run)});
+        auto* item =
+            new QTreeWidgetItem(runList, {history::localTimeText(run.started), sync::runTitle(run.kind),
+                                          nameOf(run.trigger), nameOf(run.outcome), history::durationText(run)});
         item->setData(0, Qt::UserRole, run.id);
         item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
         if (run.isProblem()) {

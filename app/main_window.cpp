@@ -6,11 +6,11 @@
 #include "app/spin_edit.h"
 #include "app/status_area.h"
 #include "app/tray_icon.h"
+#include "app/wait_panel.h"
 #include "history/run_history.h"
 #include "sync/connector_settings.h"
 #include "sync/run_recorder.h"
 #include "util/errors.h"
-#include "util/scoped_flag.h"
 #include "util/ui.h"
 
 #include <QAction>
@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -90,53 +91,53 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::buildControls() {
-    settingsView = new QWidget(this);
-    settingsView->setObjectName(u"settings_view"_s);
-    settingsView->setFixedSize(clientWidth, clientHeight);
-    auto* inner = new QVBoxLayout(settingsView);
+    settingsView_ = new QWidget(this);
+    settingsView_->setObjectName(u"settings_view"_s);
+    settingsView_->setFixedSize(clientWidth, clientHeight);
+    auto* inner = new QVBoxLayout(settingsView_);
     inner->setContentsMargins(8, 6, 8, 8);
     inner->setSpacing(6);
     inner->addWidget(buildSettingsGroups(), 1);
     inner->addWidget(buildButtonBar());
 
-    statusArea = new StatusArea(this);
-    statusArea->setFixedHeight(statusHeight - 8);
-    connect(statusArea->historyButton, &QPushButton::clicked, this, &MainWindow::showHistory);
-    connect(statusArea->verifyButton, &QPushButton::clicked, this, &MainWindow::showVerify);
-    connect(statusArea->checksButton, &QPushButton::clicked, this, &MainWindow::showInstallationChecks);
+    statusArea_ = new StatusArea(this);
+    statusArea_->setFixedHeight(statusHeight - 8);
+    connect(statusArea_->historyButton, &QPushButton::clicked, this, &MainWindow::showHistory);
+    connect(statusArea_->verifyButton, &QPushButton::clicked, this, &MainWindow::showVerify);
+    connect(statusArea_->checksButton, &QPushButton::clicked, this, &MainWindow::showInstallationChecks);
     // A kind of run that starts failing, turns stale, holds rows or works again: a notification.
-    connect(statusArea, &StatusArea::alerted, this, [this](const QString& title, const QString& text, bool problem) {
-        if (tray) tray->notify(title, text, problem ? TrayIcon::State::failed : TrayIcon::State::idle);
+    connect(statusArea_, &StatusArea::alerted, this, [this](const QString& title, const QString& text, bool problem) {
+        if (tray_) tray_->notify(title, text, problem ? TrayIcon::State::failed : TrayIcon::State::idle);
     });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(settingsView);
+    outer->addWidget(settingsView_);
     auto* statusMargin = new QVBoxLayout;
     statusMargin->setContentsMargins(8, 0, 8, 8);
-    statusMargin->addWidget(statusArea);
+    statusMargin->addWidget(statusArea_);
     outer->addLayout(statusMargin, 1);
     buildHiddenSettings();
 
-    docsTimer = new QTimer(this);
-    docsTimer->setObjectName(u"docs_timer"_s);
-    productsTimer = new QTimer(this);
-    productsTimer->setObjectName(u"products_timer"_s);
+    docsTimer_ = new QTimer(this);
+    docsTimer_->setObjectName(u"docs_timer"_s);
+    productsTimer_ = new QTimer(this);
+    productsTimer_->setObjectName(u"products_timer"_s);
 
-    connect(docsMinutes, &SpinEdit::textChanged, this, &MainWindow::docsMinutesChanged);
-    connect(productsMinutes, &SpinEdit::textChanged, this, &MainWindow::productsMinutesChanged);
-    connect(minimumQuantity, &SpinEdit::textChanged, this, &MainWindow::productsMinutesChanged);
-    connect(docsTimer, &QTimer::timeout, this, &MainWindow::docsTimerTick);
-    connect(productsTimer, &QTimer::timeout, this, &MainWindow::productsTimerTick);
-    connect(syncDocsButton, &QPushButton::clicked, this, [this] { syncClicked(syncDocsButton); });
-    connect(syncProductsButton, &QPushButton::clicked, this, [this] { syncClicked(syncProductsButton); });
-    connect(resetSyncButton, &QPushButton::clicked, this, &MainWindow::resetSyncClicked);
+    connect(docsMinutes_, &SpinEdit::textChanged, this, &MainWindow::docsMinutesChanged);
+    connect(productsMinutes_, &SpinEdit::textChanged, this, &MainWindow::productsMinutesChanged);
+    connect(minimumQuantity_, &SpinEdit::textChanged, this, &MainWindow::productsMinutesChanged);
+    connect(docsTimer_, &QTimer::timeout, this, &MainWindow::docsTimerTick);
+    connect(productsTimer_, &QTimer::timeout, this, &MainWindow::productsTimerTick);
+    connect(syncDocsButton_, &QPushButton::clicked, this, [this] { syncClicked(syncDocsButton_); });
+    connect(syncProductsButton_, &QPushButton::clicked, this, [this] { syncClicked(syncProductsButton_); });
+    connect(resetSyncButton_, &QPushButton::clicked, this, &MainWindow::resetSyncClicked);
 
     buildWaitPanel();
 }
 
 QWidget* MainWindow::buildSettingsGroups() {
-    auto* area = new QWidget(settingsView);
+    auto* area = new QWidget(settingsView_);
     auto* columns = new QHBoxLayout(area);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(8);
@@ -174,7 +175,7 @@ QWidget* MainWindow::buildSettingsGroups() {
 }
 
 QWidget* MainWindow::buildButtonBar() {
-    auto* bar = new QWidget(settingsView);
+    auto* bar = new QWidget(settingsView_);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
@@ -201,17 +202,17 @@ QWidget* MainWindow::buildButtonBar() {
         return static_cast<SpinEdit*>(nullptr);
     };
 
-    // Object names stay those of the ERP's forms: its style sheets address them.
-    syncDocsButton = newButton(u"BitBtn1"_s, u"Sync docs"_s, 1, QStyle::SP_BrowserReload);
-    row->addWidget(syncDocsButton);
-    docsMinutes = addMinutes(sync::SettingControl::docsMinutes);
+    // Object names say what the control is: style sheets and tests address them.
+    syncDocsButton_ = newButton(u"sync_docs_button"_s, u"Sync docs"_s, 1, QStyle::SP_BrowserReload);
+    row->addWidget(syncDocsButton_);
+    docsMinutes_ = addMinutes(sync::SettingControl::docsMinutes);
     row->addSpacing(10);
-    syncProductsButton = newButton(u"BitBtn3"_s, u"Sync products"_s, 2, QStyle::SP_BrowserReload);
-    row->addWidget(syncProductsButton);
-    productsMinutes = addMinutes(sync::SettingControl::productsMinutes);
+    syncProductsButton_ = newButton(u"sync_products_button"_s, u"Sync products"_s, 2, QStyle::SP_BrowserReload);
+    row->addWidget(syncProductsButton_);
+    productsMinutes_ = addMinutes(sync::SettingControl::productsMinutes);
     row->addStretch(1);
-    resetSyncButton = newButton(u"BitBtn2"_s, u"Reset sync"_s, 0, QStyle::SP_DialogResetButton);
-    row->addWidget(resetSyncButton);
+    resetSyncButton_ = newButton(u"reset_sync_button"_s, u"Reset sync"_s, 0, QStyle::SP_DialogResetButton);
+    row->addWidget(resetSyncButton_);
     return bar;
 }
 
@@ -219,18 +220,18 @@ void MainWindow::buildHiddenSettings() {
     // The hidden settings sit outside the layout: loaded and saved, never shown.
     for (const sync::SettingKey& key : sync::settingKeys()) {
         if (key.control == sync::SettingControl::hiddenCheckBox) {
-            syncImagesBox = new QCheckBox(key.label.toString(), this);
-            syncImagesBox->setObjectName(key.name.toString());
-            syncImagesBox->hide();
-            controls_[key.name.toString()] = syncImagesBox;
+            syncImagesBox_ = new QCheckBox(key.label.toString(), this);
+            syncImagesBox_->setObjectName(key.name.toString());
+            syncImagesBox_->hide();
+            controls_[key.name.toString()] = syncImagesBox_;
         } else if (key.control == sync::SettingControl::hiddenMinutes) {
-            minimumQuantity = newMinutes(key.name.toString(), this);
-            minimumQuantity->setToolTip({});
-            minimumQuantity->hide();
-            minimumQuantityLabel = new QLabel(key.label.toString(), this);
-            minimumQuantityLabel->setObjectName(key.name.toString() + u"_label"_s);
-            minimumQuantityLabel->hide();
-            controls_[key.name.toString()] = minimumQuantity;
+            minimumQuantity_ = newMinutes(key.name.toString(), this);
+            minimumQuantity_->setToolTip({});
+            minimumQuantity_->hide();
+            minimumQuantityLabel_ = new QLabel(key.label.toString(), this);
+            minimumQuantityLabel_->setObjectName(key.name.toString() + u"_label"_s);
+            minimumQuantityLabel_->hide();
+            controls_[key.name.toString()] = minimumQuantity_;
         }
     }
 }
@@ -241,62 +242,61 @@ QLineEdit* MainWindow::settingEdit(QStringView key) const {
 }
 
 void MainWindow::buildWaitPanel() {
-    waitPanel = new QLabel(u"Please wait"_s, this);
-    waitPanel->setObjectName(u"pw"_s);
-    waitPanel->setAlignment(Qt::AlignCenter);
-    waitPanel->setAutoFillBackground(true);
-    waitPanel->setFocusPolicy(Qt::StrongFocus);
-    waitPanel->resize(300, 100);
-    QFont bold = waitPanel->font();
+    waitPanel_ = new QLabel(u"Please wait"_s, this);
+    waitPanel_->setObjectName(u"wait_panel"_s);
+    waitPanel_->setAlignment(Qt::AlignCenter);
+    waitPanel_->setAutoFillBackground(true);
+    waitPanel_->setFocusPolicy(Qt::StrongFocus);
+    waitPanel_->resize(300, 100);
+    QFont bold = waitPanel_->font();
     bold.setBold(true);
-    waitPanel->setFont(bold);
+    waitPanel_->setFont(bold);
 
     // The frame drawn around the panel; it lets clicks through to the panel.
-    waitFrame = new QFrame(waitPanel);
-    waitFrame->setObjectName(u"pwshape"_s);
-    waitFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
-    waitFrame->setLineWidth(1);
-    waitFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
-    waitFrame->setGeometry(waitPanel->rect());
+    waitFrame_ = new QFrame(waitPanel_);
+    waitFrame_->setObjectName(u"wait_frame"_s);
+    waitFrame_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    waitFrame_->setLineWidth(1);
+    waitFrame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    waitFrame_->setGeometry(waitPanel_->rect());
 
-    waitBar = new QProgressBar(waitPanel);
-    waitBar->setObjectName(u"pb"_s);
-    waitBar->setTextVisible(false);
-    waitBar->setGeometry(10, 80, 280, 10);
+    waitBar_ = new QProgressBar(waitPanel_);
+    waitBar_->setObjectName(u"wait_bar"_s);
+    waitBar_->setTextVisible(false);
+    waitBar_->setGeometry(10, 80, 280, 10);
 
     // The step and the Cancel button sit between the caption and the bar.
-    waitPanel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    waitPanel->setContentsMargins(0, 10, 0, 0);
-    waitStep = new QLabel(waitPanel);
-    waitStep->setObjectName(u"wait_step"_s);
-    QFont plain = waitStep->font();
+    waitPanel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    waitPanel_->setContentsMargins(0, 10, 0, 0);
+    waitStep_ = new QLabel(waitPanel_);
+    waitStep_->setObjectName(u"wait_step"_s);
+    QFont plain = waitStep_->font();
     plain.setBold(false);
-    waitStep->setFont(plain);
-    waitStep->setGeometry(10, 34, 200, 36);
-    waitStep->setWordWrap(true);
-    waitCancel = new QPushButton(u"Cancel"_s, waitPanel);
-    waitCancel->setObjectName(u"wait_cancel"_s);
-    waitCancel->setFont(plain);
-    waitCancel->setAutoDefault(false);
-    waitCancel->setGeometry(215, 38, 75, 26);
-    connect(waitCancel, &QPushButton::clicked, this, [this] {
-        cancelRequested_ = true;
-        waitCancel->setEnabled(false);
-        waitStep->setText(u"Stopping after the current row..."_s);
+    waitStep_->setFont(plain);
+    waitStep_->setGeometry(10, 34, 200, 36);
+    waitStep_->setWordWrap(true);
+    waitCancel_ = new QPushButton(u"Cancel"_s, waitPanel_);
+    waitCancel_->setObjectName(u"wait_cancel"_s);
+    waitCancel_->setFont(plain);
+    waitCancel_->setAutoDefault(false);
+    waitCancel_->setGeometry(215, 38, 75, 26);
+    connect(waitCancel_, &QPushButton::clicked, this, [this] {
+        state_.requestCancel();
+        waitCancel_->setEnabled(false);
+        waitStep_->setText(u"Stopping after the current row..."_s);
     });
-    waitPanel->hide();
+    waitPanel_->hide();
 }
 
 // --- Activation ------------------------------------------------------------------------------
 
 void MainWindow::queueActivation() {
-    if (activationQueued_) return;
     // Run from the event loop, not inside the window system's activation.
-    activationQueued_ = true;
+    if (!state_.queueActivation()) return;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            activationQueued_ = false;
+            state_.queuedActivationStarts();
             activate();
         },
         Qt::QueuedConnection);
@@ -308,41 +308,23 @@ bool MainWindow::event(QEvent* e) {
         // The first showing activates the window even where the desktop leaves it inactive
         // (no window manager, focus-stealing prevention): the settings must be loaded before
         // anything can save them.
-        if (!shownOnce_) {
-            shownOnce_ = true;
-            queueActivation();
-        }
+        if (state_.shown()) queueActivation();
         break;
-    case QEvent::WindowDeactivate: active_ = false; break;
-    case QEvent::WindowActivate: {
-        const bool wasActive = active_;
-        active_ = true;
+    case QEvent::WindowDeactivate: state_.deactivated(); break;
+    case QEvent::WindowActivate:
         // Only the return from a dialog of the program is an activation: switching to another
-        // application and back keeps what the user is typing. The activation's own error
-        // message is none either (it closes during the activation), or a lasting error would
-        // show its message again and again.
-        if (!wasActive && !activating_ && dialogClosed_) {
-            dialogClosed_ = false;
-            queueActivation();
-        }
+        // application and back keeps what the user is typing.
+        if (state_.activated()) queueActivation();
         break;
-    }
     default: break;
     }
     return QWidget::event(e);
 }
 
 void MainWindow::activate() {
-    if (!link_ || activating_) return;
-    // Reloading the settings and the ERP defaults under a running import would change what
-    // it reads; the activation waits for the end of the run.
-    if (running_) {
-        activationAfterRun_ = true;
-        return;
-    }
-    ScopedFlag scope(activating_);
-    active_ = true;
-    dialogClosed_ = false;
+    // Under a run the activation waits for its end (endRun says so).
+    if (!link_ || !state_.beginActivation()) return;
+    const auto ended = qScopeGuard([this] { state_.endActivation(); });
     connectionProblem_.clear();
     const QString dataFolder = link_->dataFolder();
     sync::ConnectorSettings& settings = link_->settings();
@@ -355,7 +337,7 @@ void MainWindow::activate() {
             step = u"Reading the window settings failed"_s;
             settings.loadWindowKeys(dataFolder);
             showSettings();
-            settingsShown_ = true;
+            state_.settingsShown();
             step = u"Switching the SQL monitor failed"_s;
             link_->switchSqlMonitor();
             step = u"Reading the POS connection settings failed"_s;
@@ -376,7 +358,7 @@ void MainWindow::activate() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::Hide && watched != this && watched->isWidgetType()) {
         const auto* widget = static_cast<const QWidget*>(watched);
-        if (widget->isWindow() && widget->isModal() && !activating_) dialogClosed_ = true;
+        if (widget->isWindow() && widget->isModal()) state_.dialogHidden();
     }
     return QWidget::eventFilter(watched, e);
 }
@@ -415,22 +397,20 @@ void MainWindow::takeSettings() {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
     // A run keeps working on this window while it lets events run; the close follows its end.
-    if (running_) {
-        closeAfterRun_ = true;
+    if (!state_.mayClose()) {
         e->ignore();
         return;
     }
-    // With a timer on and a tray to come back from, closing only hides: the timers go on.
-    const bool timersOn = docsTimer->isActive() || productsTimer->isActive();
-    if (tray && timersOn && !quitting_) {
+    // With a timer on and a tray_ to come back from, closing only hides: the timers go on.
+    const bool timersOn = docsTimer_->isActive() || productsTimer_->isActive();
+    if (tray_ && timersOn && state_.mayHideToTray()) {
         e->ignore();
         hide();
-        if (!trayHintShown_) {
-            trayHintShown_ = true;
-            tray->notify(windowTitle(),
-                         u"The timed syncs go on in the background. Open the window from this icon; "
-                         "Quit in its menu ends the program."_s,
-                         TrayIcon::State::idle);
+        if (state_.takeTrayHint()) {
+            tray_->notify(windowTitle(),
+                          u"The timed syncs go on in the background. Open the window from this icon; "
+                          "Quit in its menu ends the program."_s,
+                          TrayIcon::State::idle);
         }
         return;
     }
@@ -453,21 +433,17 @@ void MainWindow::closeProgramDialogs() {
 }
 
 void MainWindow::orderlyClose() {
-    quitting_ = true;
+    // During a run, the run stops after its current order or row and writes no stamp; its end
+    // closes.
+    const bool closeNow = state_.quit();
     closeProgramDialogs();
-    if (running_) {
-        // The run stops after its current order or row and writes no stamp; its end closes.
-        cancelRequested_ = true;
-        closeAfterRun_ = true;
-        return;
-    }
-    close();
+    if (closeNow) close();
 }
 
 void MainWindow::saveSettings() {
     // Until an activation has put the stored settings into the controls, saving the controls
     // would overwrite "velka.ini" with empty texts.
-    if (!link_ || !settingsShown_) return;
+    if (!link_ || !state_.settingsLoaded()) return;
     // A settings file that cannot be written is reported; the program still closes, so a
     // read-only folder cannot keep it open for good.
     guarded(
@@ -489,85 +465,81 @@ void MainWindow::armTimer(QTimer* timer, const SpinEdit* minutes) {
     }
 }
 
-void MainWindow::docsMinutesChanged() { armTimer(docsTimer, docsMinutes); }
+void MainWindow::docsMinutesChanged() { armTimer(docsTimer_, docsMinutes_); }
 
 // Also the change handler of the minimum quantity, and then still reads the products minutes.
-void MainWindow::productsMinutesChanged() { armTimer(productsTimer, productsMinutes); }
+void MainWindow::productsMinutesChanged() { armTimer(productsTimer_, productsMinutes_); }
 
 void MainWindow::docsTimerTick() {
-    if (running_) {
+    if (state_.runInProgress()) {
         qInfo("Sync docs: timer tick skipped, a run is in progress");
         if (link_) link_->recordRefusedRun(history::RunKind::syncDocs, history::RunTrigger::timer);
         return;
     }
     nextTrigger_ = history::RunTrigger::timer;
-    syncDocsButton->click();
+    syncDocsButton_->click();
     nextTrigger_ = history::RunTrigger::button;
 }
 
 void MainWindow::productsTimerTick() {
-    if (running_) {
+    if (state_.runInProgress()) {
         qInfo("Sync products: timer tick skipped, a run is in progress");
         if (link_) link_->recordRefusedRun(history::RunKind::syncProducts, history::RunTrigger::timer);
         return;
     }
     nextTrigger_ = history::RunTrigger::timer;
-    syncProductsButton->click();
+    syncProductsButton_->click();
     nextTrigger_ = history::RunTrigger::button;
 }
 
 // --- Buttons ---------------------------------------------------------------------------------
 
 void MainWindow::setButtons(Buttons state) {
-    for (QPushButton* button : {syncDocsButton, syncProductsButton, resetSyncButton})
+    for (QPushButton* button : {syncDocsButton_, syncProductsButton_, resetSyncButton_})
         button->setEnabled(state == Buttons::enabled);
 }
 
 void MainWindow::syncClicked(const QObject* button) {
     if (!link_) return;
     const bool documents = button && button->property(tagProperty).toInt() == 1;
+    const history::RunKind kind = documents ? history::RunKind::syncDocs : history::RunKind::syncProducts;
     const history::RunTrigger trigger = nextTrigger_;
     // One run at a time: a click or tick handled while a run lets events run starts nothing.
-    if (running_ || link_->runInProgress()) {
+    const auto start = link_->runInProgress() ? WindowController::RunStart::busy : state_.beginRun(kind, trigger);
+    if (start == WindowController::RunStart::busy) {
         qInfo("A run is in progress; no second run was started");
-        link_->recordRefusedRun(documents ? history::RunKind::syncDocs : history::RunKind::syncProducts, trigger);
+        link_->recordRefusedRun(kind, trigger);
+        return;
+    }
+    if (start == WindowController::RunStart::closing) {
+        qInfo("The program is closing; no run was started");
         return;
     }
     takeSettings();
 
-    runKind_ = documents ? history::RunKind::syncDocs : history::RunKind::syncProducts;
     step_ = -1;
-    cancelRequested_ = false;
-    unattended_ = trigger == history::RunTrigger::timer;
-    sync::RunSummary summary;
-    {
-        ScopedFlag scope(running_);
-        setButtons(Buttons::disabled);
-        setTrayState();
-        refreshStatus();
-        summary = documents ? link_->syncDocuments(trigger) : link_->syncProducts(trigger);
-        setButtons(Buttons::enabled);
-    }
-    unattended_ = false;
+    setButtons(Buttons::disabled);
+    setTrayState();
+    refreshStatus();
+    const sync::RunSummary summary = documents ? link_->syncDocuments(trigger) : link_->syncProducts(trigger);
+    setButtons(Buttons::enabled);
+    const bool failed = !summary.ok && !summary.cancelled;
+    const WindowController::AfterRun next = state_.endRun(failed);
     qInfo().noquote() << summary.toText();
-    lastRunFailed_ = !summary.ok && !summary.cancelled;
     setTrayState();
     refreshStatus();
 
-    if (closeAfterRun_) {
+    if (next == WindowController::AfterRun::close) {
         close();
         return;
     }
-    if (activationAfterRun_) {
-        activationAfterRun_ = false;
-        activate();
-    }
-    if (!lastRunFailed_) return;
+    if (next == WindowController::AfterRun::activate) activate();
+    if (!failed) return;
     if (trigger == history::RunTrigger::timer) {
         // Nobody may be there to click a box away: the status area and the history already
         // say it, and the next tick tries again.
         qWarning().noquote() << summary.run << u"failed:"_s << summary.error;
-        if (tray) tray->notify(summary.run + u" failed"_s, QtUi::displayText(summary.error), TrayIcon::State::failed);
+        if (tray_) tray_->notify(summary.run + u" failed"_s, QtUi::displayText(summary.error), TrayIcon::State::failed);
         return;
     }
     showError(summary.error);
@@ -575,33 +547,34 @@ void MainWindow::syncClicked(const QObject* button) {
 
 void MainWindow::reportUnattended(Ui::Icon icon, const QString& text) {
     qWarning().noquote() << text;
-    if (tray)
-        tray->notify(windowTitle(), QtUi::displayText(text),
-                     icon == Ui::Icon::error ? TrayIcon::State::failed : TrayIcon::State::idle);
+    if (tray_)
+        tray_->notify(windowTitle(), QtUi::displayText(text),
+                      icon == Ui::Icon::error ? TrayIcon::State::failed : TrayIcon::State::idle);
 }
 
 void MainWindow::setTrayState() {
-    if (!tray) return;
-    if (running_)
-        tray->setState(TrayIcon::State::running, sync::runTitle(runKind_) + u" is running"_s);
-    else if (lastRunFailed_)
-        tray->setState(TrayIcon::State::failed, u"The last run failed: see the status area"_s);
+    if (!tray_) return;
+    if (state_.runInProgress())
+        tray_->setState(TrayIcon::State::running, sync::runTitle(state_.runKind()) + u" is running"_s);
+    else if (state_.lastRunFailed())
+        tray_->setState(TrayIcon::State::failed, u"The last run failed: see the status area"_s);
     else
-        tray->setState(TrayIcon::State::idle, windowTitle());
+        tray_->setState(TrayIcon::State::idle, windowTitle());
 }
 
 void MainWindow::buildTray() {
-    tray = new TrayIcon(this);
-    connect(tray->syncDocsAction, &QAction::triggered, this, [this] { syncDocsButton->click(); });
-    connect(tray->syncProductsAction, &QAction::triggered, this, [this] { syncProductsButton->click(); });
-    connect(tray->showWindowAction, &QAction::triggered, this, [this] {
+    tray_ = new TrayIcon(this);
+    tray_->setObjectName(u"tray_icon"_s);
+    connect(tray_->syncDocsAction, &QAction::triggered, this, [this] { syncDocsButton_->click(); });
+    connect(tray_->syncProductsAction, &QAction::triggered, this, [this] { syncProductsButton_->click(); });
+    connect(tray_->showWindowAction, &QAction::triggered, this, [this] {
         showNormal();
         raise();
         activateWindow();
     });
-    connect(tray->quitAction, &QAction::triggered, this, &MainWindow::orderlyClose);
-    connect(tray->icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) tray->showWindowAction->trigger();
+    connect(tray_->quitAction, &QAction::triggered, this, &MainWindow::orderlyClose);
+    connect(tray_->icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) tray_->showWindowAction->trigger();
     });
 }
 
@@ -614,13 +587,13 @@ void MainWindow::refreshStatus() {
     inputs.historyFile = history::RunHistory::fileIn(dataFolder);
     inputs.settingsFile = sync::ConnectorSettings::fileIn(dataFolder);
     const QDateTime now = QDateTime::currentDateTime();
-    if (docsTimer->isActive())
-        inputs.nextTimedRun[history::RunKind::syncDocs] = now.addMSecs(docsTimer->remainingTime());
-    if (productsTimer->isActive())
-        inputs.nextTimedRun[history::RunKind::syncProducts] = now.addMSecs(productsTimer->remainingTime());
+    if (docsTimer_->isActive())
+        inputs.nextTimedRun[history::RunKind::syncDocs] = now.addMSecs(docsTimer_->remainingTime());
+    if (productsTimer_->isActive())
+        inputs.nextTimedRun[history::RunKind::syncProducts] = now.addMSecs(productsTimer_->remainingTime());
     if (links_) inputs.links = links_();
     inputs.connectionProblem = startupProblem_.isEmpty() ? connectionProblem_ : startupProblem_;
-    statusArea->refresh(inputs);
+    statusArea_->refresh(inputs);
 }
 
 HistoryWindow* MainWindow::historyWindow() const { return history_; }
@@ -675,36 +648,43 @@ QStringList stepsOf(history::RunKind kind) {
 
 }  // namespace
 
-void MainWindow::waitPanelShown(int max, int position) {
+void MainWindow::showWaitPanel(const QString& caption, int max, int position) {
     ++step_;
     stepRows_ = max;
     stepRow_ = position;
-    waitCancel->setEnabled(!cancelRequested_);
-    waitCancel->setVisible(running_);
+    waitCancel_->setEnabled(!state_.cancelRequested());
+    waitCancel_->setVisible(state_.runInProgress());
     stepText();
+    waitPanel_->setText(caption);
+    showWaitPanelOn(waitPanel_, this, waitBar_, WaitPanelMode::show, max, position, PanelFocus::take);
 }
 
-void MainWindow::waitPanelAdvanced() {
+void MainWindow::hideWaitPanel() {
+    showWaitPanelOn(waitPanel_, this, waitBar_, WaitPanelMode::hide, 0, 0, PanelFocus::leave);
+}
+
+void MainWindow::advanceWaitPanel() {
+    if (waitBar_->value() < waitBar_->maximum()) waitBar_->setValue(waitBar_->value() + 1);
     ++stepRow_;
     // The label is painted when the run lets events run; setting it for every row is cheap.
     stepText();
 }
 
 void MainWindow::stepText() {
-    if (!running_) {
-        waitStep->clear();
+    if (!state_.runInProgress()) {
+        waitStep_->clear();
         return;
     }
-    if (cancelRequested_) {
-        waitStep->setText(u"Stopping after the current row..."_s);
+    if (state_.cancelRequested()) {
+        waitStep_->setText(u"Stopping after the current row..."_s);
         return;
     }
-    const QStringList steps = stepsOf(runKind_);
+    const QStringList steps = stepsOf(state_.runKind());
     const QString name = step_ >= 0 && step_ < steps.size() ? steps[step_] : QString();
     if (stepRows_ > 0)
-        waitStep->setText(u"%1: %2 of %3"_s.arg(name).arg(std::min(stepRow_, stepRows_)).arg(stepRows_));
+        waitStep_->setText(u"%1: %2 of %3"_s.arg(name).arg(std::min(stepRow_, stepRows_)).arg(stepRows_));
     else
-        waitStep->setText(name + u"..."_s);
+        waitStep_->setText(name + u"..."_s);
 }
 
 void MainWindow::resetSyncClicked() {

@@ -4,7 +4,8 @@
 // status area (last and next runs, the databases, the run history), and where the desktop has a
 // tray, the tray icon: closing the window while a timer is on then hides it to the tray.
 //
-// The window owns its controls, timers, tray icon and history window; it works through a
+// The window owns its controls (private: tests find them by object name), timers, tray icon and
+// history window; its state is a WindowController. It works through a
 // ConnectorLink and a Ui, both set by the program after the data module exists and both
 // outliving the window. Handlers never raise: an error ends the handler and is shown as a
 // message, except the error of a timed run, which goes to the status area, the history and a
@@ -14,6 +15,7 @@
 #include "app/database_links.h"
 #include "app/doctor_dialog.h"
 #include "app/verify_dialog.h"
+#include "app/window_controller.h"
 #include "history/run_record.h"
 #include "util/ui.h"
 
@@ -73,32 +75,6 @@ public:
     // without one.
     QLineEdit* settingEdit(QStringView key) const;
 
-    // Minutes fields (spin range 0..30, any text kept) and their timers.
-    SpinEdit* docsMinutes = nullptr;
-    SpinEdit* productsMinutes = nullptr;
-    QTimer* docsTimer = nullptr;
-    QTimer* productsTimer = nullptr;
-
-    // Loaded and saved, never shown.
-    QCheckBox* syncImagesBox = nullptr;
-    SpinEdit* minimumQuantity = nullptr;
-    QLabel* minimumQuantityLabel = nullptr;
-
-    QPushButton* syncDocsButton = nullptr;      // tag 1
-    QPushButton* syncProductsButton = nullptr;  // tag 2
-    QPushButton* resetSyncButton = nullptr;     // tag 0
-
-    // The wait panel: its text is the caption; hidden until a run shows it.
-    QLabel* waitPanel = nullptr;
-    QFrame* waitFrame = nullptr;
-    QProgressBar* waitBar = nullptr;
-    QLabel* waitStep = nullptr;         // "orders: 12 of 240"
-    QPushButton* waitCancel = nullptr;  // ends the run after the current order or row
-
-    QWidget* settingsView = nullptr;  // everything of the classic window
-    StatusArea* statusArea = nullptr;
-    TrayIcon* tray = nullptr;  // null where the desktop has no tray
-
     // Handlers.
     // On the first showing and on every activation: ERP defaults, window keys, SQL monitor,
     // connection keys, POS connection; a failed step ends it with a message.
@@ -107,22 +83,17 @@ public:
     void saveSettings();
     // A sync button (or any object with its tag): tag 1 runs "Sync docs", any other "Sync products".
     void syncClicked(const QObject* button);
-    void resetSyncClicked();
-    void docsMinutesChanged();
-    void productsMinutesChanged();
     void docsTimerTick();
     void productsTimerTick();
 
-    // True while a run started by this window is in progress.
-    bool runInProgress() const { return running_; }
+    // Which phase the window is in (starting, activating, idle, running, ...).
+    WindowController::Phase phase() const { return state_.phase(); }
 
     // Reads the run history and the connections again into the status area.
     void refreshStatus();
     // Opens the history window (or brings it to the front).
     void showHistory();
-    // Opens the comparison of yesterday's and today's orders, or the installation's checks
-    // (each a window of its own, brought to the front when open).
-    void showVerify();
+    // Opens the installation's checks (a window of its own, brought to the front when open).
     void showInstallationChecks();
     HistoryWindow* historyWindow() const;
 
@@ -130,16 +101,17 @@ public:
     // progress to stop after its current row, saves the settings, closes the window and ends
     // the event loop. For Quit, SIGTERM and SIGINT, and the session's end.
     void orderlyClose();
-    bool closing() const { return quitting_; }
+    bool closing() const { return state_.closing(); }
 
-    // The wait panel's part of a run, called by the Ui: a panel shown starts the next step of
-    // the run, each advance counts one row of it.
-    void waitPanelShown(int max, int position);
-    void waitPanelAdvanced();
+    // The wait panel of a run, called by the Ui: shown with `caption` over the window, it starts
+    // the next step of the run ("orders: 12 of 240"); each advance counts one row of it.
+    void showWaitPanel(const QString& caption, int max, int position);
+    void advanceWaitPanel();
+    void hideWaitPanel();
     // Cancel was pressed, or the program is closing: the run stops after its current row.
-    bool cancelRequested() const { return cancelRequested_; }
+    bool cancelRequested() const { return state_.cancelRequested(); }
     // A timer started the run in progress: its messages must not wait for a click.
-    bool runIsUnattended() const { return running_ && unattended_; }
+    bool runIsUnattended() const { return state_.runIsUnattended(); }
     // A message of an unattended run: into the status area, the log and a tray notification.
     void reportUnattended(Ui::Icon icon, const QString& text);
 
@@ -158,42 +130,58 @@ private:
     QWidget* buildButtonBar();
     void buildHiddenSettings();
     void buildTray();
+    void buildWaitPanel();
     void closeProgramDialogs();
     void setTrayState();
     void stepText();
-    void buildWaitPanel();
 
     void queueActivation();
     void showSettings();
     void takeSettings();
+    void resetSyncClicked();
+    void docsMinutesChanged();
+    void productsMinutesChanged();
+    void showVerify();
     enum class Buttons { enabled, disabled };
     void setButtons(Buttons state);
     void showError(const QString& text);
     void armTimer(QTimer* timer, const SpinEdit* minutes);
+
+    WindowController state_;
+
+    // Minutes fields (spin range 0..30, any text kept) and their timers.
+    SpinEdit* docsMinutes_ = nullptr;
+    SpinEdit* productsMinutes_ = nullptr;
+    QTimer* docsTimer_ = nullptr;
+    QTimer* productsTimer_ = nullptr;
+    // Loaded and saved, never shown.
+    QCheckBox* syncImagesBox_ = nullptr;
+    SpinEdit* minimumQuantity_ = nullptr;
+    QLabel* minimumQuantityLabel_ = nullptr;
+
+    QPushButton* syncDocsButton_ = nullptr;      // tag 1
+    QPushButton* syncProductsButton_ = nullptr;  // tag 2
+    QPushButton* resetSyncButton_ = nullptr;     // tag 0
+
+    // The wait panel: its text is the caption; hidden until a run shows it.
+    QLabel* waitPanel_ = nullptr;
+    QFrame* waitFrame_ = nullptr;
+    QProgressBar* waitBar_ = nullptr;
+    QLabel* waitStep_ = nullptr;         // "orders: 12 of 240"
+    QPushButton* waitCancel_ = nullptr;  // ends the run after the current order or row
+
+    QWidget* settingsView_ = nullptr;  // everything of the classic window
+    StatusArea* statusArea_ = nullptr;
+    TrayIcon* tray_ = nullptr;  // null where the desktop has no tray
 
     // The control of each window key, by the key's name.
     std::map<QString, QWidget*> controls_;
     ConnectorLink* link_ = nullptr;
     Ui* ui_ = nullptr;
 
-    bool shownOnce_ = false;
-    bool active_ = false;         // the window counts as the active one
-    bool settingsShown_ = false;  // an activation has loaded the window keys
-    bool activating_ = false;     // an activation is running (its dialogs included)
-    bool activationQueued_ = false;
-    bool dialogClosed_ = false;        // a dialog of the program closed since the last activation
-    bool activationAfterRun_ = false;  // the window was activated during a run
-    bool running_ = false;
-    bool closeAfterRun_ = false;
-    bool quitting_ = false;         // an orderly close is under way: nothing hides to the tray
-    bool cancelRequested_ = false;  // the run in progress stops after its current row
-    bool unattended_ = false;       // the run in progress was started by a timer
-    bool trayHintShown_ = false;
-    bool lastRunFailed_ = false;
     QString connectionProblem_;
     QString startupProblem_;  // why the last activation did not connect, for the status area
-    history::RunKind runKind_ = history::RunKind::syncDocs;
-    int step_ = -1;  // which step of the run the wait panel shows
+    int step_ = -1;           // which step of the run the wait panel shows
     int stepRows_ = 0;
     int stepRow_ = 0;
     std::function<DatabaseLinks()> links_;

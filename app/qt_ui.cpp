@@ -33,17 +33,12 @@ QWidget* QtUi::dialogParent() const {
 
 void QtUi::showWaitPanel(const QString& caption, int max, int position) {
     if (!window_) return;
-    window_->waitPanelShown(max, position);
-    window_->waitPanel->setText(caption);
-    showWaitPanelOn(window_->waitPanel, window_, window_->waitBar, WaitPanelMode::show, max, position,
-                    PanelFocus::take);
+    window_->showWaitPanel(caption, max, position);
 }
 
 void QtUi::advanceWaitPanel() {
     if (!window_) return;
-    QProgressBar* bar = window_->waitBar;
-    if (bar->value() < bar->maximum()) bar->setValue(bar->value() + 1);
-    window_->waitPanelAdvanced();
+    window_->advanceWaitPanel();
     // The imports let events run only every thousand rows; a few times a second keeps the
     // panel painted and Cancel answering between two orders.
     if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= 200) {
@@ -54,7 +49,7 @@ void QtUi::advanceWaitPanel() {
 
 void QtUi::hideWaitPanel() {
     if (!window_) return;
-    showWaitPanelOn(window_->waitPanel, window_, window_->waitBar, WaitPanelMode::hide, 0, 0, PanelFocus::leave);
+    window_->hideWaitPanel();
 }
 
 void QtUi::processEvents() { QCoreApplication::processEvents(); }

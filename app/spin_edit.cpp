@@ -19,8 +19,8 @@ void SpinEdit::setText(const QString& text) { lineEdit()->setText(text); }
 
 int SpinEdit::value() const {
     bool ok = false;
-    const int v = text().toInt(&ok);
-    return ok ? v : 0;
+    const int number = text().toInt(&ok);
+    return ok ? number : 0;
 }
 
 void SpinEdit::stepBy(int steps) {

@@ -2,6 +2,7 @@
 
 #include "app/held_window.h"
 #include "history/held_list.h"
+#include "history/run_description.h"
 #include "sync/run_recorder.h"
 
 #include <QFileInfo>
@@ -154,8 +155,7 @@ QString StatusArea::kindText(const history::KindStatus& status, const QDateTime&
     } else {
         const history::RunRecord& run = *status.lastRun;
         text += u"last run %1 %2"_s.arg(shortTime(run.started, now), outcomeWords(run));
-        if (run.finished())
-            text += u" in %1 s"_s.arg(static_cast<double>(run.started.msecsTo(run.ended)) / 1000.0, 0, 'f', 1);
+        if (run.finished()) text += u" in "_s + history::durationText(run);
     }
     text += nextRun.isValid() ? u"; next timed run %1"_s.arg(shortTime(nextRun, now)) : u"; timer off"_s;
     if (status.lastRun && !status.inProgress) {

@@ -10,6 +10,7 @@
 #include "cli/with_session.h"
 #include "erp/startup_context.h"
 #include "history/held_list.h"
+#include "history/run_description.h"
 #include "history/run_status.h"
 #include "sync/connector_settings.h"
 #include "sync/monitor_settings.h"
@@ -51,75 +52,6 @@ QString checkedDataFolder(const SessionOptions& options, TerminalUi& ui) {
     return folder;
 }
 
-QJsonValue jsonTime(const QDateTime& time) {
-    return time.isValid() ? QJsonValue(time.toUTC().toString(Qt::ISODateWithMs)) : QJsonValue();
-}
-
-QJsonObject jsonReasons(const std::map<QString, int>& reasons) {
-    QJsonObject object;
-    for (const auto& [reason, count] : reasons) object.insert(reason, count);
-    return object;
-}
-
-QJsonArray jsonHeldRows(const std::vector<HeldRowEntry>& rows) {
-    QJsonArray list;
-    for (const HeldRowEntry& row : rows)
-        list.append(QJsonObject{
-            {u"table"_s, row.table}, {u"id"_s, row.id}, {u"field"_s, row.field}, {u"reason"_s, row.reason}});
-    return list;
-}
-
-QJsonValue jsonRun(const RunRecord& r) {
-    QJsonArray imports;
-    for (const ImportCounts& i : r.imports)
-        imports.append(QJsonObject{{u"name"_s, i.name},
-                                   {u"read"_s, i.read},
-                                   {u"created"_s, i.created},
-                                   {u"updated"_s, i.updated},
-                                   {u"skipped"_s, i.skipped},
-                                   {u"unchanged"_s, i.unchanged},
-                                   {u"incomplete"_s, i.incomplete},
-                                   {u"held"_s, i.held},
-                                   {u"skipped_reasons"_s, jsonReasons(i.skipReasons)},
-                                   {u"incomplete_reasons"_s, jsonReasons(i.incompleteReasons)},
-                                   {u"edits_replaced"_s, QJsonArray::fromStringList(i.editsReplaced)},
-                                   {u"held_rows"_s, jsonHeldRows(i.heldRows)}});
-    return QJsonObject{
-        {u"id"_s, r.id},
-        {u"kind"_s, nameOf(r.kind)},
-        {u"trigger"_s, nameOf(r.trigger)},
-        {u"outcome"_s, nameOf(r.outcome)},
-        {u"started"_s, jsonTime(r.started)},
-        {u"ended"_s, jsonTime(r.ended)},
-        {u"duration_ms"_s, r.finished() ? QJsonValue(r.started.msecsTo(r.ended)) : QJsonValue()},
-        {u"error"_s, r.error.isEmpty() ? QJsonValue() : QJsonValue(r.error)},
-        {u"pid"_s, r.pid},
-        {u"host"_s, r.host},
-        {u"imports"_s, imports},
-    };
-}
-
-QString localTime(const QDateTime& time) {
-    return time.isValid() ? time.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) : u"-"_s;
-}
-
-QString runText(const RunRecord& r) {
-    const QString duration =
-        r.finished() ? u"%1 s"_s.arg(static_cast<double>(r.started.msecsTo(r.ended)) / 1000.0, 0, 'f', 1) : u"-"_s;
-    QString text = u"%1  %2 %3 %4 %5  #%6\n"_s
-                       .arg(localTime(r.started), nameOf(r.kind).leftJustified(14), nameOf(r.trigger).leftJustified(8),
-                            nameOf(r.outcome).leftJustified(12), duration.rightJustified(8))
-                       .arg(r.id);
-    for (const ImportCounts& i : r.imports) text += countsText(i, u"    "_s, u"      "_s);
-    if (!r.error.isEmpty())
-        text += u"    %1: %2\n"_s.arg(r.outcome == RunOutcome::refused ? u"why"_s : u"error"_s, r.error);
-    if (r.outcome == RunOutcome::interrupted)
-        text +=
-            u"    never ended: the program was stopped or crashed during the run (process %1 on %2)\n"_s.arg(r.pid).arg(
-                r.host);
-    return text;
-}
-
 }  // namespace
 
 std::map<RunKind, int> timerMinutes(const QString& dataFolder) {
@@ -155,7 +87,7 @@ int showHistory(const SessionOptions& options, TerminalUi& ui, const HistoryOpti
         }
         if (shown.json) {
             QJsonArray list;
-            for (const RunRecord& r : runs) list.append(jsonRun(r));
+            for (const RunRecord& r : runs) list.append(runJson(r));
             const QJsonObject root{{u"version"_s, jsonVersion}, {u"history_file"_s, file}, {u"runs"_s, list}};
             printOut(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)));
             return exitStatus(ExitCode::success);
@@ -166,7 +98,7 @@ int showHistory(const SessionOptions& options, TerminalUi& ui, const HistoryOpti
             return exitStatus(ExitCode::success);
         }
         QString text;
-        for (const RunRecord& r : runs) text += runText(r);
+        for (const RunRecord& r : runs) text += runListingText(r);
         printOut(text);
         return exitStatus(ExitCode::success);
     });
@@ -193,21 +125,21 @@ QJsonValue jsonNumber(const std::optional<int>& value) { return value ? QJsonVal
 QString statusText(const KindStatus& k) {
     QString text = u"%1 %2%3\n"_s.arg(nameOf(k.kind).leftJustified(14), nameOf(k.state).toUpper(),
                                       k.reason.isEmpty() ? QString() : u": "_s + k.reason);
-    text += u"  last run:      %1\n"_s.arg(
-        k.lastRun
-            ? u"%1 %2 (%3)"_s.arg(localTime(k.lastRun->started), nameOf(k.lastRun->outcome), nameOf(k.lastRun->trigger))
-            : u"none"_s);
-    text += u"  last success:  %1\n"_s.arg(k.lastSuccess ? localTime(k.lastSuccess->started) : u"none"_s);
+    text += u"  last run:      %1\n"_s.arg(k.lastRun ? u"%1 %2 (%3)"_s.arg(localTimeText(k.lastRun->started),
+                                                                           nameOf(k.lastRun->outcome),
+                                                                           nameOf(k.lastRun->trigger))
+                                                     : u"none"_s);
+    text += u"  last success:  %1\n"_s.arg(k.lastSuccess ? localTimeText(k.lastSuccess->started) : u"none"_s);
     if (k.kind != RunKind::reset) {
         text += u"  timer:         %1\n"_s.arg(
             !k.intervalMinutes
                 ? u"off"_s
                 : u"every %1 min, next run %2"_s.arg(*k.intervalMinutes)
-                      .arg(k.nextRun.isValid() ? localTime(k.nextRun) : u"unknown (no timer run yet)"_s));
+                      .arg(k.nextRun.isValid() ? localTimeText(k.nextRun) : u"unknown (no timer run yet)"_s));
         text += u"  stale after:   %1\n"_s.arg(k.staleAfter ? u"%1 min without a success"_s.arg(*k.staleAfter)
                                                             : u"never judged (no timer, no alert_after_minutes)"_s);
         if (k.heldRows > 0)
-            text += u"  held rows:     %1, the oldest since %2\n"_s.arg(k.heldRows).arg(localTime(k.oldestHeld));
+            text += u"  held rows:     %1, the oldest since %2\n"_s.arg(k.heldRows).arg(localTimeText(k.oldestHeld));
     }
     text += u"  in progress:   %1\n"_s.arg(k.inProgress ? u"yes"_s : u"no"_s);
     return text;
@@ -239,16 +171,16 @@ int showStatus(const SessionOptions& options, TerminalUi& ui, bool json) {
                     {u"healthy"_s, k.healthy()},
                     {u"problem"_s, k.healthy() ? QJsonValue() : QJsonValue(k.reason)},
                     {u"failures"_s, k.failures},
-                    {u"failing_since"_s, jsonTime(k.failingSince)},
+                    {u"failing_since"_s, timeJson(k.failingSince)},
                     {u"last_error"_s, k.lastError.isEmpty() ? QJsonValue() : QJsonValue(k.lastError)},
                     {u"held_rows"_s, k.heldRows},
-                    {u"oldest_held_since"_s, jsonTime(k.oldestHeld)},
+                    {u"oldest_held_since"_s, timeJson(k.oldestHeld)},
                     {u"stale_after_minutes"_s, jsonNumber(k.staleAfter)},
                     {u"in_progress"_s, k.inProgress},
                     {u"timer_minutes"_s, jsonNumber(k.intervalMinutes)},
-                    {u"next_run"_s, jsonTime(k.nextRun)},
-                    {u"last_run"_s, k.lastRun ? jsonRun(*k.lastRun) : QJsonValue()},
-                    {u"last_success"_s, k.lastSuccess ? jsonRun(*k.lastSuccess) : QJsonValue()},
+                    {u"next_run"_s, timeJson(k.nextRun)},
+                    {u"last_run"_s, k.lastRun ? QJsonValue(runJson(*k.lastRun)) : QJsonValue()},
+                    {u"last_success"_s, k.lastSuccess ? QJsonValue(runJson(*k.lastSuccess)) : QJsonValue()},
                 });
             const QJsonObject root{
                 {u"version"_s, jsonVersion}, {u"history_file"_s, file}, {u"healthy"_s, healthy}, {u"kinds"_s, list}};
@@ -289,7 +221,7 @@ int showHeld(const SessionOptions& options, TerminalUi& ui, bool json) {
                 list.append(QJsonObject{{u"table"_s, row.table},
                                         {u"id"_s, row.id},
                                         {u"kind"_s, nameOf(kindOfTable(row.table))},
-                                        {u"since"_s, jsonTime(row.since)},
+                                        {u"since"_s, timeJson(row.since)},
                                         {u"tries"_s, tries(row)},
                                         {u"problems"_s, problems}});
             }
@@ -304,7 +236,7 @@ int showHeld(const SessionOptions& options, TerminalUi& ui, bool json) {
         }
         QString text;
         for (const WaitingRow& row : rows) {
-            text += u"%1 %2  held since %3, tried %4 time(s) since\n"_s.arg(row.table, row.id, localTime(row.since))
+            text += u"%1 %2  held since %3, tried %4 time(s) since\n"_s.arg(row.table, row.id, localTimeText(row.since))
                         .arg(tries(row));
             for (const HeldProblem& p : row.problems) text += u"    %1: %2\n"_s.arg(p.field, p.reason);
         }

@@ -8,15 +8,14 @@
 #include <atomic>
 #include <functional>
 
+#include "util/private_file.h"
+
 namespace velka::history {
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// 1: runs, their import counts and reasons. 2: the unchanged, incomplete and held counts, the
-// held rows of each run, and the states the alerts last told of.
-constexpr int schemaVersion = 2;
 constexpr int busyTimeoutMs = 10000;
 
 // Times are stored as UTC text that sorts as it reads: 2026-01-15T13:05:09.042Z.
@@ -26,61 +25,96 @@ QDateTime timeStored(const QVariant& value) {
     return QDateTime::fromString(value.toString(), Qt::ISODateWithMs).toUTC();
 }
 
-const QStringList& schema() {
-    static const QStringList statements{
-        uR"(CREATE TABLE IF NOT EXISTS runs (
-              id INTEGER PRIMARY KEY AUTOINCREMENT,
-              kind TEXT NOT NULL,
-              triggered_by TEXT NOT NULL,
-              started TEXT NOT NULL,
-              ended TEXT,
-              outcome TEXT,
-              error TEXT,
-              pid INTEGER,
-              host TEXT,
-              process_start TEXT))"_s,
-        u"CREATE INDEX IF NOT EXISTS runs_started ON runs (started)"_s,
-        uR"(CREATE TABLE IF NOT EXISTS run_imports (
-              run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,
-              position INTEGER NOT NULL,
-              name TEXT NOT NULL,
-              read INTEGER NOT NULL,
-              created INTEGER NOT NULL,
-              updated INTEGER NOT NULL,
-              skipped INTEGER NOT NULL,
-              PRIMARY KEY (run_id, position)))"_s,
-        uR"(CREATE TABLE IF NOT EXISTS run_reasons (
-              run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,
-              position INTEGER NOT NULL,
-              kind TEXT NOT NULL,
-              reason TEXT NOT NULL,
-              count INTEGER NOT NULL))"_s,
-        u"CREATE INDEX IF NOT EXISTS run_reasons_run ON run_reasons (run_id)"_s,
+// One step of the file's tables: a file of version `version - 1` becomes one of `version`. The
+// steps only ever add, so a file stays readable by the program that wrote its older version.
+struct Migration {
+    int version;
+    QStringList statements;
+};
+
+// The migrations in order; a new column is a new entry at the end, never an edit of one that
+// shipped. Version 1 is made with IF NOT EXISTS: the first program left some files of version 1
+// with user_version still 0.
+const std::vector<Migration>& migrations() {
+    static const std::vector<Migration> list{
+        // 1: runs, their import counts and the reasons rows were skipped or imported incompletely.
+        {1,
+         {
+             uR"(CREATE TABLE IF NOT EXISTS runs (
+                   id INTEGER PRIMARY KEY AUTOINCREMENT,
+                   kind TEXT NOT NULL,
+                   triggered_by TEXT NOT NULL,
+                   started TEXT NOT NULL,
+                   ended TEXT,
+                   outcome TEXT,
+                   error TEXT,
+                   pid INTEGER,
+                   host TEXT,
+                   process_start TEXT))"_s,
+             u"CREATE INDEX IF NOT EXISTS runs_started ON runs (started)"_s,
+             uR"(CREATE TABLE IF NOT EXISTS run_imports (
+                   run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,
+                   position INTEGER NOT NULL,
+                   name TEXT NOT NULL,
+                   read INTEGER NOT NULL,
+                   created INTEGER NOT NULL,
+                   updated INTEGER NOT NULL,
+                   skipped INTEGER NOT NULL,
+                   PRIMARY KEY (run_id, position)))"_s,
+             uR"(CREATE TABLE IF NOT EXISTS run_reasons (
+                   run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,
+                   position INTEGER NOT NULL,
+                   kind TEXT NOT NULL,
+                   reason TEXT NOT NULL,
+                   count INTEGER NOT NULL))"_s,
+             u"CREATE INDEX IF NOT EXISTS run_reasons_run ON run_reasons (run_id)"_s,
+         }},
+        // 2: the unchanged, incomplete and held counts, the held rows of each run, and the states
+        // the alerts last told of.
+        {2,
+         {
+             u"ALTER TABLE run_imports ADD COLUMN unchanged INTEGER NOT NULL DEFAULT 0"_s,
+             u"ALTER TABLE run_imports ADD COLUMN incomplete INTEGER NOT NULL DEFAULT 0"_s,
+             u"ALTER TABLE run_imports ADD COLUMN held INTEGER NOT NULL DEFAULT 0"_s,
+             uR"(CREATE TABLE IF NOT EXISTS run_held (
+                   run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,
+                   position INTEGER NOT NULL,
+                   table_name TEXT NOT NULL,
+                   row_id TEXT NOT NULL,
+                   field TEXT NOT NULL,
+                   reason TEXT NOT NULL))"_s,
+             u"CREATE INDEX IF NOT EXISTS run_held_run ON run_held (run_id)"_s,
+             uR"(CREATE TABLE IF NOT EXISTS alert_states (
+                   kind TEXT PRIMARY KEY,
+                   state TEXT NOT NULL,
+                   reason TEXT,
+                   changed TEXT NOT NULL))"_s,
+         }},
     };
-    return statements;
+    return list;
 }
 
-// What version 2 adds to a file of version 1 (or to the tables just made).
-const QStringList& migrationTo2() {
-    static const QStringList statements{
-        u"ALTER TABLE run_imports ADD COLUMN unchanged INTEGER NOT NULL DEFAULT 0"_s,
-        u"ALTER TABLE run_imports ADD COLUMN incomplete INTEGER NOT NULL DEFAULT 0"_s,
-        u"ALTER TABLE run_imports ADD COLUMN held INTEGER NOT NULL DEFAULT 0"_s,
-        uR"(CREATE TABLE IF NOT EXISTS run_held (
-              run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,
-              position INTEGER NOT NULL,
-              table_name TEXT NOT NULL,
-              row_id TEXT NOT NULL,
-              field TEXT NOT NULL,
-              reason TEXT NOT NULL))"_s,
-        u"CREATE INDEX IF NOT EXISTS run_held_run ON run_held (run_id)"_s,
-        uR"(CREATE TABLE IF NOT EXISTS alert_states (
-              kind TEXT PRIMARY KEY,
-              state TEXT NOT NULL,
-              reason TEXT,
-              changed TEXT NOT NULL))"_s,
-    };
-    return statements;
+// SQLITE_CORRUPT and SQLITE_NOTADB: the file is not (or no longer) an SQLite database.
+bool isDamage(const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    return code == u"11"_s || code == u"26"_s;
+}
+
+// The history tells when the user worked and what failed: like the other files of the data
+// folder it is its owner's alone. SQLite gives its journal files the mode of the database, so a
+// file made 0600 before SQLite opens it keeps them private too; the journals of a file made by
+// an older program are tightened as well.
+void makeOwnerOnly(const QString& file) {
+    const QString format =
+        u"The run history %1 cannot be created: %2. Runs go on; check that the folder exists and that this "
+        "user may write in it."_s;
+    try {
+        PrivateFile::openForAppend(file, format);
+        for (const QString& journal : {file + u"-wal"_s, file + u"-shm"_s})
+            if (QFileInfo::exists(journal)) PrivateFile::openForAppend(journal, format);
+    } catch (const FileError& e) {
+        throw HistoryError(e.message());
+    }
 }
 
 QString nextConnectionName() {
@@ -100,6 +134,7 @@ RunHistory::RunHistory(const QString& file, Access access, ProcessIdentity self)
             fail(u"cannot be opened"_s, u"the SQLite driver of Qt is missing (Debian package libqt6sql6-sqlite)"_s);
         if (access == Access::readOnly && !QFileInfo::exists(file))
             fail(u"cannot be read"_s, u"there is no such file"_s);
+        if (access == Access::readWrite) makeOwnerOnly(file);
         db.setDatabaseName(file);
         QString options = u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyTimeoutMs);
         if (access == Access::readOnly) options += u";QSQLITE_OPEN_READONLY"_s;
@@ -113,13 +148,7 @@ RunHistory::RunHistory(const QString& file, Access access, ProcessIdentity self)
             exec(u"PRAGMA foreign_keys = ON"_s);
             exec(u"BEGIN IMMEDIATE"_s);
             try {
-                for (const QString& statement : schema()) exec(statement);
-                version_ = readVersion();
-                if (version_ < 2) {
-                    for (const QString& statement : migrationTo2()) exec(statement);
-                    exec(u"PRAGMA user_version = %1"_s.arg(schemaVersion));
-                    version_ = schemaVersion;
-                }
+                migrate();
                 exec(u"COMMIT"_s);
             } catch (...) {
                 QSqlQuery(db).exec(u"ROLLBACK"_s);
@@ -148,13 +177,42 @@ void RunHistory::fail(const QString& what, const QString& cause) const {
 
 int RunHistory::readVersion() const {
     QSqlQuery query(QSqlDatabase::database(connection_, false));
-    if (!query.exec(u"PRAGMA user_version"_s) || !query.next()) fail(u"cannot be read"_s, query.lastError().text());
+    if (!query.exec(u"PRAGMA user_version"_s)) failOn(query.lastError(), u"cannot be read"_s);
+    if (!query.next()) fail(u"cannot be read"_s, query.lastError().text());
     return query.value(0).toInt();
+}
+
+int RunHistory::currentSchemaVersion() { return migrations().back().version; }
+
+void RunHistory::migrate() {
+    version_ = readVersion();
+    // A newer program's file is left as it is: this program cannot know what its tables promise.
+    if (version_ > currentSchemaVersion())
+        throw HistoryError(
+            u"The run history %1 was written by a newer version of the connector (its tables are of version %2, "
+            "this program knows up to %3). It is left as it is: update the connector, or move the file away to "
+            "start a new history."_s.arg(file_)
+                .arg(version_)
+                .arg(currentSchemaVersion()));
+    for (const Migration& migration : migrations()) {
+        if (migration.version <= version_) continue;
+        for (const QString& statement : migration.statements) exec(statement);
+        exec(u"PRAGMA user_version = %1"_s.arg(migration.version));
+        version_ = migration.version;
+    }
 }
 
 void RunHistory::exec(const QString& sql) const {
     QSqlQuery query(QSqlDatabase::database(connection_, false));
-    if (!query.exec(sql)) fail(u"cannot be written"_s, query.lastError().text());
+    if (!query.exec(sql)) failOn(query.lastError(), u"cannot be written"_s);
+}
+
+void RunHistory::failOn(const QSqlError& error, const QString& what) const {
+    if (isDamage(error))
+        throw HistoryError(
+            u"The run history %1 is damaged: %2. It is left as it is: move it away (the next run starts a new "
+            "history) or restore it from a backup."_s.arg(file_, error.text().trimmed()));
+    fail(what, error.text());
 }
 
 namespace {
@@ -343,14 +401,15 @@ std::vector<RunRecord> RunHistory::runs(const RunQuery& request) const {
 
     // A file of version 1 (opened read-only by this program) has no unchanged, incomplete and held
     // counts and no held rows: they read as 0.
-    const bool counts2 = version_ >= 2;
+    const bool hasHeldCounts = version_ >= 2;
     QSqlQuery imports(db);
-    imports.prepare(counts2 ? u"SELECT position, name, read, created, updated, skipped, unchanged, incomplete, held "
-                              "FROM run_imports WHERE run_id = ? ORDER BY position"_s
-                            : u"SELECT position, name, read, created, updated, skipped, 0, 0, 0 "
-                              "FROM run_imports WHERE run_id = ? ORDER BY position"_s);
+    imports.prepare(hasHeldCounts
+                        ? u"SELECT position, name, read, created, updated, skipped, unchanged, incomplete, held "
+                          "FROM run_imports WHERE run_id = ? ORDER BY position"_s
+                        : u"SELECT position, name, read, created, updated, skipped, 0, 0, 0 "
+                          "FROM run_imports WHERE run_id = ? ORDER BY position"_s);
     QSqlQuery held(db);
-    if (counts2)
+    if (hasHeldCounts)
         held.prepare(
             u"SELECT position, table_name, row_id, field, reason FROM run_held WHERE run_id = ? ORDER BY rowid"_s);
     QSqlQuery reasons(db);
@@ -370,7 +429,7 @@ std::vector<RunRecord> RunHistory::runs(const RunQuery& request) const {
             counts.held = imports.value(8).toInt();
             r.imports.push_back(std::move(counts));
         }
-        if (counts2) {
+        if (hasHeldCounts) {
             held.addBindValue(r.id);
             if (!held.exec()) fail(u"cannot be read"_s, held.lastError().text());
             while (held.next()) {

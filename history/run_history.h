@@ -19,6 +19,8 @@
 #include "history/run_record.h"
 #include "util/errors.h"
 
+class QSqlError;
+
 namespace velka::history {
 
 class HistoryError : public Error {
@@ -55,7 +57,14 @@ public:
     // The history file of a data folder (`folder` ends with "/").
     static QString fileIn(const QString& folder);
 
-    // Opens `file`; read-write creates it and its tables when missing. Raises HistoryError.
+    // The version of the tables this program makes (PRAGMA user_version of the file).
+    static int currentSchemaVersion();
+
+    // Opens `file`; read-write creates it (readable by its owner only) and its tables when
+    // missing, and brings the tables of an older file up to the current version in one
+    // transaction. Raises HistoryError naming the file when it cannot be opened, is damaged or
+    // was written by a newer program; such a file is never replaced. Read-only reads a file of
+    // any version as it is (versions only add columns and tables).
     explicit RunHistory(const QString& file, Access access = Access::readWrite,
                         ProcessIdentity self = ProcessIdentity::current());
     ~RunHistory();
@@ -86,6 +95,9 @@ public:
 private:
     void exec(const QString& sql) const;
     int readVersion() const;
+    void migrate();
+    // Raises the damage of the file when `error` says it is not a database, else fail(what, ...).
+    [[noreturn]] void failOn(const QSqlError& error, const QString& what) const;
     [[noreturn]] void fail(const QString& what, const QString& cause) const;
 
     QString file_;

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/spin_edit.h"
 #include "tests/app/gui_test_support.h"
+#include "tests/app/window_parts.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -101,8 +102,8 @@ TEST_F(MainWindowTest, FirstStartWritesEveryKeyWithItsDefaultAndLeavesTheTimersO
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(window.settingEdit(u"height2_field")->text(), u"ΥΨΟΣ ΦΙΑΠΑΣ"_s);
     EXPECT_EQ(window.settingEdit(u"customers_prefix")->text(), u"RC"_s);
-    EXPECT_FALSE(window.docsTimer->isActive());
-    EXPECT_FALSE(window.productsTimer->isActive());
+    EXPECT_FALSE(parts(window).docsTimer->isActive());
+    EXPECT_FALSE(parts(window).productsTimer->isActive());
 }
 
 TEST_F(MainWindowTest, MinutesFromTheFileArmTheTimer) {
@@ -120,17 +121,17 @@ TEST_F(MainWindowTest, MinutesFromTheFileArmTheTimer) {
         setKey(u"docs_time"_s, u"7"_s);
         setKey(u"products_time"_s, u"7"_s);
         window.activate();
-        ASSERT_TRUE(window.docsTimer->isActive());
+        ASSERT_TRUE(parts(window).docsTimer->isActive());
 
         setKey(u"docs_time"_s, c.text);
         setKey(u"products_time"_s, c.text);
         window.activate();
-        EXPECT_EQ(window.docsMinutes->text(), c.text);
-        EXPECT_EQ(window.docsTimer->isActive(), c.armed);
-        EXPECT_EQ(window.productsTimer->isActive(), c.armed);
+        EXPECT_EQ(parts(window).docsMinutes->text(), c.text);
+        EXPECT_EQ(parts(window).docsTimer->isActive(), c.armed);
+        EXPECT_EQ(parts(window).productsTimer->isActive(), c.armed);
         if (c.armed) {
-            EXPECT_EQ(window.docsTimer->interval(), c.intervalMs);
-            EXPECT_EQ(window.productsTimer->interval(), c.intervalMs);
+            EXPECT_EQ(parts(window).docsTimer->interval(), c.intervalMs);
+            EXPECT_EQ(parts(window).productsTimer->interval(), c.intervalMs);
         }
     }
 }
@@ -138,40 +139,40 @@ TEST_F(MainWindowTest, MinutesFromTheFileArmTheTimer) {
 TEST_F(MainWindowTest, SpinButtonsKeepToTheRangeButTheTextFromTheFileStays) {
     setKey(u"docs_time"_s, u"45"_s);
     window.activate();
-    EXPECT_EQ(window.docsMinutes->text(), u"45"_s);
-    window.docsMinutes->stepBy(1);
-    EXPECT_EQ(window.docsMinutes->text(), u"30"_s);
-    EXPECT_EQ(window.docsTimer->interval(), 30 * 60000);
-    window.docsMinutes->stepBy(-40);
-    EXPECT_EQ(window.docsMinutes->text(), u"0"_s);
-    EXPECT_FALSE(window.docsTimer->isActive());
+    EXPECT_EQ(parts(window).docsMinutes->text(), u"45"_s);
+    parts(window).docsMinutes->stepBy(1);
+    EXPECT_EQ(parts(window).docsMinutes->text(), u"30"_s);
+    EXPECT_EQ(parts(window).docsTimer->interval(), 30 * 60000);
+    parts(window).docsMinutes->stepBy(-40);
+    EXPECT_EQ(parts(window).docsMinutes->text(), u"0"_s);
+    EXPECT_FALSE(parts(window).docsTimer->isActive());
 }
 
 TEST_F(MainWindowTest, MinimumQuantityChangeRearmsTheProductsTimerFromProductsTime) {
     setKey(u"products_time"_s, u"3"_s);
     window.activate();
-    window.productsTimer->stop();
-    window.minimumQuantity->setText(u"12"_s);
-    EXPECT_TRUE(window.productsTimer->isActive());
-    EXPECT_EQ(window.productsTimer->interval(), 180000);
-    EXPECT_FALSE(window.docsTimer->isActive());
+    parts(window).productsTimer->stop();
+    parts(window).minimumQuantity->setText(u"12"_s);
+    EXPECT_TRUE(parts(window).productsTimer->isActive());
+    EXPECT_EQ(parts(window).productsTimer->interval(), 180000);
+    EXPECT_FALSE(parts(window).docsTimer->isActive());
 }
 
 TEST_F(MainWindowTest, HiddenSettingsAreLoadedAndSaved) {
-    EXPECT_TRUE(window.syncImagesBox->isHidden());
-    EXPECT_TRUE(window.minimumQuantity->isHidden());
-    EXPECT_TRUE(window.minimumQuantityLabel->isHidden());
+    EXPECT_TRUE(parts(window).syncImagesBox->isHidden());
+    EXPECT_TRUE(parts(window).minimumQuantity->isHidden());
+    EXPECT_TRUE(parts(window).minimumQuantityLabel->isHidden());
 
     setKey(u"sync_images"_s, u"true"_s);
     window.activate();
-    EXPECT_FALSE(window.syncImagesBox->isChecked());
+    EXPECT_FALSE(parts(window).syncImagesBox->isChecked());
     setKey(u"sync_images"_s, u"1"_s);
     setKey(u"minquantity"_s, u"4"_s);
     window.activate();
-    EXPECT_TRUE(window.syncImagesBox->isChecked());
-    EXPECT_EQ(window.minimumQuantity->text(), u"4"_s);
+    EXPECT_TRUE(parts(window).syncImagesBox->isChecked());
+    EXPECT_EQ(parts(window).minimumQuantity->text(), u"4"_s);
 
-    window.syncImagesBox->setChecked(false);
+    parts(window).syncImagesBox->setChecked(false);
     window.saveSettings();
     EXPECT_EQ(iniValue(velkaIni(), u"sync_images"_s), u"0"_s);
     EXPECT_EQ(iniValue(velkaIni(), u"minquantity"_s), u"4"_s);
@@ -181,7 +182,7 @@ TEST_F(MainWindowTest, CloseSavesTheWindowKeysAndNeverTheConnectionKeys) {
     setKey(u"dbserver"_s, u"pos-host"_s);
     window.activate();
     window.settingEdit(u"customers_prefix")->setText(u" ΠΕΛ "_s);
-    window.productsMinutes->setText(u"12"_s);
+    parts(window).productsMinutes->setText(u"12"_s);
     link.settings().posServer = u"changed in memory"_s;
 
     window.close();
@@ -204,26 +205,26 @@ TEST_F(MainWindowTest, ButtonsAndTimerTicksRunTheirImportsWithTheEditedSettings)
     window.activate();
     window.settingEdit(u"products_prefix")->setText(u"XP"_s);
 
-    window.syncDocsButton->click();
+    parts(window).syncDocsButton->click();
     EXPECT_EQ(link.atRun.productsPrefix, u"XP"_s);
-    window.syncProductsButton->click();
+    parts(window).syncProductsButton->click();
 
     setKey(u"docs_time"_s, u"1"_s);
     setKey(u"products_time"_s, u"1"_s);
     window.activate();
     link.calls.clear();
     // The timers as armed, only faster.
-    window.docsTimer->setInterval(1);
+    parts(window).docsTimer->setInterval(1);
     ASSERT_TRUE(waitUntil([&] { return link.calls.contains(u"syncDocuments"_s); }));
-    window.docsTimer->stop();
-    window.productsTimer->setInterval(1);
+    parts(window).docsTimer->stop();
+    parts(window).productsTimer->setInterval(1);
     ASSERT_TRUE(waitUntil([&] { return link.calls.contains(u"syncProducts"_s); }));
-    window.productsTimer->stop();
+    parts(window).productsTimer->stop();
 
     EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_EQ(window.syncDocsButton->property(MainWindow::tagProperty).toInt(), 1);
-    EXPECT_EQ(window.syncProductsButton->property(MainWindow::tagProperty).toInt(), 2);
-    EXPECT_EQ(window.resetSyncButton->property(MainWindow::tagProperty).toInt(), 0);
+    EXPECT_EQ(parts(window).syncDocsButton->property(MainWindow::tagProperty).toInt(), 1);
+    EXPECT_EQ(parts(window).syncProductsButton->property(MainWindow::tagProperty).toInt(), 2);
+    EXPECT_EQ(parts(window).resetSyncButton->property(MainWindow::tagProperty).toInt(), 0);
 }
 
 TEST_F(MainWindowTest, ClickWithTheSyncDocsTagRunsDocumentsAndAnyOtherTagProducts) {
@@ -241,18 +242,18 @@ TEST_F(MainWindowTest, ASecondClickOrTickDuringARunStartsNoSecondRun) {
     window.activate();
     link.calls.clear();
     link.duringRun = [this] {
-        window.syncClicked(window.syncDocsButton);
-        window.syncClicked(window.syncProductsButton);
+        window.syncClicked(parts(window).syncDocsButton);
+        window.syncClicked(parts(window).syncProductsButton);
         window.docsTimerTick();
         window.productsTimerTick();
-        EXPECT_FALSE(window.syncDocsButton->isEnabled());
-        EXPECT_FALSE(window.resetSyncButton->isEnabled());
+        EXPECT_FALSE(parts(window).syncDocsButton->isEnabled());
+        EXPECT_FALSE(parts(window).resetSyncButton->isEnabled());
     };
-    window.syncDocsButton->click();
+    parts(window).syncDocsButton->click();
     EXPECT_EQ(link.calls, QStringList{u"syncDocuments"_s});
     using history::RunTrigger;
     EXPECT_EQ(link.refused, (QList{RunTrigger::button, RunTrigger::button, RunTrigger::timer, RunTrigger::timer}));
-    EXPECT_TRUE(window.syncDocsButton->isEnabled());
+    EXPECT_TRUE(parts(window).syncDocsButton->isEnabled());
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -265,7 +266,7 @@ TEST_F(MainWindowTest, ACloseDuringARunWaitsForItsEndAndThenSaves) {
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(iniValue(velkaIni(), u"customers_prefix"_s), u"RC"_s);
     };
-    window.syncDocsButton->click();
+    parts(window).syncDocsButton->click();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(iniValue(velkaIni(), u"customers_prefix"_s), u"RX"_s);
 }
@@ -273,7 +274,7 @@ TEST_F(MainWindowTest, ACloseDuringARunWaitsForItsEndAndThenSaves) {
 TEST_F(MainWindowTest, ARunErrorIsShownAsAMessage) {
     window.activate();
     link.runError = u"The POS database is not connected"_s;
-    window.syncProductsButton->click();
+    parts(window).syncProductsButton->click();
     EXPECT_EQ(ui.messages, QStringList{link.runError});
 }
 
@@ -281,7 +282,7 @@ TEST_F(MainWindowTest, ActivationDuringARunWaitsForItsEnd) {
     window.activate();
     link.calls.clear();
     link.duringRun = [this] { returnFromDialog(); };
-    window.syncDocsButton->click();
+    parts(window).syncDocsButton->click();
     EXPECT_EQ(link.calls,
               (QStringList{u"syncDocuments"_s, u"loadErpDefaults"_s, u"switchSqlMonitor"_s, u"connectPos"_s}));
 }
@@ -290,24 +291,24 @@ TEST_F(MainWindowTest, ResetSyncAsksWithNoAsTheDefaultAndNoKeepsTheFile) {
     writeFileBytes(dir.file(u"velka_sync.ini"_s), "[General]\nlastupdate=1/2/25 10:00:00\n");
 
     ui.answer = Ui::Answer::no;
-    window.resetSyncButton->click();
+    parts(window).resetSyncButton->click();
     EXPECT_EQ(ui.questions, QStringList{u"Reset synchronization dates?"_s});
     EXPECT_EQ(ui.defaults, QList<Ui::Answer>{Ui::Answer::no});
     EXPECT_TRUE(QFile::exists(dir.file(u"velka_sync.ini"_s)));
 
     ui.answer = Ui::Answer::yes;
-    window.resetSyncButton->click();
+    parts(window).resetSyncButton->click();
     EXPECT_FALSE(QFile::exists(dir.file(u"velka_sync.ini"_s)));
 
     // With no file there is nothing to delete and nothing to say.
-    window.resetSyncButton->click();
+    parts(window).resetSyncButton->click();
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 TEST_F(MainWindowTest, AnEditIsLostWhenTheWindowIsActivatedAgainAfterADialog) {
     window.activate();
     window.settingEdit(u"customers_prefix")->setText(u"ZZ"_s);
-    window.resetSyncButton->click();  // answered No
+    parts(window).resetSyncButton->click();  // answered No
     returnFromDialog();
     EXPECT_EQ(window.settingEdit(u"customers_prefix")->text(), u"RC"_s);
 }
@@ -396,7 +397,7 @@ TEST_F(MainWindowTest, ATimedRunThatFailsShowsNoBoxAndTheNextTickTriesAgain) {
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u"\n"_s).toStdString();
     EXPECT_EQ(link.calls.count(u"syncDocuments"_s), 2);
     // A click still reports its error in a box.
-    window.syncDocsButton->click();
+    parts(window).syncDocsButton->click();
     EXPECT_EQ(ui.messages, QStringList{link.runError});
 }
 
@@ -413,21 +414,21 @@ TEST_F(MainWindowTest, AnActivationInsideTheActivationsDialogIsIgnored) {
 
 TEST_F(MainWindowTest, TheFormHasItsCaptionFixedClientAreaAndLabelledControls) {
     EXPECT_EQ(window.windowTitle(), u"QWT systens - OKTI SQL sync"_s);
-    EXPECT_EQ(window.settingsView->size(), QSize(483, 295));
+    EXPECT_EQ(parts(window).settingsView->size(), QSize(483, 295));
     EXPECT_EQ(window.size(), QSize(483, 295 + MainWindow::statusHeight));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_EQ(window.syncDocsButton->text(), u"Sync docs"_s);
-    EXPECT_EQ(window.syncProductsButton->text(), u"Sync products"_s);
-    EXPECT_EQ(window.resetSyncButton->text(), u"Reset sync"_s);
-    EXPECT_EQ(window.docsMinutes->minimum(), 0);
-    EXPECT_EQ(window.docsMinutes->maximum(), 30);
-    EXPECT_EQ(window.docsMinutes->toolTip(), u"Minutes"_s);
-    EXPECT_FALSE(window.docsTimer->isActive());
-    EXPECT_TRUE(window.waitPanel->isHidden());
-    EXPECT_EQ(window.waitPanel->text(), u"Please wait"_s);
-    EXPECT_EQ(window.waitPanel->size(), QSize(300, 100));
+    EXPECT_EQ(parts(window).syncDocsButton->text(), u"Sync docs"_s);
+    EXPECT_EQ(parts(window).syncProductsButton->text(), u"Sync products"_s);
+    EXPECT_EQ(parts(window).resetSyncButton->text(), u"Reset sync"_s);
+    EXPECT_EQ(parts(window).docsMinutes->minimum(), 0);
+    EXPECT_EQ(parts(window).docsMinutes->maximum(), 30);
+    EXPECT_EQ(parts(window).docsMinutes->toolTip(), u"Minutes"_s);
+    EXPECT_FALSE(parts(window).docsTimer->isActive());
+    EXPECT_TRUE(parts(window).waitPanel->isHidden());
+    EXPECT_EQ(parts(window).waitPanel->text(), u"Please wait"_s);
+    EXPECT_EQ(parts(window).waitPanel->size(), QSize(300, 100));
 
     const std::pair<QLineEdit*, QString> labels[] = {
         {window.settingEdit(u"size_field"), u"Size field"_s},

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/splash.h"
 #include "tests/app/gui_test_support.h"
+#include "tests/app/window_parts.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -132,17 +133,17 @@ protected:
 TEST_F(QtUiWindowTest, TheWaitPanelShowsAdvancesAndHidesOnTheMainWindow) {
     window.show();
     ui.showWaitPanel(u"Please wait"_s, 0, 0);
-    EXPECT_TRUE(window.waitPanel->isVisible());
-    EXPECT_FALSE(window.waitBar->isVisible());
+    EXPECT_TRUE(parts(window).waitPanel->isVisible());
+    EXPECT_FALSE(parts(window).waitBar->isVisible());
 
     ui.showWaitPanel(u"Please wait"_s, 3, 0);
-    EXPECT_TRUE(window.waitBar->isVisible());
+    EXPECT_TRUE(parts(window).waitBar->isVisible());
     for (int i = 0; i < 5; ++i) ui.advanceWaitPanel();
-    EXPECT_EQ(window.waitBar->value(), 3);
+    EXPECT_EQ(parts(window).waitBar->value(), 3);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
 
     ui.hideWaitPanel();
-    EXPECT_FALSE(window.waitPanel->isVisible());
+    EXPECT_FALSE(parts(window).waitPanel->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -154,7 +155,7 @@ TEST_F(QtUiWindowTest, TheWindowIsActivatedOnShowingAndAgainWhenTheQuestionClose
 
     BoxSeen seen;
     answerNextBox(seen, QMessageBox::No);
-    window.resetSyncButton->click();
+    parts(window).resetSyncButton->click();
     ASSERT_TRUE(seen.seen);
     EXPECT_TRUE(waitUntil([&] { return window.settingEdit(u"customers_prefix")->text() == u"RC"_s; }));
     EXPECT_EQ(link.calls.count(u"loadErpDefaults"_s), 1);

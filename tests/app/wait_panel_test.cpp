@@ -3,6 +3,7 @@
 #include "app/wait_panel.h"
 #include "app/main_window.h"
 #include "app/splash.h"
+#include "tests/app/window_parts.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -14,6 +15,7 @@ namespace velka::app {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+using test::parts;
 
 TEST(FitCaptionTest, KeepsWhatFitsAndCutsWhatDoesNot) {
     struct Case {
@@ -117,11 +119,13 @@ TEST_F(WaitPanelTest, HideOfAHiddenPanelOnlyResetsTheCursorAndOtherModesDoNothin
 
 TEST_F(WaitPanelTest, OnTheMainWindowThePanelCoversTheMiddleOfTheForm) {
     MainWindow window;
-    showWaitPanelOn(window.waitPanel, &window, window.waitBar, WaitPanelMode::show, 5, 0, PanelFocus::take);
+    showWaitPanelOn(parts(window).waitPanel, &window, parts(window).waitBar, WaitPanelMode::show, 5, 0,
+                    PanelFocus::take);
     const QSize outer = window.frameGeometry().size();
-    EXPECT_EQ(window.waitPanel->pos(), QPoint((outer.width() - 300) / 2, (outer.height() - 200) / 2));
-    EXPECT_TRUE(window.waitBar->isVisibleTo(window.waitPanel));
-    showWaitPanelOn(window.waitPanel, &window, window.waitBar, WaitPanelMode::hide, 0, 0, PanelFocus::leave);
+    EXPECT_EQ(parts(window).waitPanel->pos(), QPoint((outer.width() - 300) / 2, (outer.height() - 200) / 2));
+    EXPECT_TRUE(parts(window).waitBar->isVisibleTo(parts(window).waitPanel));
+    showWaitPanelOn(parts(window).waitPanel, &window, parts(window).waitBar, WaitPanelMode::hide, 0, 0,
+                    PanelFocus::leave);
     delete panel;
 }
 

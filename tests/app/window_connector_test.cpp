@@ -12,6 +12,7 @@
 #include "sync/connector.h"
 #include "sync/held_rows.h"
 #include "tests/app/gui_test_support.h"
+#include "tests/app/window_parts.h"
 #include "tests/support/erp_datasets_test_access.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_database.h"
@@ -95,7 +96,7 @@ TEST_F(WindowConnectorTest, AFirstStartOnAnEmptyFolderWritesEveryKeyAndConnectsN
     EXPECT_FALSE(erp.eidhpar.isActive());
     EXPECT_TRUE(erp.fpa.isActive());
     EXPECT_EQ(connector.defaultVatRate, u"0"_s);
-    EXPECT_FALSE(window.docsTimer->isActive());
+    EXPECT_FALSE(parts(window).docsTimer->isActive());
 }
 
 TEST_F(WindowConnectorTest, APortThatIsNoNumberStopsBeforeThePosConnectionUntilItIsCorrected) {
@@ -152,14 +153,14 @@ TEST_F(WindowConnectorTest, AnErpErrorEndsTheActivationBeforeTheWindowKeys) {
 
 TEST_F(WindowConnectorTest, TheButtonsRunTheImportsAndShowWhatFails) {
     window.activate();
-    window.syncDocsButton->click();
+    parts(window).syncDocsButton->click();
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].contains(u"not connected"_s)) << ui.messages[0].toStdString();
 
     usePosDatabase();
     window.activate();
-    window.syncProductsButton->click();
-    window.syncDocsButton->click();
+    parts(window).syncProductsButton->click();
+    parts(window).syncDocsButton->click();
     EXPECT_EQ(ui.messages.size(), 1) << ui.messages.join(u"\n"_s).toStdString();
     const IniDocument stamps = loadIniFile(dataFolder + u"velka_sync.ini"_s);
     EXPECT_TRUE(stamps.value(u"General"_s, u"lastupdate"_s).has_value());
@@ -170,11 +171,11 @@ TEST_F(WindowConnectorTest, TheButtonsRunTheImportsAndShowWhatFails) {
 TEST_F(WindowConnectorTest, EveryRunIsRecordedWithTheButtonOrTimerThatStartedIt) {
     usePosDatabase();
     window.activate();
-    window.syncDocsButton->click();
+    parts(window).syncDocsButton->click();
     window.productsTimerTick();
     window.docsTimerTick();
     ui.answer = Ui::Answer::yes;
-    window.resetSyncButton->click();
+    parts(window).resetSyncButton->click();
 
     using history::RunKind;
     using history::RunTrigger;
@@ -195,16 +196,16 @@ TEST_F(WindowConnectorTest, ATimedRunThatFailsIsShownInTheStatusAreaAndTheHistor
     window.activate();
     ui.messages.clear();
     QStringList alerts;
-    QObject::connect(window.statusArea, &app::StatusArea::alerted,
+    QObject::connect(parts(window).statusArea, &app::StatusArea::alerted,
                      [&alerts](const QString& title, const QString&, bool) { alerts << title; });
     window.docsTimerTick();
     window.docsTimerTick();
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u"\n"_s).toStdString();
     ASSERT_EQ(alerts.size(), 1) << "told once on entering failing, not at the second failed tick";
     EXPECT_TRUE(alerts[0].contains(u"failing"_s)) << alerts[0].toStdString();
-    EXPECT_TRUE(window.statusArea->banner->isVisibleTo(&window));
-    EXPECT_TRUE(window.statusArea->banner->text().contains(u"Sync docs failing"_s))
-        << window.statusArea->banner->text().toStdString();
+    EXPECT_TRUE(parts(window).statusArea->banner->isVisibleTo(&window));
+    EXPECT_TRUE(parts(window).statusArea->banner->text().contains(u"Sync docs failing"_s))
+        << parts(window).statusArea->banner->text().toStdString();
 
     const auto runs = history::RunHistory(history::RunHistory::fileIn(dataFolder)).runs({.last = 0});
     ASSERT_EQ(runs.size(), 2u);
@@ -212,7 +213,7 @@ TEST_F(WindowConnectorTest, ATimedRunThatFailsIsShownInTheStatusAreaAndTheHistor
         EXPECT_EQ(run.outcome, history::RunOutcome::failed);
         EXPECT_EQ(run.trigger, history::RunTrigger::timer);
     }
-    const QString shown = window.statusArea->docsLine->text();
+    const QString shown = parts(window).statusArea->docsLine->text();
     EXPECT_TRUE(shown.contains(u"failed"_s)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(u"POS"_s)) << shown.toStdString();
 }
@@ -225,9 +226,9 @@ TEST_F(WindowConnectorTest, HeldRowsShowInTheStatusAreaAndTheHeldWindow) {
                   QDateTime::currentDateTime());
     }
     window.refreshStatus();
-    EXPECT_EQ(window.statusArea->heldButton->text(), u"Held (1)..."_s);
-    window.statusArea->heldButton->click();
-    app::HeldWindow* shown = window.statusArea->heldWindow();
+    EXPECT_EQ(parts(window).statusArea->heldButton->text(), u"Held (1)..."_s);
+    parts(window).statusArea->heldButton->click();
+    app::HeldWindow* shown = parts(window).statusArea->heldWindow();
     ASSERT_NE(shown, nullptr);
     ASSERT_EQ(shown->rowList->topLevelItemCount(), 1);
     const QTreeWidgetItem* row = shown->rowList->topLevelItem(0);
@@ -271,12 +272,13 @@ TEST_F(WindowCancelTest, CancelEndsTheRunAfterTheCurrentOrderAndWritesNoStamp) {
     QStringList stepsSeen;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        const QString step = cancelWindow.waitStep->text();
+        const QString step = parts(cancelWindow).waitStep->text();
         if (!step.isEmpty() && (stepsSeen.isEmpty() || stepsSeen.last() != step)) stepsSeen << step;
-        if (step.startsWith(u"orders: "_s) && cancelWindow.waitCancel->isEnabled()) cancelWindow.waitCancel->click();
+        if (step.startsWith(u"orders: "_s) && parts(cancelWindow).waitCancel->isEnabled())
+            parts(cancelWindow).waitCancel->click();
     });
     watcher.start(0);
-    cancelWindow.syncDocsButton->click();
+    parts(cancelWindow).syncDocsButton->click();
     watcher.stop();
 
     EXPECT_TRUE(std::any_of(stepsSeen.begin(), stepsSeen.end(), [](const QString& s) {
@@ -289,8 +291,8 @@ TEST_F(WindowCancelTest, CancelEndsTheRunAfterTheCurrentOrderAndWritesNoStamp) {
     EXPECT_EQ(
         loadIniFile(dataFolder + u"velka_sync.ini"_s).value(u"General"_s, u"lastupdate_doc"_s).value_or(u"1/1/201"_s),
         u"1/1/201"_s);
-    EXPECT_FALSE(cancelWindow.waitPanel->isVisible());
-    EXPECT_TRUE(cancelWindow.syncDocsButton->isEnabled());
+    EXPECT_FALSE(parts(cancelWindow).waitPanel->isVisible());
+    EXPECT_TRUE(parts(cancelWindow).syncDocsButton->isEnabled());
     cancelConnector.posDatabase.close();
 }
 

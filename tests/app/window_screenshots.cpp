@@ -13,6 +13,7 @@
 #include "erp/settings_access.h"
 #include "schema/schema.h"
 #include "sync/connector.h"
+#include "tests/app/window_parts.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_database.h"
 #include "tools/pos_generator.h"
@@ -34,6 +35,7 @@
 
 using namespace velka;
 using namespace Qt::Literals::StringLiterals;
+using velka::test::parts;
 
 namespace {
 
@@ -126,7 +128,7 @@ int main(int argc, char* argv[]) {
     bool during = false;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (during || !window.waitStep->text().startsWith(u"orders: "_s)) return;
+        if (during || !parts(window).waitStep->text().startsWith(u"orders: "_s)) return;
         during = true;
         window.repaint();
         QCoreApplication::processEvents();
@@ -134,7 +136,7 @@ int main(int argc, char* argv[]) {
         ok &= grab(out + u"main-window-running.png"_s, window.frameGeometry());
     });
     watcher.start(0);
-    window.syncDocsButton->click();
+    parts(window).syncDocsButton->click();
     watcher.stop();
     ok &= during;
 
@@ -158,14 +160,14 @@ int main(int argc, char* argv[]) {
     history->close();
 
     // The tray menu, opened beside the tray icon.
-    if (window.tray) {
-        const QRect icon = window.tray->icon->geometry();
-        window.tray->menu->popup(icon.isValid() ? icon.bottomLeft() : QPoint(800, 30));
+    if (parts(window).tray) {
+        const QRect icon = parts(window).tray->icon->geometry();
+        parts(window).tray->menu->popup(icon.isValid() ? icon.bottomLeft() : QPoint(800, 30));
         settle(800);
-        QRect area = window.tray->menu->geometry();
+        QRect area = parts(window).tray->menu->geometry();
         if (icon.isValid()) area = area.united(icon);
         ok &= grab(out + u"tray-menu.png"_s, area);
-        window.tray->menu->hide();
+        parts(window).tray->menu->hide();
     } else {
         std::fprintf(stderr, "no system tray: no tray menu shot\n");
         ok = false;

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/tray_icon.h"
 #include "tests/app/gui_test_support.h"
+#include "tests/app/window_parts.h"
 #include "tests/app/xvfb_environment.h"
 #include "tests/support/scratch_dir.h"
 
@@ -86,29 +87,29 @@ TEST_F(XvfbWindowTest, CloseHidesToTheTrayWhileATimerIsOnAndQuitEndsInOrder) {
     window = std::make_unique<MainWindow>();  // made again now that the tray is known to be there
     window->setLink(&link);
     window->setUi(&ui);
-    ASSERT_NE(window->tray, nullptr);
+    ASSERT_NE(parts(*window).tray, nullptr);
     QStringList actions;
-    for (const QAction* action : window->tray->menu->actions())
+    for (const QAction* action : parts(*window).tray->menu->actions())
         if (!action->isSeparator()) actions << action->text();
     EXPECT_EQ(actions, (QStringList{u"Sync docs"_s, u"Sync products"_s, u"Show window"_s, u"Quit"_s}));
 
     bool closed = false;
     QObject::connect(window.get(), &MainWindow::closed, [&] { closed = true; });
     showActive();
-    window->docsMinutes->setText(u"5"_s);
+    parts(*window).docsMinutes->setText(u"5"_s);
     prefix()->setText(u"XC"_s);
 
     window->close();
     EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
     EXPECT_FALSE(closed);
-    EXPECT_TRUE(window->docsTimer->isActive());
+    EXPECT_TRUE(parts(*window).docsTimer->isActive());
 
-    window->tray->syncDocsAction->trigger();
+    parts(*window).tray->syncDocsAction->trigger();
     EXPECT_EQ(link.calls.count(u"syncDocuments"_s), 1);
-    window->tray->showWindowAction->trigger();
+    parts(*window).tray->showWindowAction->trigger();
     EXPECT_TRUE(waitUntil([&] { return window->isVisible(); }));
 
-    window->tray->quitAction->trigger();
+    parts(*window).tray->quitAction->trigger();
     EXPECT_TRUE(waitUntil([&] { return closed; }));
     EXPECT_EQ(iniValue(dir.file(u"velka.ini"_s), u"customers_prefix"_s), u"XC"_s);
 }

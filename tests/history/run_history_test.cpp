@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <functional>
 #include <set>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "tests/support/scratch_dir.h"
 
@@ -138,29 +144,55 @@ TEST_F(RunHistoryTest, TwoProcessesWritingOneFileAtOnceLoseNothing) {
     EXPECT_EQ(writers.size(), 2u);
 }
 
-TEST_F(RunHistoryTest, AFileOfTheFirstVersionIsReadAsItIsAndMigratedWhenWritten) {
+// Runs `statements` on `path` through a connection of its own, as another SQLite tool would.
+void runSql(const QString& path, const QStringList& statements) {
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"v1"_s);
-        db.setDatabaseName(file());
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"by_hand"_s);
+        db.setDatabaseName(path);
         ASSERT_TRUE(db.open());
-        for (const QString& sql : {
-                 u"CREATE TABLE runs (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, triggered_by TEXT NOT "
-                 "NULL, started TEXT NOT NULL, ended TEXT, outcome TEXT, error TEXT, pid INTEGER, host TEXT, "
-                 "process_start TEXT)"_s,
-                 u"CREATE TABLE run_imports (run_id INTEGER NOT NULL, position INTEGER NOT NULL, name TEXT NOT NULL, "
-                 "read INTEGER NOT NULL, created INTEGER NOT NULL, updated INTEGER NOT NULL, skipped INTEGER NOT NULL, "
-                 "PRIMARY KEY (run_id, position))"_s,
-                 u"CREATE TABLE run_reasons (run_id INTEGER NOT NULL, position INTEGER NOT NULL, kind TEXT NOT NULL, "
-                 "reason TEXT NOT NULL, count INTEGER NOT NULL)"_s,
-                 u"INSERT INTO runs VALUES (1, 'sync-docs', 'watch', '2026-03-02T09:00:00.000Z', "
-                 "'2026-03-02T09:00:02.000Z', 'succeeded', NULL, 1, 'h', '')"_s,
-                 u"INSERT INTO run_imports VALUES (1, 0, 'orders', 5, 4, 1, 0)"_s,
-                 u"PRAGMA user_version = 1"_s,
-             })
+        for (const QString& sql : statements)
             ASSERT_TRUE(db.exec(sql).lastError().type() == QSqlError::NoError) << sql.toStdString();
         db.close();
     }
-    QSqlDatabase::removeDatabase(u"v1"_s);
+    QSqlDatabase::removeDatabase(u"by_hand"_s);
+}
+
+// The first value of `sql` on `path`, read through a connection of its own.
+QVariant readSql(const QString& path, const QString& sql) {
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"by_hand"_s);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query = db.exec(sql);
+            if (query.next()) value = query.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"by_hand"_s);
+    return value;
+}
+
+// A file as the first version of the program left it: its tables by hand, one run of five orders.
+void writeVersion1File(const QString& path) {
+    runSql(path, {
+                     u"CREATE TABLE runs (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, triggered_by TEXT "
+                     "NOT NULL, started TEXT NOT NULL, ended TEXT, outcome TEXT, error TEXT, pid INTEGER, host TEXT, "
+                     "process_start TEXT)"_s,
+                     u"CREATE TABLE run_imports (run_id INTEGER NOT NULL, position INTEGER NOT NULL, name TEXT NOT "
+                     "NULL, read INTEGER NOT NULL, created INTEGER NOT NULL, updated INTEGER NOT NULL, skipped INTEGER "
+                     "NOT NULL, PRIMARY KEY (run_id, position))"_s,
+                     u"CREATE TABLE run_reasons (run_id INTEGER NOT NULL, position INTEGER NOT NULL, kind TEXT NOT "
+                     "NULL, reason TEXT NOT NULL, count INTEGER NOT NULL)"_s,
+                     u"INSERT INTO runs VALUES (1, 'sync-docs', 'watch', '2026-03-02T09:00:00.000Z', "
+                     "'2026-03-02T09:00:02.000Z', 'succeeded', NULL, 1, 'h', '')"_s,
+                     u"INSERT INTO run_imports VALUES (1, 0, 'orders', 5, 4, 1, 0)"_s,
+                     u"PRAGMA user_version = 1"_s,
+                 });
+}
+
+TEST_F(RunHistoryTest, AFileOfTheFirstVersionIsReadAsItIsAndMigratedWhenWritten) {
+    writeVersion1File(file());
 
     // Read by this program without changing it: the new counts read as 0.
     const auto old = RunHistory(file(), RunHistory::Access::readOnly).runs({.last = 0});
@@ -179,6 +211,95 @@ TEST_F(RunHistoryTest, AFileOfTheFirstVersionIsReadAsItIsAndMigratedWhenWritten)
     EXPECT_EQ(runs[0].imports, std::vector<ImportCounts>{orders});
     EXPECT_EQ(runs[1].imports[0].read, 5) << "the old record survives the migration";
 }
+
+TEST_F(RunHistoryTest, OpeningAFileOfTheFirstVersionMigratesItInPlaceKeepingItsRows) {
+    writeVersion1File(file());
+    { RunHistory opened(file()); }
+    EXPECT_EQ(readSql(file(), u"PRAGMA user_version"_s).toInt(), RunHistory::currentSchemaVersion());
+    EXPECT_EQ(readSql(file(),
+                      u"SELECT read || '/' || created || '/' || unchanged || '/' || incomplete || '/' || held "
+                      "FROM run_imports WHERE run_id = 1"_s)
+                  .toString(),
+              u"5/4/0/0/0"_s)
+        << "the old row with the new columns' defaults";
+    EXPECT_EQ(
+        readSql(file(), u"SELECT count(*) FROM sqlite_master WHERE name IN ('run_held', 'alert_states')"_s).toInt(), 2);
+}
+
+TEST_F(RunHistoryTest, AFileOfTheCurrentVersionIsOpenedWithoutApplyingAnyMigrationAgain) {
+    { RunHistory created(file()); }
+    EXPECT_EQ(readSql(file(), u"PRAGMA user_version"_s).toInt(), RunHistory::currentSchemaVersion());
+    // An index of the last migration, gone: applying that migration again would bring it back.
+    runSql(file(), {u"DROP INDEX run_held_run"_s});
+    {
+        RunHistory reopened(file());
+        reopened.finish(reopened.begin(RunKind::reset, RunTrigger::command, t0), RunOutcome::succeeded, t0, {}, {});
+    }
+    EXPECT_EQ(readSql(file(), u"SELECT count(*) FROM sqlite_master WHERE name = 'run_held_run'"_s).toInt(), 0);
+    EXPECT_EQ(RunHistory(file(), RunHistory::Access::readOnly).runs({.last = 0}).size(), 1u);
+}
+
+TEST_F(RunHistoryTest, ADamagedOrNewerFileIsNamedInTheErrorAndLeftAsItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        QString said;
+        bool readable;  // read-only still reads it
+    };
+    const std::vector<Case> cases{
+        {"not a database", [](const QString& path) { writeFileBytes(path, QByteArray(4096, 'x')); }, u"damaged"_s,
+         false},
+        {"written by a newer program",
+         [](const QString& path) {
+             { RunHistory created(path); }
+             runSql(path, {u"PRAGMA user_version = %1"_s.arg(RunHistory::currentSchemaVersion() + 1)});
+         },
+         u"newer version"_s, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir folder;
+        const QString path = RunHistory::fileIn(folder.path());
+        c.make(path);
+        const QByteArray before = readFileBytes(path);
+        try {
+            RunHistory history(path);
+            ADD_FAILURE() << "opened for writing";
+        } catch (const HistoryError& e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.said)) << e.message().toStdString();
+        }
+        EXPECT_EQ(readFileBytes(path), before) << "the file is never replaced";
+        if (c.readable)
+            EXPECT_NO_THROW(RunHistory(path, RunHistory::Access::readOnly).runs({.last = 0}));
+        else
+            EXPECT_THROW(RunHistory(path, RunHistory::Access::readOnly).runs({.last = 0}), HistoryError);
+    }
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+}
+
+#ifndef _WIN32
+// The file and its journals are the owner's alone whatever the umask, and a file an older program
+// left readable by others is made so.
+TEST_F(RunHistoryTest, TheFileAndItsJournalsAreReadableByTheirOwnerOnly) {
+    const mode_t saved = umask(0);
+    {
+        RunHistory history(file());
+        history.finish(history.begin(RunKind::syncDocs, RunTrigger::timer, t0), RunOutcome::succeeded, t0, {}, {});
+        for (const QString& path : {file(), file() + u"-wal"_s, file() + u"-shm"_s}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << path.toStdString();
+        }
+    }
+    umask(saved);
+    ASSERT_EQ(::chmod(QFile::encodeName(file()).constData(), 0644), 0);
+    { RunHistory reopened(file()); }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+#endif
 
 TEST_F(RunHistoryTest, AChangeOfAlertedStateIsStoredOnceForEveryWriter) {
     RunHistory first(file());
