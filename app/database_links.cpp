@@ -7,16 +7,16 @@
 namespace velka::app {
 
 DatabaseLinks databaseLinksOf(const sync::Connector& connector) {
-    const db::Connection& erp = connector.environment().erp.erpDatabase;
+    const erp::ErpDatasets& erp = connector.environment().erp;
     DatabaseLinks links;
-    links.erp = erp.params().connectString();
+    links.erp = erp.connectString();
     links.erpConnected = erp.isConnected();
     if (!isBlank(connector.settings.posDatabasePath)) {
-        links.pos = connector.posDatabase.params().connectString();
+        links.pos = connector.posConnectString();
         // Before the first activation the connection has no database yet: name the setting's.
         if (links.pos.isEmpty()) links.pos = connector.settings.posDatabasePath;
     }
-    links.posConnected = connector.posDatabase.isConnected();
+    links.posConnected = connector.posConnected();
     return links;
 }
 

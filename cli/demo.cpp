@@ -2,7 +2,6 @@
 // on the embedded engine, with the settings pointing at them; then both syncs.
 #include "cli/commands.h"
 
-#include "db/connection.h"
 #include "schema/schema.h"
 #include "tools/pos_generator.h"
 #include "util/errors.h"
@@ -42,9 +41,7 @@ void createDatabases(const QString& erpPath, const QString& posPath, const tools
     if (!QFileInfo::exists(posPath)) {
         say(u"Creating the POS database %1 with generated data"_s.arg(posPath));
         schema::createPosDatabase(embedded(posPath), schema::Writes::asynchronous);
-        db::Connection pos(embedded(posPath));
-        pos.open();
-        const tools::PosDataSummary made = tools::generatePosData(pos, data);
+        const tools::PosDataSummary made = tools::generatePosData(embedded(posPath), data);
         say(u"  %1 customers, %2 orders with %3 details, %4 products, %5 ingredients, %6 categories"_s
                 .arg(made.customers)
                 .arg(made.orders)

@@ -15,7 +15,9 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "erp/coded_values.h"
+#include "erp/erp_reads.h"
 #include "erp/erp_table.h"
+#include "erp/erp_transactions.h"
 #include "erp/settings_access.h"
 
 #include <QDateTime>
@@ -73,6 +75,19 @@ public:
     // The clock of the before-post stamp; tests pin it.
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
+    // --- The connection --------------------------------------------------------------------
+    // "server/port:path" of the ERP database, as errors and the window name it.
+    QString connectString() const { return erpDatabase.params().connectString(); }
+    bool isConnected() const { return erpDatabase.isConnected(); }
+    // Opens the connection with the parameters the start-up set. Raises db::DatabaseError.
+    void connect() { erpDatabase.open(); }
+    // Asks the server whether the connection is still there and drops it when it is lost.
+    void dropConnectionIfLost() { erpDatabase.dropIfLost(); }
+    // The reads besides the datasets (items and customers by code, groups, stored documents).
+    ErpReads reads() { return ErpReads(erpDatabase); }
+    // The transactions and savepoints the imports' writes run in.
+    ErpTransactions transactions() { return ErpTransactions(erpDatabase); }
+
     // --- Tables the imports write (handles on this object's datasets) ----------------------
     ErpTable customers() { return ErpTable(pelates); }
     ErpTable taxOffices() { return ErpTable(doy); }
@@ -116,6 +131,9 @@ public:
     DocumentNumber nextDocumentNumber();
     // Advances the current document type's counter by one in the database.
     void advanceDocumentCounter();
+    // Locks the row of the document type `documentType` in the open transaction: every writer
+    // of documents of that type waits for it until the transaction ends.
+    void lockDocumentType(int documentType);
     // Reads the documents of `documentType` whose reference ("Sxetika") is `reference`;
     // true when one is current in documents().
     bool findDocument(int documentType, const QString& reference);
@@ -136,37 +154,13 @@ public:
     // The total columns of "pvlhseis" that computeDocumentTotals writes.
     static const std::array<QString, 10>& documentTotalColumns();
 
-    // --- Record hooks ---------------------------------------------------------------------
-    // New row: `Aa` := the next value of the generator "gen_<dataset name>_id". Raises
-    // DatabaseError when the generator is missing or the database refuses.
-    void assignRecordNumber(db::Dataset& dataset);
-    // Before post: `modified` := now.
-    void stampCustomerBeforePost(db::Dataset& dataset);
-    void computeCustomerFields(db::Dataset& dataset);
-    void computeItemFields(db::Dataset& dataset);
-    void computeDocumentTypeFields(db::Dataset& dataset);
-    void computeCashRegisterFields(db::Dataset& dataset);
+    // --- Display names and document totals ------------------------------------------------
     // Display name: trade name, or first name + " " + surname (surname alone without a first
     // name); with NameForm::tradeAndPersonName the trade name followed by " - " and the person name.
     enum class NameForm { tradeName, tradeAndPersonName };
     static QString displayName(const QString& tradeName, const QString& firstName, const QString& surname,
                                NameForm form);
 
-    // --- Line values ----------------------------------------------------------------------
-    // Before post of `grammes`: completes a line that has no document link. Raises
-    // DatabaseError when `fpa` is closed and a rate is missing, and whatever the settings
-    // store raises; the line then stays in edit or insert state.
-    void completeLineBeforePost(db::Dataset& dataset);
-    // The VAT rate that applies to `rate` for a customer of VAT status `status`. Moves the
-    // current row of `fpa`. Requires: `fpa` open.
-    double customerVatRate(double rate, VatStatus status);
-    void computeLineValues(db::Dataset& dataset);
-    // Text entry of quantity and price fields: cleanTextToFloat; raises ConvertError and
-    // leaves the field unchanged when the taken text is no number.
-    void setNumberText(db::Field& sender, const QString& text);
-    QString lineMovementText(const db::Field& sender) const;
-
-    // --- Document totals ------------------------------------------------------------------
     // Writes the totals of the lines `grammes` holds into the current `pvlhseis` row (left in
     // edit or insert state, not posted) and returns them; empty when nothing was due.
     // Requires: the document current in `pvlhseis`, its type current in `eidhpar`, only its
@@ -175,7 +169,6 @@ public:
     // last time.
     enum class TotalsUpdate { whenLinesChanged, always };
     std::optional<DocumentTotals> computeDocumentTotals(TotalsUpdate update);
-    void computeDocumentFields(db::Dataset& dataset);
 
 protected:
     // The local sort orders of the lookup datasets (`eidhpar`, `doy`, `sxeseis`, `poleis`,
@@ -227,6 +220,34 @@ private:
     // The last line position handed out to a free-text line; grows by 10 for the whole run.
     int lastFreeLinePosition_ = 0;
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
+
+    // --- Record hooks (wired to the datasets' events; erp/ alone calls them) -----------------
+    // New row: `Aa` := the next value of the generator "gen_<dataset name>_id". Raises
+    // DatabaseError when the generator is missing or the database refuses.
+    void assignRecordNumber(db::Dataset& dataset);
+    // Before post: `modified` := now.
+    void stampCustomerBeforePost(db::Dataset& dataset);
+    void computeCustomerFields(db::Dataset& dataset);
+    void computeItemFields(db::Dataset& dataset);
+    void computeDocumentTypeFields(db::Dataset& dataset);
+    void computeCashRegisterFields(db::Dataset& dataset);
+
+    // --- Line values ----------------------------------------------------------------------
+    // Before post of `grammes`: completes a line that has no document link. Raises
+    // DatabaseError when `fpa` is closed and a rate is missing, and whatever the settings
+    // store raises; the line then stays in edit or insert state.
+    void completeLineBeforePost(db::Dataset& dataset);
+    // The VAT rate that applies to `rate` for a customer of VAT status `status`. Moves the
+    // current row of `fpa`. Requires: `fpa` open.
+    double customerVatRate(double rate, VatStatus status);
+    void computeLineValues(db::Dataset& dataset);
+    // Text entry of quantity and price fields: cleanTextToFloat; raises ConvertError and
+    // leaves the field unchanged when the taken text is no number.
+    void setNumberText(db::Field& sender, const QString& text);
+    QString lineMovementText(const db::Field& sender) const;
+
+    // --- Document fields --------------------------------------------------------------------
+    void computeDocumentFields(db::Dataset& dataset);
 
     // Field lists and events, by area.
     void defineCustomerDatasets();

@@ -76,6 +76,10 @@ DocumentNumber ErpDatasets::nextDocumentNumber() {
     return {field(eidhpar, "Ariumos").value(), field(eidhpar, "Seira").value()};
 }
 
+void ErpDatasets::lockDocumentType(int documentType) {
+    erpDatabase.queryValue(QStringLiteral("select \"Aa\" from \"eidhpar\" where \"Aa\" = ? with lock"), {documentType});
+}
+
 void ErpDatasets::advanceDocumentCounter() {
     erpDatabase.execute(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+1 where \"Aa\"=?"),
                         {field(eidhpar, "Aa").value()});

@@ -143,20 +143,20 @@ void Connector::recordFailedRun(history::RunKind kind, history::RunTrigger trigg
 }
 
 void Connector::reconnect() {
-    db::Connection& erpDatabase = env_.erp.erpDatabase;
+    erp::ErpDatasets& erp = env_.erp;
     // A cheap question to each server first: a connection a restarted server dropped is made
     // again below, so the run goes through instead of failing one tick per database.
-    erpDatabase.dropIfLost();
+    erp.dropConnectionIfLost();
     posDatabase.dropIfLost();
-    if (!erpDatabase.isConnected()) {
+    if (!erp.isConnected()) {
         try {
-            erpDatabase.open();
+            erp.connect();
         } catch (const db::DatabaseError& e) {
             throw UnreachableDatabase(
                 LostDatabase::erp,
                 u"The ERP database %1 cannot be reached: %2. Check that its server runs (and [DB] \"path\" "
                 "in %3settings.ini); the next run connects again by itself."_s.arg(
-                    erpDatabase.params().connectString(), clause(e.message()), env_.dataFolder));
+                    erp.connectString(), clause(e.message()), env_.dataFolder));
         }
     }
     if (isBlank(settings.posDatabasePath))
@@ -207,7 +207,7 @@ QString Connector::describe(const std::exception& error) const {
     if (!databaseError) return errorMessage(error);
     const bool pos = isPosError(*databaseError);
     QString text = pos ? u"POS database %1: "_s.arg(posDatabase.params().connectString())
-                       : u"ERP database %1: "_s.arg(env_.erp.erpDatabase.params().connectString());
+                       : u"ERP database %1: "_s.arg(env_.erp.connectString());
     text += clause(databaseError->message());
     if (!currentRow_.isEmpty()) text += u" (while importing %1)"_s.arg(currentRow_);
     if (databaseError->connectionLost())
@@ -311,11 +311,11 @@ RunSummary Connector::runDocuments() {
                     .arg(ConnectorSettings::fileIn(env_.dataFolder)));
 
         HeldRows held(env_.dataFolder, heldRowsWrites());
-        ErpColumnSizes sizes(erp.erpDatabase);
+        ErpColumnSizes sizes(erp.reads());
         ImportContext ctx = importContext(held, sizes);
         summary.imports.resize(2);
         importCustomers(ctx, summary.imports[0]);
-        db::ReadQuery itemQuery(erp.erpDatabase, u"genquery"_s);
+        erp::ItemLookup itemQuery(erp.reads());
         importOrders(ctx, itemQuery, summary.imports[1], summary.imports[0]);
     });
 }
@@ -330,7 +330,7 @@ RunSummary Connector::runProducts() {
 
         const DryRunTransaction dryRun(env_.erp, writeMode_);
         HeldRows held(env_.dataFolder, heldRowsWrites());
-        ErpColumnSizes sizes(env_.erp.erpDatabase);
+        ErpColumnSizes sizes(env_.erp.reads());
         ImportContext ctx = importContext(held, sizes);
         importProducts(ctx, summary.imports);
     });

@@ -94,6 +94,10 @@ public:
     void recordFailedRun(history::RunKind kind, history::RunTrigger trigger, const QString& error);
 
     const ConnectorEnvironment& environment() const { return env_; }
+    // "server/port:path" of the POS database (empty before the first activation), and whether
+    // it is connected.
+    QString posConnectString() const { return posDatabase.params().connectString(); }
+    bool posConnected() const { return posDatabase.isConnected(); }
 
 private:
     RunSummary runDocuments();

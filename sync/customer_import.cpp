@@ -181,7 +181,7 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
     ctx.ui.showWaitPanel(u"Please wait"_s, c.recordCount(), 0);
 
     // A customer and the tax office it brought commit together, a few rows per transaction.
-    RowBatch batch(ctx.erp.erpDatabase, {u"doy"_s}, [&] { restoreCustomerMemory(ctx); });
+    RowBatch batch(ctx.erp.transactions(), {ctx.erp.taxOffices().name()}, [&] { restoreCustomerMemory(ctx); });
     batch.setWriteMode(ctx.writeMode);
     int position = 0;
     QSet<QString> seen;
@@ -214,7 +214,7 @@ CustomerState customerForOrder(ImportContext& ctx, const QString& posCustomerId,
     const QString orderRow = ctx.currentRow;
     ++summary.read;
     const ImportSummary before = summary;
-    RowBatch batch(ctx.erp.erpDatabase, {u"doy"_s}, [&] { restoreCustomerMemory(ctx); });
+    RowBatch batch(ctx.erp.transactions(), {ctx.erp.taxOffices().name()}, [&] { restoreCustomerMemory(ctx); });
     batch.setWriteMode(ctx.writeMode);
     batch.row(u"POS customer %1"_s.arg(posCustomerId), [&] {
         summary = before;

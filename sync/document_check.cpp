@@ -27,16 +27,12 @@ struct ErpLine {
     int position = 0;
 };
 
-std::vector<ErpLine> linesOf(db::Connection& erp, const QVariant& document) {
-    std::unique_ptr<db::Cursor> row = erp.openCursor(
-        u"select \"Eidos\", \"KvdikosEidoys\", \"PerigrafhEidoys\", \"Monada\", \"Posothta\", \"Timh\", \"fpa_\", "
-        "\"Ekptvsh\", \"order\" from \"grammes\" where \"Aapar\" = ? order by \"order\", \"Aa\""_s,
-        {document});
+std::vector<ErpLine> linesOf(const erp::StoredDocument& document) {
     std::vector<ErpLine> lines;
-    while (row->fetch())
-        lines.push_back(ErpLine{row->value(0), row->value(1), row->value(2).toString(), row->value(3),
-                                row->value(4).toDouble(), row->value(5).toDouble(), row->value(6).toDouble(),
-                                row->value(7).toDouble(), row->value(8).toInt()});
+    for (const erp::StoredLine& line : document.lines)
+        lines.push_back(ErpLine{line.item, line.code, line.description.toString(), line.unit, line.quantity.toDouble(),
+                                line.netPrice.toDouble(), line.vat.toDouble(), line.discount.toDouble(),
+                                line.position.toInt()});
     return lines;
 }
 
@@ -67,37 +63,32 @@ std::vector<std::pair<int, int>> alignLines(const std::vector<ExpectedLine>& exp
 
 class Checker {
 public:
-    Checker(db::Connection& erp, int documentType, const ExpectedDocument& expected, ErpLookups& lookups,
+    Checker(erp::ErpReads erp, int documentType, const ExpectedDocument& expected, ErpLookups& lookups,
             DocumentCheck& check)
         : erp_(erp), type_(documentType), expected_(expected), lookups_(lookups), check_(check) {}
 
     void run() {
-        std::unique_ptr<db::Cursor> doc = erp_.openCursor(
-            u"select p.\"Aa\", p.\"Kvdikospelath\", c.\"Kvdikos\", p.\"Hmeromhnia\", p.\"Sxolio\", p.\"synolo_\", "
-            "p.\"synolofpa_\" from \"pvlhseis\" p left join \"pelates\" c on c.\"Aa\" = p.\"Kvdikospelath\" "
-            "where p.\"Parastatiko\" = ? and p.\"Sxetika\" = ? order by p.\"Aa\""_s,
-            {type_, expected_.reference});
-        if (!doc->fetch()) {
+        std::vector<erp::StoredDocument> documents = erp_.storedDocuments(type_, expected_.reference);
+        if (documents.empty()) {
             missing();
             return;
         }
-        const QVariant document = doc->value(0), customer = doc->value(1), customerCode = doc->value(2),
-                       date = doc->value(3), comment = doc->value(4);
-        const Cents total = toCents(doc->value(5).toDouble()), netTotal = toCents(doc->value(6).toDouble());
-        check_.documents = 1;
+        erp::StoredDocument& first = documents.front();
+        const QVariant customer = first.customer, customerCode = first.customerCode, date = first.date,
+                       comment = first.comment;
+        const Cents total = toCents(first.total.toDouble()), netTotal = toCents(first.netTotal.toDouble());
+        check_.documents = int(documents.size());
         check_.erpTotal = total;
-        while (doc->fetch()) {
-            ++check_.documents;
-            check_.erpTotal += toCents(doc->value(5).toDouble());
-        }
-        doc.reset();
+        for (size_t other = 1; other < documents.size(); ++other)
+            check_.erpTotal += toCents(documents[other].total.toDouble());
         if (check_.documents > 1)
             add(u"document"_s, u"%1 ERP documents \"%2\" of type %3 for one order (cancel all but one in the ERP)"_s
                                    .arg(check_.documents)
                                    .arg(expected_.reference)
                                    .arg(type_));
 
-        const std::vector<ErpLine> lines = linesOf(erp_, document);
+        erp_.readLines(first);
+        const std::vector<ErpLine> lines = linesOf(first);
         if (customer.isNull() && lines.empty() && !expected_.lines.empty()) {
             add(u"document"_s,
                 u"empty document: no customer, no lines and a total of %1 for a POS order of %2 "
@@ -235,7 +226,7 @@ private:
             differs(u"position"_s, u"position"_s, QString::number(r.position), QString::number(e.position));
     }
 
-    db::Connection& erp_;
+    erp::ErpReads erp_;
     int type_;
     const ExpectedDocument& expected_;
     ErpLookups& lookups_;
@@ -244,7 +235,7 @@ private:
 
 }  // namespace
 
-DocumentCheck checkDocument(db::Connection& erp, int documentType, const ExpectedDocument& expected,
+DocumentCheck checkDocument(erp::ErpReads erp, int documentType, const ExpectedDocument& expected,
                             ErpLookups& lookups) {
     DocumentCheck check;
     Checker(erp, documentType, expected, lookups, check).run();

@@ -4,7 +4,6 @@
 // with and without VAT. Each difference in one line that says what to do. Only reads.
 #pragma once
 
-#include "db/connection.h"
 #include "sync/cents.h"
 #include "sync/expected_document.h"
 
@@ -27,8 +26,7 @@ struct DocumentCheck {
     std::vector<DocumentDifference> differences;
 };
 
-// Requires: `erp` open. Raises db::DatabaseError.
-DocumentCheck checkDocument(db::Connection& erp, int documentType, const ExpectedDocument& expected,
-                            ErpLookups& lookups);
+// Requires: the ERP connection open. Raises db::DatabaseError.
+DocumentCheck checkDocument(erp::ErpReads erp, int documentType, const ExpectedDocument& expected, ErpLookups& lookups);
 
 }  // namespace velka::sync

@@ -6,14 +6,15 @@ namespace velka::sync {
 
 DryRunTransaction::DryRunTransaction(erp::ErpDatasets& erp, WriteMode mode) : erp_(erp) {
     if (mode != WriteMode::preview) return;
-    erp_.erpDatabase.startTransaction(db::TransactionOptions{kOrderLockTimeoutSeconds, {}});
+    erp_.transactions().begin(erp::TransactionOptions{kOrderLockTimeoutSeconds, {}});
     active_ = true;
 }
 
 DryRunTransaction::~DryRunTransaction() {
     if (!active_) return;
     try {
-        if (erp_.erpDatabase.inTransaction()) erp_.erpDatabase.rollback();
+        erp::ErpTransactions transactions = erp_.transactions();
+        if (transactions.active()) transactions.rollback();
     } catch (...) {
         // A lost connection took the transaction with it: nothing of it was kept.
     }

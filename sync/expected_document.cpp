@@ -10,13 +10,7 @@ std::optional<ErpItem> ErpLookups::item(const QString& code) {
     auto found = items_.find(code);
     if (found != items_.end()) return found.value();
     // The import's item query, first row.
-    std::unique_ptr<db::Cursor> row = erp_.openCursor(u"select * from \"apouhkh\" where \"Kvdikos\"=?"_s, {code});
-    std::optional<ErpItem> item;
-    if (row->fetch())
-        item = ErpItem{row->value(row->columnIndex(u"Aa"_s)), row->value(row->columnIndex(u"Monada"_s)),
-                       row->value(row->columnIndex(u"fpaT"_s)).toDouble(),
-                       row->value(row->columnIndex(u"Kvdikos"_s)).toString(),
-                       row->value(row->columnIndex(u"Perigrafh"_s)).toString()};
+    std::optional<ErpItem> item = erp_.itemByCode(code);
     items_.insert(code, item);
     return item;
 }
@@ -24,9 +18,7 @@ std::optional<ErpItem> ErpLookups::item(const QString& code) {
 bool ErpLookups::hasCustomer(const QString& code) {
     auto known = customers_.find(code);
     if (known != customers_.end()) return known.value();
-    std::unique_ptr<db::Cursor> row =
-        erp_.openCursor(u"select \"Aa\" from \"pelates\" where \"Kvdikos\" = ?"_s, {code});
-    const bool found = row->fetch();
+    const bool found = erp_.customerRecord(code).has_value();
     customers_.insert(code, found);
     return found;
 }

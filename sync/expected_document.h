@@ -8,11 +8,10 @@
 // A line whose item is not in the ERP keeps its place and says so.
 #pragma once
 
-#include "db/connection.h"
+#include "pos/pos_order_reader.h"
 #include "sync/cents.h"
 #include "sync/connector_settings.h"
 #include "sync/import_context.h"
-#include "sync/pos_order_reader.h"
 
 #include <QHash>
 #include <QString>
@@ -22,17 +21,21 @@
 
 namespace velka::sync {
 
+using pos::PosDetailRow;
+using pos::PosIncludedRow;
+using pos::PosOrderRow;
+
 // The ERP customers and items a verification names, each looked up once.
 class ErpLookups {
 public:
-    explicit ErpLookups(db::Connection& erp) : erp_(erp) {}
+    explicit ErpLookups(erp::ErpReads erp) : erp_(erp) {}
     // The item with the code (the first row the import's item query returns), if any.
     std::optional<ErpItem> item(const QString& code);
     // Whether a customer has the code.
     bool hasCustomer(const QString& code);
 
 private:
-    db::Connection& erp_;
+    erp::ErpReads erp_;
     QHash<QString, std::optional<ErpItem>> items_;
     QHash<QString, bool> customers_;
 };

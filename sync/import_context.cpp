@@ -22,17 +22,4 @@ QString trimControl(const QString& text) {
 
 QString normalizedText(const QString& text) { return normalizeGreekUpper(trimControl(text)); }
 
-std::optional<ErpItem> findItem(db::ReadQuery& itemQuery, const QString& code) {
-    itemQuery.execute(u"select * from \"apouhkh\" where \"Kvdikos\"=?"_s, {code});
-    if (itemQuery.eof()) return std::nullopt;
-    ErpItem item;
-    item.recordNumber = itemQuery.fieldByName(u"Aa"_s).value();
-    item.unit = itemQuery.fieldByName(u"Monada"_s).value();
-    item.vatRate = itemQuery.fieldByName(u"fpaT"_s).asFloat();
-    item.code = itemQuery.fieldByName(u"Kvdikos"_s).asString();
-    item.description = itemQuery.fieldByName(u"Perigrafh"_s).asString();
-    itemQuery.close();
-    return item;
-}
-
 }  // namespace velka::sync

@@ -2,7 +2,6 @@
 // settings as the run started with them, the clock, the wait panel and the stamps.
 #pragma once
 
-#include "db/read_query.h"
 #include "erp/erp_datasets.h"
 #include "pos/pos_queries.h"
 #include "sync/connector_settings.h"
@@ -64,15 +63,8 @@ inline double priceWithoutVat(double priceWithVat, double vatPercent) {
     return priceWithVat * 100 / (vatPercent + 100);
 }
 
-// Item query by code on the ERP connection (the item's Aa, Monada, fpaT, Kvdikos, Perigrafh).
-struct ErpItem {
-    QVariant recordNumber;  // "Aa"
-    QVariant unit;          // "Monada"
-    double vatRate = 0;     // "fpaT"
-    QString code;           // "Kvdikos"
-    QString description;    // "Perigrafh"
-};
-std::optional<ErpItem> findItem(db::ReadQuery& itemQuery, const QString& code);
+// An ERP item as the imports read it by code (erp::ItemLookup, erp::ErpReads::itemByCode).
+using ErpItem = erp::ErpItem;
 
 void importCustomers(ImportContext& ctx, ImportSummary& summary);
 
@@ -82,9 +74,9 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary);
 enum class CustomerState { inErp, held, notInPos };
 CustomerState customerForOrder(ImportContext& ctx, const QString& posCustomerId, ImportSummary& customers);
 
-// Requires: `itemQuery` on the ERP connection; the settings checked (orders_doc names a type).
+// Requires: the settings checked (orders_doc names a type).
 // `customers` counts the customers the orders brought in on demand.
-void importOrders(ImportContext& ctx, db::ReadQuery& itemQuery, ImportSummary& summary, ImportSummary& customers);
+void importOrders(ImportContext& ctx, erp::ItemLookup& itemQuery, ImportSummary& summary, ImportSummary& customers);
 void importProducts(ImportContext& ctx, std::vector<ImportSummary>& summaries);
 
 }  // namespace velka::sync

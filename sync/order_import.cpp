@@ -15,6 +15,7 @@
 #include "sync/unchanged_order.h"
 #include "sync/write_transactions.h"
 
+#include "pos/order_fingerprints.h"
 #include "pos/pos_statements.h"
 #include "util/text.h"
 
@@ -32,7 +33,7 @@ enum class OrderOutcome { created, rewritten, unchanged, customerGone };
 
 struct OrderRun {
     ImportContext& ctx;
-    db::ReadQuery& itemQuery;
+    erp::ItemLookup& itemQuery;
     ImportSummary& summary;
     ImportSummary& customers;  // the customers brought in on demand
     int documentType;          // orders_doc, checked before the run
@@ -64,8 +65,7 @@ struct OrderRun {
     QString fingerprintOf(const QString& id) {
         const auto found = fingerprints.constFind(id);
         if (found != fingerprints.constEnd()) return *found;
-        std::unique_ptr<db::Cursor> row = ctx.posDatabase.openCursor(pos::statements::orderFingerprintById, {id});
-        return row->fetch() ? row->value(2).toString() : QString();
+        return pos::orderFingerprint(ctx.posDatabase, id);
     }
 
     bool hasDocument(const QString& id) {
@@ -84,12 +84,11 @@ struct OrderRun {
         const ImportSummary before = summary;
         OrderOutcome outcome = OrderOutcome::unchanged;
         runOrderTransaction(
-            ctx.erp.erpDatabase, u"Order %1 (ERP document \"^%1\")"_s.arg(plan.id),
+            ctx.erp.transactions(), u"Order %1 (ERP document \"^%1\")"_s.arg(plan.id),
             [&] {
                 summary = before;
                 editsReplaced = false;
-                ctx.erp.erpDatabase.queryValue(u"select \"Aa\" from \"eidhpar\" where \"Aa\" = ? with lock"_s,
-                                               {documentType});
+                ctx.erp.lockDocumentType(documentType);
                 outcome = writeOrder(plan, record, fingerprint, documentDigest, editsReplaced);
             },
             [&] {
@@ -119,10 +118,10 @@ struct OrderRun {
             const bool posUnchanged =
                 record ? record->posFingerprint == fingerprint : documentHoldsOrder(ctx, documentType, plan);
             if (posUnchanged) {
-                documentDigest = documentFingerprint(erp.erpDatabase, document);
+                documentDigest = documentFingerprint(erp.reads(), document);
                 return OrderOutcome::unchanged;
             }
-            editsReplaced = record && documentFingerprint(erp.erpDatabase, document) != record->erpFingerprint;
+            editsReplaced = record && documentFingerprint(erp.reads(), document) != record->erpFingerprint;
         }
         // The totals read only this document's lines: the line dataset starts empty per order.
         erp.clearLoadedLines();
@@ -160,7 +159,7 @@ struct OrderRun {
         if (!documentRow.isEditing()) documentRow.beginEdit();
         documentRow.set(u"Parastatiko"_s, erp.selectedDocumentType());
         documentRow.post();
-        documentDigest = documentFingerprint(erp.erpDatabase, document);
+        documentDigest = documentFingerprint(erp.reads(), document);
         return isNew ? OrderOutcome::created : OrderOutcome::rewritten;
     }
 
@@ -298,7 +297,7 @@ QDateTime catchUpStart(const QDateTime& posClock, int days) {
 
 }  // namespace
 
-void importOrders(ImportContext& ctx, db::ReadQuery& itemQuery, ImportSummary& summary, ImportSummary& customers) {
+void importOrders(ImportContext& ctx, erp::ItemLookup& itemQuery, ImportSummary& summary, ImportSummary& customers) {
     summary.name = u"orders"_s;
     // The stamp is the POS server's clock as the rows are read; the run reads back over the
     // safety window before the last one, so an order committed late is still taken.
@@ -316,13 +315,10 @@ void importOrders(ImportContext& ctx, db::ReadQuery& itemQuery, ImportSummary& s
     std::vector<QString> rangeOrders;
     if (ctx.catchUpDays > 0) {
         const QDateTime from = catchUpStart(posClock, ctx.catchUpDays);
-        std::unique_ptr<db::Cursor> rows = ctx.posDatabase.openCursor(pos::statements::orderFingerprintsSince, {from});
-        while (rows->fetch()) {
-            const QString id = rows->value(0).toString();
-            run.fingerprints.insert(id, rows->value(2).toString());
+        for (const auto& [id, fingerprint] : pos::orderFingerprintsSince(ctx.posDatabase, from)) {
+            run.fingerprints.insert(id, fingerprint);
             rangeOrders.push_back(id);
         }
-        rows.reset();
         // A day's margin: the ERP and the POS may date a document a little apart.
         run.documented = ctx.erp.documentedOrdersSince(documentType, from.addDays(-1));
     }

@@ -11,7 +11,7 @@ namespace {
 
 class Planner {
 public:
-    Planner(ImportContext& ctx, db::ReadQuery& itemQuery, OrderPlan& plan)
+    Planner(ImportContext& ctx, erp::ItemLookup& itemQuery, OrderPlan& plan)
         : ctx_(ctx), itemQuery_(itemQuery), plan_(plan) {}
 
     void header(db::ReadQuery& order) {
@@ -75,7 +75,7 @@ private:
                  "rows); the order waits for it and goes in whole once it is imported"_s.arg(what, posId, code)});
             return std::nullopt;
         }
-        std::optional<ErpItem> item = findItem(itemQuery_, code);
+        std::optional<ErpItem> item = itemQuery_.find(code);
         if (!item)
             plan_.problems.push_back(
                 {field,
@@ -104,7 +104,7 @@ private:
     }
 
     ImportContext& ctx_;
-    db::ReadQuery& itemQuery_;
+    erp::ItemLookup& itemQuery_;
     OrderPlan& plan_;
     int position_ = 10;
     double total_ = 0;
@@ -112,7 +112,7 @@ private:
 
 }  // namespace
 
-OrderPlan planOrder(ImportContext& ctx, db::ReadQuery& itemQuery) {
+OrderPlan planOrder(ImportContext& ctx, erp::ItemLookup& itemQuery) {
     db::ReadQuery& order = ctx.pos.orders;
     OrderPlan plan;
     plan.id = order.fieldByName(u"ID"_s).asString();

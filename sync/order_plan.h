@@ -38,7 +38,7 @@ struct OrderPlan {
 // Requires: the order current in ctx.pos.orders; `itemQuery` on the ERP connection. Reads the
 // order's details and included rows and finds their items; writes nothing. A row whose item is
 // missing in the ERP or held is a problem of the plan. The order's customer is not looked at.
-OrderPlan planOrder(ImportContext& ctx, db::ReadQuery& itemQuery);
+OrderPlan planOrder(ImportContext& ctx, erp::ItemLookup& itemQuery);
 
 // The POS text normalised as the order import stores it.
 QString normalizedOrderText(const QString& text);

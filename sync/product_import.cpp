@@ -28,7 +28,7 @@ public:
     void runPass(Pass pass, db::ReadQuery& query, const QString& statement, ImportSummary& summary) {
         query.execute(statement);
         ctx_.ui.showWaitPanel(u"Please wait"_s, query.recordCount(), 0);
-        RowBatch batch(ctx_.erp.erpDatabase, {u"omades"_s}, [this] { restoreAfterUndo(); });
+        RowBatch batch(ctx_.erp.transactions(), {ctx_.erp.itemGroups().name()}, [this] { restoreAfterUndo(); });
         batch.setWriteMode(ctx_.writeMode);
         int position = 0;
         QSet<QString> seen;
@@ -64,12 +64,8 @@ private:
     // lists (it leaves out groups without a named category, which the import itself makes).
     void loadGroups() {
         groups_.clear();
-        std::unique_ptr<db::Cursor> cursor =
-            ctx_.erp.erpDatabase.openCursor(u"select \"Aa\", \"Omada\" from \"omades\" order by \"Aa\""_s);
-        while (cursor->fetch()) {
-            const QString name = cursor->value(1).toString();
-            if (!groups_.contains(name)) groups_.insert(name, cursor->value(0));
-        }
+        for (const auto& [name, record] : ctx_.erp.reads().itemGroups())
+            if (!groups_.contains(name)) groups_.insert(name, record);
     }
 
     // The batch has "omades" reserved: a name missing from memory is looked for once more among

@@ -2,22 +2,13 @@
 
 #include <cmath>
 
-#include "db/connection.h"
-#include "db/dataset.h"
-
 namespace velka::sync {
 
 using namespace Qt::Literals::StringLiterals;
 
 int ErpColumnSizes::sizeOf(const QString& table, const QString& column) {
     auto found = tables_.find(table);
-    if (found == tables_.end()) {
-        QHash<QString, int> columns;
-        for (const db::ColumnInfo& info : erp_.tableColumns(table))
-            if (info.type == db::DataType::text || info.type == db::DataType::fixedText)
-                columns.insert(info.name.toLower(), info.size);
-        found = tables_.insert(table, columns);
-    }
+    if (found == tables_.end()) found = tables_.insert(table, erp_.textColumnSizes(table));
     return found->value(column.toLower(), 0);
 }
 

@@ -3,6 +3,7 @@
 // problem is held (see held_rows.h) instead of failing the run or being stored damaged.
 #pragma once
 
+#include "erp/erp_reads.h"
 #include "erp/erp_table.h"
 
 #include <QHash>
@@ -10,10 +11,6 @@
 #include <QVariant>
 #include <map>
 #include <vector>
-
-namespace velka::db {
-class Connection;
-}  // namespace velka::db
 
 namespace velka::sync {
 
@@ -27,13 +24,13 @@ using RowProblems = std::vector<RowProblem>;
 // per table and run (ERP databases of different versions size their columns differently).
 class ErpColumnSizes {
 public:
-    explicit ErpColumnSizes(db::Connection& erp) : erp_(erp) {}
+    explicit ErpColumnSizes(erp::ErpReads erp) : erp_(erp) {}
     // Characters `table`.`column` holds; 0 when it is no sized text column. Raises
     // db::DatabaseError when the metadata cannot be read.
     int sizeOf(const QString& table, const QString& column);
 
 private:
-    db::Connection& erp_;
+    erp::ErpReads erp_;
     QHash<QString, QHash<QString, int>> tables_;  // table -> lower-case column -> size
 };
 

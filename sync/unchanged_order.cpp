@@ -1,5 +1,6 @@
 #include "sync/unchanged_order.h"
 
+#include "erp/erp_datasets.h"
 #include "sync/stored_values.h"
 
 #include <QCryptographicHash>
@@ -10,41 +11,30 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool sameHeader(db::Connection& erp, int documentType, const OrderPlan& plan, QVariant& document) {
-    std::unique_ptr<db::Cursor> doc = erp.openCursor(
-        u"select \"Aa\", \"Kvdikospelath\", \"Hmeromhnia\", \"Sxolio\" from \"pvlhseis\" "
-        "where \"Parastatiko\"=? and \"Sxetika\"=?"_s,
-        {documentType, plan.reference});
-    if (!doc->fetch()) return false;
-    document = doc->value(0);
-    const QVariant customer = doc->value(1), date = doc->value(2), comment = doc->value(3);
-    if (doc->fetch()) return false;  // more than one document: the import decides
-    doc.reset();
-
-    std::unique_ptr<db::Cursor> found =
-        erp.openCursor(u"select \"Aa\" from \"pelates\" where \"Kvdikos\" = ?"_s, {plan.customerCode});
-    if (!found->fetch() || !sameKey(customer, found->value(0))) return false;
-    return sameDate(date, plan.orderDate) && comment.toString() == plan.comment;
+// The one document of the order's reference, when its customer, date and comment are the order's.
+std::optional<erp::StoredDocument> sameHeader(erp::ErpReads erp, int documentType, const OrderPlan& plan) {
+    std::vector<erp::StoredDocument> documents = erp.storedDocuments(documentType, plan.reference);
+    if (documents.size() != 1) return std::nullopt;  // none, or more than one: the import decides
+    const erp::StoredDocument& document = documents.front();
+    const std::optional<QVariant> customer = erp.customerRecord(plan.customerCode);
+    if (!customer || !sameKey(document.customer, *customer)) return std::nullopt;
+    if (!sameDate(document.date, plan.orderDate) || document.comment.toString() != plan.comment) return std::nullopt;
+    return std::move(documents.front());
 }
 
-bool sameLines(db::Connection& erp, const QVariant& document, const OrderPlan& plan) {
-    std::unique_ptr<db::Cursor> lines = erp.openCursor(
-        u"select \"Eidos\", \"Monada\", \"fpa_\", \"KvdikosEidoys\", \"PerigrafhEidoys\", \"Posothta\", "
-        u"\"Timh\", "
-        "\"Ekptvsh\", \"order\" from \"grammes\" where \"Aapar\"=? order by \"order\", \"Aa\""_s,
-        {document});
-    size_t index = 0;
-    while (lines->fetch()) {
-        if (index >= plan.lines.size()) return false;
-        const PlannedLine& line = plan.lines[index++];
-        if (!sameKey(lines->value(0), line.item.recordNumber) || !sameKey(lines->value(1), line.item.unit) ||
-            !sameNumber(lines->value(2), line.vatPercent) || lines->value(3).toString() != line.item.code ||
-            lines->value(4).toString() != line.description || !sameNumber(lines->value(5), line.quantity) ||
-            !sameNumber(lines->value(6), line.netPrice()) || !sameNumber(lines->value(7), 0.0) ||
-            lines->value(8).toInt() != line.position)
+bool sameLines(const erp::StoredDocument& document, const OrderPlan& plan) {
+    if (document.lines.size() != plan.lines.size()) return false;
+    for (size_t index = 0; index < plan.lines.size(); ++index) {
+        const erp::StoredLine& stored = document.lines[index];
+        const PlannedLine& line = plan.lines[index];
+        if (!sameKey(stored.item, line.item.recordNumber) || !sameKey(stored.unit, line.item.unit) ||
+            !sameNumber(stored.vat, line.vatPercent) || stored.code.toString() != line.item.code ||
+            stored.description.toString() != line.description || !sameNumber(stored.quantity, line.quantity) ||
+            !sameNumber(stored.netPrice, line.netPrice()) || !sameNumber(stored.discount, 0.0) ||
+            stored.position.toInt() != line.position)
             return false;
     }
-    return index == plan.lines.size();
+    return true;
 }
 
 // The totals the import would compute from these lines, against those stored.
@@ -73,30 +63,32 @@ void addValue(QCryptographicHash& digest, const QVariant& value) {
 
 }  // namespace
 
-QString documentFingerprint(db::Connection& erp, const QVariant& document) {
+QString documentFingerprint(erp::ErpReads erp, const QVariant& document) {
     QCryptographicHash digest(QCryptographicHash::Sha256);
-    std::unique_ptr<db::Cursor> header = erp.openCursor(
-        u"select \"Kvdikospelath\", \"Hmeromhnia\", \"Sxolio\", \"synolo_\" from \"pvlhseis\" where \"Aa\"=?"_s,
-        {document});
-    if (header->fetch())
-        for (int column = 0; column < 4; ++column) addValue(digest, header->value(column));
-    header.reset();
-    std::unique_ptr<db::Cursor> lines = erp.openCursor(
-        u"select \"Eidos\", \"Monada\", \"fpa_\", \"KvdikosEidoys\", \"PerigrafhEidoys\", \"Posothta\", \"Timh\", "
-        "\"Ekptvsh\", \"order\" from \"grammes\" where \"Aapar\"=? order by \"order\", \"Aa\""_s,
-        {document});
-    while (lines->fetch()) {
+    std::optional<erp::StoredDocument> stored = erp.storedDocument(document);
+    if (stored) {
+        for (const QVariant& value : {stored->customer, stored->date, stored->comment, stored->total})
+            addValue(digest, value);
+    } else {
+        stored.emplace();
+        stored->record = document;
+        erp.readLines(*stored);
+    }
+    for (const erp::StoredLine& line : stored->lines) {
         digest.addData(QByteArrayView("\x1e"));
-        for (int column = 0; column < 9; ++column) addValue(digest, lines->value(column));
+        for (const QVariant& value : {line.item, line.unit, line.vat, line.code, line.description, line.quantity,
+                                      line.netPrice, line.discount, line.position})
+            addValue(digest, value);
     }
     return QString::fromLatin1(digest.result().toHex());
 }
 
 bool documentHoldsOrder(ImportContext& ctx, int documentType, const OrderPlan& plan) {
-    db::Connection& erp = ctx.erp.erpDatabase;
-    QVariant document;
-    return sameHeader(erp, documentType, plan, document) && sameLines(erp, document, plan) &&
-           sameTotals(ctx, documentType, document);
+    erp::ErpReads erp = ctx.erp.reads();
+    std::optional<erp::StoredDocument> document = sameHeader(erp, documentType, plan);
+    if (!document) return false;
+    erp.readLines(*document);
+    return sameLines(*document, plan) && sameTotals(ctx, documentType, document->record);
 }
 
 }  // namespace velka::sync

@@ -16,6 +16,6 @@ bool documentHoldsOrder(ImportContext& ctx, int documentType, const OrderPlan& p
 // date, comment, total, and per line item, unit, VAT, code, description, quantity, price, discount and
 // position). Taken right after the import wrote the document and again before a rewrite, it tells
 // whether someone edited the document in the ERP meanwhile. Raises db::DatabaseError.
-QString documentFingerprint(db::Connection& erp, const QVariant& document);
+QString documentFingerprint(erp::ErpReads erp, const QVariant& document);
 
 }  // namespace velka::sync

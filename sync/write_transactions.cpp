@@ -25,24 +25,24 @@ Error heldByAnotherWriter(const QString& what, int attempts, const db::DatabaseE
 
 }  // namespace
 
-void runOrderTransaction(db::Connection& connection, const QString& what, const std::function<void()>& body,
+void runOrderTransaction(erp::ErpTransactions transactions, const QString& what, const std::function<void()>& body,
                          const std::function<void()>& undone, WriteMode mode) {
     if (mode == WriteMode::preview) {
-        connection.execute(u"savepoint velka_order"_s);
+        transactions.setSavepoint(erp::ErpTransactions::Savepoint::order);
         try {
             body();
         } catch (...) {
-            if (connection.inTransaction()) connection.execute(u"rollback to savepoint velka_order"_s);
+            if (transactions.active()) transactions.rollbackToSavepoint(erp::ErpTransactions::Savepoint::order);
             undone();
             throw;
         }
-        connection.execute(u"release savepoint velka_order"_s);
+        transactions.releaseSavepoint(erp::ErpTransactions::Savepoint::order);
         return;
     }
-    const db::TransactionOptions options{kOrderLockTimeoutSeconds, {}};
+    const erp::TransactionOptions options{kOrderLockTimeoutSeconds, {}};
     for (int attempt = 1;; ++attempt) {
         try {
-            db::Transaction transaction(connection, options);
+            erp::ErpTransaction transaction(transactions, options);
             body();
             transaction.commit();
             return;
@@ -58,9 +58,9 @@ void runOrderTransaction(db::Connection& connection, const QString& what, const 
     }
 }
 
-RowBatch::RowBatch(db::Connection& connection, std::vector<QString> protectedTables,
+RowBatch::RowBatch(erp::ErpTransactions transactions, std::vector<QString> protectedTables,
                    std::function<void()> restoreMemory, Limits limits)
-    : connection_(connection),
+    : transactions_(transactions),
       options_{limits.lockTimeoutSeconds, std::move(protectedTables)},
       restoreMemory_(std::move(restoreMemory)),
       limits_(limits) {}
@@ -74,7 +74,7 @@ RowBatch::~RowBatch() {
 }
 
 void RowBatch::begin() {
-    if (mode_ == WriteMode::commit) connection_.startTransaction(options_);
+    if (mode_ == WriteMode::commit) transactions_.begin(options_);
     open_ = true;
     rowsInBatch_ = 0;
     batchTimer_.start();
@@ -84,7 +84,7 @@ void RowBatch::abandon() {
     open_ = false;
     try {
         // A dry run's transaction is its caller's: the error on its way ends it.
-        if (mode_ == WriteMode::commit && connection_.inTransaction()) connection_.rollback();
+        if (mode_ == WriteMode::commit && transactions_.active()) transactions_.rollback();
     } catch (...) {
         restoreMemory_();
         throw;
@@ -104,7 +104,7 @@ void RowBatch::row(const QString& what, const std::function<void()>& body) {
             continue;
         }
         // The savepoint marks where this row began: a conflict undoes only the row.
-        connection_.execute(u"savepoint velka_row"_s);
+        transactions_.setSavepoint(erp::ErpTransactions::Savepoint::row);
         try {
             body();
             break;
@@ -114,7 +114,7 @@ void RowBatch::row(const QString& what, const std::function<void()>& body) {
                 if (e.isConcurrencyConflict() && !e.connectionLost()) throw heldByAnotherWriter(what, attempt, e);
                 throw;
             }
-            connection_.execute(u"rollback to savepoint velka_row"_s);
+            transactions_.rollbackToSavepoint(erp::ErpTransactions::Savepoint::row);
             restoreMemory_();
         } catch (...) {
             abandon();
@@ -131,10 +131,10 @@ void RowBatch::finish() {
     open_ = false;
     if (mode_ == WriteMode::preview) return;
     try {
-        connection_.commit();
+        transactions_.commit();
     } catch (...) {
         try {
-            if (connection_.inTransaction()) connection_.rollback();
+            if (transactions_.active()) transactions_.rollback();
         } catch (...) {
         }
         restoreMemory_();

@@ -13,7 +13,7 @@
 // writes (tax offices, groups), so memory matches the database again.
 #pragma once
 
-#include "db/connection.h"
+#include "erp/erp_transactions.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -32,12 +32,12 @@ inline constexpr int kOrderAttempts = 5;
 // run is then bounded, and an ERP user who keeps a document type open does not hang the run.
 inline constexpr int kOrderLockTimeoutSeconds = 10;
 
-// Runs `body` in one transaction of `connection` and commits it. On a concurrency conflict
+// Runs `body` in one transaction of the ERP connection and commits it. On a concurrency conflict
 // (db::DatabaseError::isConcurrencyConflict) rolls back, calls `undone` and runs `body` again,
 // kOrderAttempts times in all; then raises velka::Error naming `what` and saying that another
 // writer held the row. Any other exception: rolled back, `undone` called, the exception goes on.
 // WriteMode::preview: `body` runs once behind a savepoint of the caller's transaction.
-void runOrderTransaction(db::Connection& connection, const QString& what, const std::function<void()>& body,
+void runOrderTransaction(erp::ErpTransactions transactions, const QString& what, const std::function<void()>& body,
                          const std::function<void()>& undone, WriteMode mode = WriteMode::commit);
 
 class RowBatch {
@@ -51,10 +51,11 @@ public:
 
     // `protectedTables`: reserved for protected write by every batch transaction (the tables
     // the rows look up and insert into). `restoreMemory` runs after every undo.
-    RowBatch(db::Connection& connection, std::vector<QString> protectedTables, std::function<void()> restoreMemory,
-             Limits limits);
-    RowBatch(db::Connection& connection, std::vector<QString> protectedTables, std::function<void()> restoreMemory)
-        : RowBatch(connection, std::move(protectedTables), std::move(restoreMemory), Limits{}) {}
+    RowBatch(erp::ErpTransactions transactions, std::vector<QString> protectedTables,
+             std::function<void()> restoreMemory, Limits limits);
+    RowBatch(erp::ErpTransactions transactions, std::vector<QString> protectedTables,
+             std::function<void()> restoreMemory)
+        : RowBatch(transactions, std::move(protectedTables), std::move(restoreMemory), Limits{}) {}
     // Rolls back a batch that was not finished (the caller's error is on its way).
     ~RowBatch();
     RowBatch(const RowBatch&) = delete;
@@ -75,8 +76,8 @@ private:
     void begin();
     void abandon();
 
-    db::Connection& connection_;
-    db::TransactionOptions options_;
+    erp::ErpTransactions transactions_;
+    erp::TransactionOptions options_;
     std::function<void()> restoreMemory_;
     Limits limits_;
     WriteMode mode_ = WriteMode::commit;

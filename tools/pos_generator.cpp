@@ -290,4 +290,10 @@ PosDataSummary generatePosData(db::Connection& connection, const PosDataOptions&
     return summary;
 }
 
+PosDataSummary generatePosData(const db::ConnectionParams& params, const PosDataOptions& options) {
+    db::Connection connection(params);
+    connection.open();
+    return generatePosData(connection, options);
+}
+
 }  // namespace velka::tools

@@ -56,5 +56,7 @@ struct PosDataSummary {
 // without products or categories, negative counts) and db::DatabaseError when an insert
 // fails; nothing is committed then.
 PosDataSummary generatePosData(db::Connection& connection, const PosDataOptions& options);
+// The same into the POS database `params` names, which it opens and closes again.
+PosDataSummary generatePosData(const db::ConnectionParams& params, const PosDataOptions& options);
 
 }  // namespace velka::tools

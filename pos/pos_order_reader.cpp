@@ -1,10 +1,10 @@
-#include "sync/pos_order_reader.h"
+#include "pos/pos_order_reader.h"
 
 #include "pos/verification_statements.h"
 
 #include <QDateTime>
 
-namespace velka::sync {
+namespace velka::pos {
 
 namespace {
 
@@ -18,9 +18,9 @@ qint64 idOf(const db::Cursor& cursor, int column) { return cursor.value(column).
 
 PosOrderReader::PosOrderReader(db::Connection& pos, const QDate& from, const QDate& to) {
     const db::Params range{startOf(from), startOf(to.addDays(1))};
-    orders_ = pos.openCursor(pos::statements::verifiedOrders, range);
-    details_ = pos.openCursor(pos::statements::verifiedDetails, range);
-    included_ = pos.openCursor(pos::statements::verifiedIncluded, range);
+    orders_ = pos.openCursor(statements::verifiedOrders, range);
+    details_ = pos.openCursor(statements::verifiedDetails, range);
+    included_ = pos.openCursor(statements::verifiedIncluded, range);
     detailsLeft_ = details_->fetch();
     includedLeft_ = included_->fetch();
 }
@@ -57,4 +57,4 @@ bool PosOrderReader::next(PosOrderRow& order) {
     return true;
 }
 
-}  // namespace velka::sync
+}  // namespace velka::pos

@@ -1,0 +1,106 @@
+#include "erp/erp_reads.h"
+
+namespace velka::erp {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString itemByCodeStatement = u"select * from \"apouhkh\" where \"Kvdikos\"=?"_s;
+
+// The header columns of a stored document, with its customer's code; a where clause follows.
+const QString documentHeaderSelect =
+    u"select p.\"Aa\", p.\"Kvdikospelath\", c.\"Kvdikos\", p.\"Hmeromhnia\", p.\"Sxolio\", p.\"synolo_\", "
+    "p.\"synolofpa_\" from \"pvlhseis\" p left join \"pelates\" c on c.\"Aa\" = p.\"Kvdikospelath\" "_s;
+
+StoredDocument headerOf(const db::Cursor& row) {
+    StoredDocument document;
+    document.record = row.value(0);
+    document.customer = row.value(1);
+    document.customerCode = row.value(2);
+    document.date = row.value(3);
+    document.comment = row.value(4);
+    document.total = row.value(5);
+    document.netTotal = row.value(6);
+    return document;
+}
+
+}  // namespace
+
+std::optional<ErpItem> ErpReads::itemByCode(const QString& code) {
+    std::unique_ptr<db::Cursor> row = connection_.openCursor(itemByCodeStatement, {code});
+    if (!row->fetch()) return std::nullopt;
+    return ErpItem{row->value(row->columnIndex(u"Aa"_s)), row->value(row->columnIndex(u"Monada"_s)),
+                   row->value(row->columnIndex(u"fpaT"_s)).toDouble(),
+                   row->value(row->columnIndex(u"Kvdikos"_s)).toString(),
+                   row->value(row->columnIndex(u"Perigrafh"_s)).toString()};
+}
+
+std::optional<QVariant> ErpReads::customerRecord(const QString& code) {
+    std::unique_ptr<db::Cursor> row =
+        connection_.openCursor(u"select \"Aa\" from \"pelates\" where \"Kvdikos\" = ?"_s, {code});
+    if (!row->fetch()) return std::nullopt;
+    return row->value(0);
+}
+
+std::vector<std::pair<QString, QVariant>> ErpReads::itemGroups() {
+    std::vector<std::pair<QString, QVariant>> groups;
+    std::unique_ptr<db::Cursor> row =
+        connection_.openCursor(u"select \"Aa\", \"Omada\" from \"omades\" order by \"Aa\""_s);
+    while (row->fetch()) groups.emplace_back(row->value(1).toString(), row->value(0));
+    return groups;
+}
+
+QHash<QString, int> ErpReads::textColumnSizes(const QString& table) {
+    QHash<QString, int> columns;
+    for (const db::ColumnInfo& info : connection_.tableColumns(table))
+        if (info.type == db::DataType::text || info.type == db::DataType::fixedText)
+            columns.insert(info.name.toLower(), info.size);
+    return columns;
+}
+
+std::vector<StoredDocument> ErpReads::storedDocuments(int documentType, const QString& reference) {
+    std::vector<StoredDocument> documents;
+    std::unique_ptr<db::Cursor> row = connection_.openCursor(
+        documentHeaderSelect + u"where p.\"Parastatiko\" = ? and p.\"Sxetika\" = ? order by p.\"Aa\""_s,
+        {documentType, reference});
+    while (row->fetch()) documents.push_back(headerOf(*row));
+    return documents;
+}
+
+std::optional<StoredDocument> ErpReads::storedDocument(const QVariant& record) {
+    std::unique_ptr<db::Cursor> row = connection_.openCursor(documentHeaderSelect + u"where p.\"Aa\" = ?"_s, {record});
+    if (!row->fetch()) return std::nullopt;
+    StoredDocument document = headerOf(*row);
+    row.reset();
+    readLines(document);
+    return document;
+}
+
+void ErpReads::readLines(StoredDocument& document) {
+    std::unique_ptr<db::Cursor> row = connection_.openCursor(
+        u"select \"Eidos\", \"KvdikosEidoys\", \"PerigrafhEidoys\", \"Monada\", \"Posothta\", \"Timh\", \"fpa_\", "
+        "\"Ekptvsh\", \"order\" from \"grammes\" where \"Aapar\" = ? order by \"order\", \"Aa\""_s,
+        {document.record});
+    document.lines.clear();
+    while (row->fetch())
+        document.lines.push_back(StoredLine{row->value(0), row->value(1), row->value(2), row->value(3), row->value(4),
+                                            row->value(5), row->value(6), row->value(7), row->value(8)});
+}
+
+ItemLookup::ItemLookup(ErpReads reads) : query_(reads.connection_, u"genquery"_s) {}
+
+std::optional<ErpItem> ItemLookup::find(const QString& code) {
+    query_.execute(itemByCodeStatement, {code});
+    if (query_.eof()) return std::nullopt;
+    ErpItem item;
+    item.recordNumber = query_.fieldByName(u"Aa"_s).value();
+    item.unit = query_.fieldByName(u"Monada"_s).value();
+    item.vatRate = query_.fieldByName(u"fpaT"_s).asFloat();
+    item.code = query_.fieldByName(u"Kvdikos"_s).asString();
+    item.description = query_.fieldByName(u"Perigrafh"_s).asString();
+    query_.close();
+    return item;
+}
+
+}  // namespace velka::erp

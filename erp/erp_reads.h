@@ -1,0 +1,93 @@
+// The reads of the ERP database that the imports, verify and the dry run make besides the
+// datasets: an item or a customer by code, the item groups, the sizes of a table's text
+// columns and the stored documents (one typed read of a document's header and lines). Every
+// statement these send is written here.
+//
+// ErpReads is a handle on the ERP connection, cheap to copy; ErpDatasets::reads() hands it out.
+// It is made from a connection only inside erp/ and by tests.
+#pragma once
+
+#include "db/connection.h"
+#include "db/read_query.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace velka::erp {
+
+// An item as the imports read it by code.
+struct ErpItem {
+    QVariant recordNumber;  // "Aa"
+    QVariant unit;          // "Monada"
+    double vatRate = 0;     // "fpaT"
+    QString code;           // "Kvdikos"
+    QString description;    // "Perigrafh"
+};
+
+// A stored line of a document ("grammes"), its values as the database holds them.
+struct StoredLine {
+    QVariant item;         // "Eidos"
+    QVariant code;         // "KvdikosEidoys"
+    QVariant description;  // "PerigrafhEidoys"
+    QVariant unit;         // "Monada"
+    QVariant quantity;     // "Posothta"
+    QVariant netPrice;     // "Timh"
+    QVariant vat;          // "fpa_"
+    QVariant discount;     // "Ekptvsh"
+    QVariant position;     // "order"
+};
+
+// A stored document ("pvlhseis"): its header and, once read, its lines by position.
+struct StoredDocument {
+    QVariant record;        // "Aa"
+    QVariant customer;      // "Kvdikospelath": the customer's record
+    QVariant customerCode;  // that customer's "Kvdikos"; null when no customer has the record
+    QVariant date;          // "Hmeromhnia"
+    QVariant comment;       // "Sxolio"
+    QVariant total;         // "synolo_"
+    QVariant netTotal;      // "synolofpa_"
+    std::vector<StoredLine> lines;
+};
+
+class ErpReads {
+public:
+    // A handle on `connection` (erp/ and tests; the program takes one from ErpDatasets::reads()).
+    ErpReads(db::Connection& connection) : connection_(connection) {}  // NOLINT(google-explicit-constructor)
+
+    // The first item with the code, if any.
+    std::optional<ErpItem> itemByCode(const QString& code);
+    // The record number ("Aa") of the customer with the code, if any.
+    std::optional<QVariant> customerRecord(const QString& code);
+    // Every item group as (name "Omada", record "Aa"), by record number.
+    std::vector<std::pair<QString, QVariant>> itemGroups();
+    // The sizes of the text columns of `table`, by column name in lower case.
+    QHash<QString, int> textColumnSizes(const QString& table);
+
+    // The headers of the documents of `documentType` whose reference ("Sxetika") is
+    // `reference`, oldest first; their lines are not read (readLines).
+    std::vector<StoredDocument> storedDocuments(int documentType, const QString& reference);
+    // The document with record number `record`, header and lines; none when there is none.
+    std::optional<StoredDocument> storedDocument(const QVariant& record);
+    // Reads the stored lines of `document` into it.
+    void readLines(StoredDocument& document);
+
+private:
+    friend class ItemLookup;
+    db::Connection& connection_;
+};
+
+// The imports' item query by code: one query prepared once and run for every code of a run.
+class ItemLookup {
+public:
+    explicit ItemLookup(ErpReads reads);
+    std::optional<ErpItem> find(const QString& code);
+
+private:
+    db::ReadQuery query_;
+};
+
+}  // namespace velka::erp
