@@ -2,17 +2,22 @@
 
 #include "util/format_settings.h"
 
-#include <QCoreApplication>
-
 namespace velka::erp {
 
 ErpSession::ErpSession(StartupContext context)
-    : ErpDatasets(static_cast<SettingsAccess&>(*this)),
-      context_(std::move(context)),
+    : context_(std::move(context)),
       diskLog(context_.logEnvironment),
-      store_(erpDatabase, SettingsStore::Scope{&sessionSettings_.settingsInFiles, &sessionSettings_.dataFolder,
-                                               &sessionSettings_.personalFolder, &sessionSettings_.erpUserNumber,
-                                               context_.userName, context_.profile, context_.createDirForEveryone}) {
+      datasets_(store_),
+      store_(datasets_.erpDatabase,
+             SettingsStore::Scope{&sessionSettings_.settingsInFiles, &sessionSettings_.dataFolder,
+                                  &sessionSettings_.personalFolder, &sessionSettings_.erpUserNumber, context_.userName,
+                                  context_.profile, context_.createDirForEveryone}),
+      trouble_(state()),
+      connection_(state(), datasets_.erpDatabase, [this](bool on) { setSqlMonitorActive(on); }),
+      preferences_(state(), store_),
+      indexStatistics_(state(), datasets_.erpDatabase),
+      signIn_(state(), datasets_.erpDatabase, trouble_),
+      languageFiles_(state(), datasets_.answerTexts()) {
     // The folders follow from the context alone; start() makes the personal one.
     sessionSettings_.dataFolder = context_.programFolder;
     if (!sessionSettings_.dataFolder.endsWith(QLatin1Char('/'))) sessionSettings_.dataFolder += QLatin1Char('/');
@@ -29,52 +34,44 @@ ErpSession::ErpSession(StartupContext context)
     diskLog.setContinuousWrite(true);
     diskLog.setActive(false);
 
+    db::Connection& erpDatabase = datasets_.erpDatabase;
     erpDatabase.onError = [this](db::Connection& sender, const db::DatabaseError& e) {
-        handleDatabaseError(sender, e);
+        trouble_.handleDatabaseError(sender, e);
     };
-    erpDatabase.onConnectionLost = [this](db::Connection& sender) { return handleConnectionLost(sender); };
-
-    closeTimer_.setInterval(10);
-    QObject::connect(&closeTimer_, &QTimer::timeout, [this] { closeOnceWindowShown(); });
-    defineUserDatasets();
+    erpDatabase.onConnectionLost = [this](db::Connection& sender) { return trouble_.handleConnectionLost(sender); };
 }
 
 ErpSession::~ErpSession() {
-    closeTimer_.stop();
+    db::Connection& erpDatabase = datasets_.erpDatabase;
     erpDatabase.onError = nullptr;
     erpDatabase.onConnectionLost = nullptr;
     erpDatabase.setMonitor(nullptr);
 }
 
 void ErpSession::start() {
-    setRegionalFormats();                                      // 1
-    makePersonalFolder();                                      // 2
-    readWorkstationKeys();                                     // 3 to 16
-    openConnection();                                          // 17
+    StartupConnection::setRegionalFormats();                   // 1
+    connection_.makePersonalFolder();                          // 2
+    connection_.readWorkstationKeys();                         // 3 to 16
+    connection_.openConnection();                              // 17
     if (!sessionSettings_.settingsInFiles) store_.loadRows();  // 18
     formatSettings().thousandSeparator = QChar(0);             // 19: no thousands separator
-    readStorePreferences();                                    // 20
-    refreshIndexStatistics();                                  // 21
-    openUsersAndRights();                                      // 22
-    applyLookupSortOrders();                                   // 23
-    loadLanguageFiles();                                       // 24
-    signIn();                                                  // 25, 26
-    readColours();                                             // 28 (27, the hidden grid, belongs to the ERP screens)
-    readRemainingPreferences();                                // 29
-    completeColourScheme();                                    // 30
-    startupDone_ = true;
+    preferences_.readStorePreferences();                       // 20
+    indexStatistics_.refreshWhenDue();                         // 21
+    signIn_.openUsersAndRights();                              // 22
+    datasets_.applyLookupSortOrders();                         // 23
+    languageFiles_.load();                                     // 24
+    signIn_.signIn();                                          // 25, 26
+    preferences_.readColours();                                // 28 (27, the hidden grid, belongs to the ERP screens)
+    preferences_.readRemainingPreferences();                   // 29
+    preferences_.completeColourScheme();                       // 30
+    trouble_.setStartupDone();
 }
 
 void ErpSession::shutDown() {
     switchOnScreenKeyboard(Keyboard::off, KeyboardRule::whenAutoKeyboard);
     store_.flush();
     if (diskLog.isActive()) context_.adjustInstanceCount(InstanceCountStep::down);
-    erpDatabase.close();
-}
-
-QString ErpSession::accessSetting(const QString& file, const QString& section, const QString& key, const QString& value,
-                                  SettingMode mode) {
-    return store_.accessSetting(file, section, key, value, mode);
+    datasets_.erpDatabase.close();
 }
 
 void ErpSession::switchOnScreenKeyboard(Keyboard state, KeyboardRule rule) {
@@ -85,22 +82,12 @@ void ErpSession::switchOnScreenKeyboard(Keyboard state, KeyboardRule rule) {
         context_.killProcessByName(QStringLiteral("osk.exe"));
 }
 
-void ErpSession::setClosePending(bool on) {
-    closePending_ = on;
-    // The timer ticks only under an event loop; without one (tests) the flag alone tells.
-    if (!QCoreApplication::instance()) return;
-    if (on)
-        closeTimer_.start();
-    else
-        closeTimer_.stop();
-}
-
 void ErpSession::setSqlMonitorActive(bool on) {
     sessionSettings_.sqlMonitorActive = on;
     if (on && !sqlMonitor_)
         sqlMonitor_ =
             std::make_unique<db::TraceFileMonitor>(sessionSettings_.personalFolder + QStringLiteral("sqlmonitor.log"));
-    erpDatabase.setMonitor(on ? sqlMonitor_.get() : nullptr);
+    datasets_.erpDatabase.setMonitor(on ? sqlMonitor_.get() : nullptr);
 }
 
 }  // namespace velka::erp

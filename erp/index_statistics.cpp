@@ -1,7 +1,6 @@
 // Start-up step 21: the index statistics of the ERP database, refreshed once a week.
 #include "erp/index_statistics.h"
 
-#include "erp/erp_session.h"
 #include "util/date_format.h"
 #include "util/errors.h"
 #include "util/ini_file.h"
@@ -36,22 +35,22 @@ const QString kRefreshBlock = QStringLiteral(
 
 }  // namespace
 
-void ErpSession::refreshIndexStatistics() {
+void IndexStatistics::refreshWhenDue() {
     // Today's stamp (at midnight): the first start records the day, and the refresh waits
     // for a start on a later day.
-    const QDateTime now = context_.now();
+    const QDateTime now = state_.context.now();
     const QDateTime today(now.date(), QTime(0, 0));
-    const QString personal = personalIni();
+    const QString personal = state_.personalIni();
     const QString key = QStringLiteral("stats_lastday");
     const qint64 stored = storedStamp(
         IniReadWrite(personal, QStringLiteral("General"), key, QString::number(fatStamp(today)), SettingMode::restore));
     if (stored >= qint64(fatStamp(today))) return;
 
-    erpDatabase.execute(kRefreshBlock);
+    connection_.execute(kRefreshBlock);
     IniReadWrite(personal, QStringLiteral("General"), key, QString::number(fatStamp(today.addSecs(168 * 3600))),
                  SettingMode::save);
-    diskLog.write(sessionSettings_.rememberedUser + QStringLiteral("|Recalculate indices statistics|") +
-                  formatDateTime(QStringLiteral("m/d"), now) + QStringLiteral("|1784"));
+    state_.diskLog.write(state_.settings.rememberedUser + QStringLiteral("|Recalculate indices statistics|") +
+                         formatDateTime(QStringLiteral("m/d"), now) + QStringLiteral("|1784"));
 }
 
 }  // namespace velka::erp

@@ -1,6 +1,6 @@
 // Start-up step 24: the answer texts of `naioxi` and the report texts of the chosen language.
-// Both files are optional: a present file takes effect, an absent one changes nothing.
-#include "erp/erp_session.h"
+#include "erp/language_files.h"
+
 #include "util/errors.h"
 
 #include <QFile>
@@ -40,13 +40,13 @@ void loadRowset(db::Dataset& table, const QString& path) {
 
 }  // namespace
 
-void ErpSession::loadLanguageFiles() {
-    const QString folder = sessionSettings_.dataFolder + QStringLiteral("language/");
-    const QString& language = sessionSettings_.languageId;
+void LanguageFiles::load() {
+    const QString folder = state_.settings.dataFolder + QStringLiteral("language/");
+    const QString& language = state_.settings.languageId;
     const QString lookups = folder + QStringLiteral("lookupvalues_") + language + QStringLiteral(".xml");
-    if (QFileInfo(lookups).isFile()) loadRowset(naioxi, lookups);
+    if (QFileInfo(lookups).isFile()) loadRowset(answerTexts_, lookups);
     const QString print = folder + QStringLiteral("print_") + language + QStringLiteral(".frc");
-    if (QFileInfo(print).isFile()) sessionSettings_.reportResources = QString::fromUtf8(readWhole(print));
+    if (QFileInfo(print).isFile()) state_.settings.reportResources = QString::fromUtf8(readWhole(print));
 }
 
 }  // namespace velka::erp

@@ -2,7 +2,7 @@
 // order of the key list, with the regional formats and the colour scheme they set.
 #include "erp/preferences.h"
 
-#include "erp/erp_session.h"
+#include "erp/preferences_reader.h"
 #include "util/errors.h"
 #include "util/format_settings.h"
 #include "util/ini_file.h"
@@ -66,11 +66,11 @@ constexpr std::int32_t kSystemHighlight = 0x00D77800;
 
 }  // namespace
 
-void ErpSession::readStorePreferences() {
-    const QString workstation = workstationIni();
-    const QString personal = personalIni();
+void PreferencesReader::readStorePreferences() {
+    const QString workstation = state_.workstationIni();
+    const QString personal = state_.personalIni();
     auto read = [this](const QString& file, const QString& section, const QString& key, const QString& defaultValue) {
-        return settingOrDefault(file, section, key, defaultValue);
+        return setting(file, section, key, defaultValue);
     };
     FormatSettings& fs = formatSettings();
 
@@ -79,7 +79,7 @@ void ErpSession::readStorePreferences() {
     const QString separator =
         read(workstation, kGeneral, QStringLiteral("currencyseparator"), QString(fs.decimalSeparator));
     if (!separator.isEmpty()) fs.decimalSeparator = separator.at(0);
-    SessionSettings& s = sessionSettings_;
+    SessionSettings& s = state_.settings;
     s.vatPrefix = read(workstation, kGeneral, QStringLiteral("vat_prefix"), QStringLiteral("EL"));
     const QString zeros = QStringLiteral("0000000000");
     s.decimalPlacesM = decimalPlaces(read(workstation, kGeneral, QStringLiteral("Dekadika_m"), QStringLiteral("2")));
@@ -90,7 +90,7 @@ void ErpSession::readStorePreferences() {
     s.decimalZerosF = zeros.left(s.decimalPlacesF);
     s.decimalPlacesP = decimalPlaces(read(workstation, kGeneral, QStringLiteral("Dekadika_p"), QStringLiteral("0")));
     s.decimalZerosP = zeros.left(s.decimalPlacesP);
-    Preferences& p = sessionSettings_.preferences;
+    Preferences& p = state_.settings.preferences;
     p.dropdownHeight = strToInt(read(workstation, kGeneral, QStringLiteral("dropdownheight"), QStringLiteral("100")));
     p.dropdownLines = strToInt(read(workstation, kGeneral, QStringLiteral("dropdownlines"), QStringLiteral("10")));
 
@@ -146,40 +146,40 @@ void ErpSession::readStorePreferences() {
     p.printFont.size = strToInt(read(personal, kGeneral, QStringLiteral("ektypvsh_fontsize"), QStringLiteral("9")));
 }
 
-void ErpSession::readColours() {
-    Preferences& p = sessionSettings_.preferences;
-    if (sessionSettings_.styleActive) {
+void PreferencesReader::readColours() {
+    Preferences& p = state_.settings.preferences;
+    if (state_.settings.styleActive) {
         // The window takes the colours from the style sheet; the stored ones stay as they are.
         return;
     }
     p.backgroundColor =
-        strToInt(settingOrDefault(workstationIni(), kGeneral, QStringLiteral("bgcolor"), QStringLiteral("$FFFFFF")));
+        strToInt(setting(state_.workstationIni(), kGeneral, QStringLiteral("bgcolor"), QStringLiteral("$FFFFFF")));
     p.highlightColor = kSystemHighlight;
-    const QString image = settingOrDefault(personalIni(), kGeneral, QStringLiteral("Backgroundimage"),
-                                           sessionSettings_.dataFolder + QStringLiteral("images/default.jpg"));
+    const QString image = setting(state_.personalIni(), kGeneral, QStringLiteral("Backgroundimage"),
+                                  state_.settings.dataFolder + QStringLiteral("images/default.jpg"));
     p.backgroundImage.clear();
-    if (context_.windowsVersionCode() > 7 && QFileInfo(image).isFile()) {
+    if (state_.context.windowsVersionCode() > 7 && QFileInfo(image).isFile()) {
         const QFileInfo info(image);
         p.backgroundImage = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".bmp");
     }
 }
 
-void ErpSession::readRemainingPreferences() {
-    const QString workstation = workstationIni();
-    const QString personal = personalIni();
+void PreferencesReader::readRemainingPreferences() {
+    const QString workstation = state_.workstationIni();
+    const QString personal = state_.personalIni();
     auto read = [this](const QString& file, const QString& section, const QString& key, const QString& defaultValue) {
-        return settingOrDefault(file, section, key, defaultValue);
+        return setting(file, section, key, defaultValue);
     };
-    Preferences& p = sessionSettings_.preferences;
+    Preferences& p = state_.settings.preferences;
     p.logo = read(workstation, kGeneral, QStringLiteral("Logo"),
-                  sessionSettings_.dataFolder + QStringLiteral("images/qwt.jpg"));
+                  state_.settings.dataFolder + QStringLiteral("images/qwt.jpg"));
 
     // The word groups of the ERP screens' searches; the file is part of the installation.
-    const QString searchFile = sessionSettings_.dataFolder + QStringLiteral("language/search.txt");
+    const QString searchFile = state_.settings.dataFolder + QStringLiteral("language/search.txt");
     QFile words(searchFile);
     if (!words.open(QIODevice::ReadOnly | QIODevice::Text))
         throw FileOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(searchFile, words.errorString()));
-    QStringList& groups = sessionSettings_.searchWordGroups;
+    QStringList& groups = state_.settings.searchWordGroups;
     groups = QString::fromUtf8(words.readAll()).split(QLatin1Char('\n'));
     if (!groups.isEmpty() && groups.last().isEmpty()) groups.removeLast();
 
@@ -201,18 +201,19 @@ void ErpSession::readRemainingPreferences() {
             read(personal, colours, QStringLiteral("kbd_color_%1").arg(i), QString::fromLatin1(keyboardDefaults[i])));
 }
 
-void ErpSession::completeColourScheme() {
-    Preferences& p = sessionSettings_.preferences;
+void PreferencesReader::completeColourScheme() {
+    Preferences& p = state_.settings.preferences;
     if (isBlank(theme_)) {
         for (int i = 0; i < 4; ++i) p.keyboardColors[i] = kKeyboardColours[i];
         p.colors[0] = kFirstScreenColour;
     }
     // With a theme the style sheet colours the screens; the values read above stay.
-    const QString personal = personalIni();
+    const QString personal = state_.personalIni();
     const QString colours = QStringLiteral("general_colors");
     for (int i = 0; i < 4; ++i)
-        saveSetting(personal, colours, QStringLiteral("kbd_color_%1").arg(i), QString::number(p.keyboardColors[i]));
-    saveSetting(personal, colours, QStringLiteral("color_0"), QString::number(p.colors[0]));
+        store_.saveSetting(personal, colours, QStringLiteral("kbd_color_%1").arg(i),
+                           QString::number(p.keyboardColors[i]));
+    store_.saveSetting(personal, colours, QStringLiteral("color_0"), QString::number(p.colors[0]));
 }
 
 }  // namespace velka::erp

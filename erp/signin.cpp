@@ -1,6 +1,7 @@
 // Start-up steps 22, 25 and 26: the ERP users and rights, and the check of the ERP user
 // remembered for this login.
-#include "erp/erp_session.h"
+#include "erp/signin.h"
+
 #include "util/errors.h"
 #include "util/fatal_error.h"
 #include "util/ini_file.h"
@@ -8,7 +9,15 @@
 
 namespace velka::erp {
 
-void ErpSession::defineUserDatasets() {
+ErpSignIn::ErpSignIn(StartupState state, db::Connection& connection, DatabaseTroubleHandler& trouble)
+    : state_(state),
+      trouble_(trouble),
+      users_(&connection, QStringLiteral("xrhstes")),
+      rights_(&connection, QStringLiteral("dikaivmata")) {
+    defineUserDatasets();
+}
+
+void ErpSignIn::defineUserDatasets() {
     using db::DataType;
     // The users with the customer record each one is linked to.
     users_.setSql(
@@ -30,25 +39,25 @@ void ErpSession::defineUserDatasets() {
     rights_.addField(QStringLiteral("Titlos"), DataType::text, 1000, QStringLiteral("Τίτλος"));
 }
 
-void ErpSession::openUsersAndRights() {
+void ErpSignIn::openUsersAndRights() {
     for (db::Dataset* dataset : {&users_, &rights_}) {
         try {
             dataset->open();
         } catch (const FatalError&) {
             throw;
         } catch (const std::exception& e) {
-            judgeUserTableError(e);
+            trouble_.judgeUserTableError(e);
         }
     }
 }
 
-void ErpSession::signIn() {
-    SessionSettings& s = sessionSettings_;
+void ErpSignIn::signIn() {
+    SessionSettings& s = state_.settings;
     s.erpUserNumber = -1;
     const bool anyUser = users_.isActive() && users_.recordCount() > 0;
     if (anyUser) {
-        const QString prv = signInFile();
-        const QString key = context_.userName;
+        const QString prv = state_.signInFile();
+        const QString key = state_.context.userName;
         s.rememberedUser = scrambleText(IniReadWrite(prv, QStringLiteral("Login"), QStringLiteral("username"),
                                                      s.rememberedUser, SettingMode::restore),
                                         key, Scramble::decode);
@@ -58,11 +67,11 @@ void ErpSession::signIn() {
 
         // User names hold at most 10 characters: a longer remembered name never matches.
         if (!users_.locate(QStringLiteral("Onoma"), s.rememberedUser.left(10))) {
-            setClosePending(true);
+            trouble_.setClosePending(true);
         } else {
             if (users_.fieldByName(QStringLiteral("Onoma")).asString() != s.rememberedUser ||
                 users_.fieldByName(QStringLiteral("Kvdikos")).asString() != rememberedPassword_)
-                setClosePending(true);
+                trouble_.setClosePending(true);
             // The user's rights record: the one with that number, else the first whose number
             // begins with it.
             if (rights_.isActive()) {
@@ -80,31 +89,31 @@ void ErpSession::signIn() {
     }
     // The name of the users' current row, the matched one or where the search stopped.
     const QString currentName = anyUser ? users_.fieldByName(QStringLiteral("Onoma")).asString() : QString();
-    diskLog.write(currentName + QStringLiteral("||") + QStringLiteral("Είσοδος") + QStringLiteral("|2307"));
+    state_.diskLog.write(currentName + QStringLiteral("||") + QStringLiteral("Είσοδος") + QStringLiteral("|2307"));
 }
 
-ErpSession::SignInCheck ErpSession::rememberSignIn(const QString& user, const QString& password) {
+ErpSignIn::SignInCheck ErpSignIn::rememberSignIn(const QString& user, const QString& password) {
     if (!users_.isActive() || users_.recordCount() == 0) return SignInCheck::noUsers;
     // The same test as the start-up's: the whole name and the password exactly as stored.
     if (!users_.locate(QStringLiteral("Onoma"), user.left(10)) ||
         users_.fieldByName(QStringLiteral("Onoma")).asString() != user ||
         users_.fieldByName(QStringLiteral("Kvdikos")).asString() != password)
         return SignInCheck::noMatch;
-    const QString key = context_.userName;
-    IniReadWrite(signInFile(), QStringLiteral("Login"), QStringLiteral("username"),
+    const QString key = state_.context.userName;
+    IniReadWrite(state_.signInFile(), QStringLiteral("Login"), QStringLiteral("username"),
                  scrambleText(user, key, Scramble::encode), SettingMode::save);
-    IniReadWrite(signInFile(), QStringLiteral("Login"), QStringLiteral("password"),
+    IniReadWrite(state_.signInFile(), QStringLiteral("Login"), QStringLiteral("password"),
                  scrambleText(password, key, Scramble::encode), SettingMode::save);
-    sessionSettings_.rememberedUser = user;
+    state_.settings.rememberedUser = user;
     rememberedPassword_ = password;
-    setClosePending(false);
+    trouble_.setClosePending(false);
     return SignInCheck::remembered;
 }
 
-bool ErpSession::usersAndRightsOpen() const { return users_.isActive() && rights_.isActive(); }
+bool ErpSignIn::usersAndRightsOpen() const { return users_.isActive() && rights_.isActive(); }
 
-qint32 ErpSession::signedInRights() const {
-    if (sessionSettings_.erpUserNumber < 0 || !rights_.isActive() || rights_.eof()) return 0;
+qint32 ErpSignIn::signedInRights() const {
+    if (state_.settings.erpUserNumber < 0 || !rights_.isActive() || rights_.eof()) return 0;
     return rights_.fieldByName(QStringLiteral("Aa")).asInteger();
 }
 

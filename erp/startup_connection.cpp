@@ -1,8 +1,9 @@
 // Start-up steps 1 to 17: regional formats, folders, the workstation keys, the choice of the
 // ERP database and its connection.
-#include "db/sql_monitor.h"
+#include "erp/startup_connection.h"
+
 #include "erp/database_errors.h"
-#include "erp/erp_session.h"
+#include "erp/preferences.h"
 #include "util/errors.h"
 #include "util/fatal_error.h"
 #include "util/format_settings.h"
@@ -70,7 +71,7 @@ int logKeepDays(const QString& dataFolder) {
 
 }  // namespace
 
-void ErpSession::setRegionalFormats() {
+void StartupConnection::setRegionalFormats() {
     FormatSettings& fs = formatSettings();
     const qsizetype at = fs.shortDateFormat.indexOf(QLatin1String("yyyy"));
     if (at >= 0) fs.shortDateFormat.replace(at, 4, QStringLiteral("yy"));
@@ -78,30 +79,30 @@ void ErpSession::setRegionalFormats() {
     fs.longTimeFormat = QStringLiteral("HH:mm:ss");
 }
 
-void ErpSession::makePersonalFolder() {
-    const QString& personalFolder = sessionSettings_.personalFolder;
+void StartupConnection::makePersonalFolder() {
+    const QString& personalFolder = state_.settings.personalFolder;
     if (!QFileInfo(personalFolder).isDir()) {
         // One level only: without "personal/" the folder stays missing and the first write of
         // a personal file reports it.
         const QString folder = personalFolder.chopped(1);
-        if (!context_.createUserFolder(folder)) QDir().mkdir(folder);
+        if (!state_.context.createUserFolder(folder)) QDir().mkdir(folder);
     }
 }
 
-void ErpSession::readWorkstationKeys() {
-    const QString workstation = workstationIni();
-    SessionSettings& s = sessionSettings_;
+void StartupConnection::readWorkstationKeys() {
+    const QString workstation = state_.workstationIni();
+    SessionSettings& s = state_.settings;
 
     s.settingsInFiles = strToBool(iniValueOrDefault(workstation, QStringLiteral("General"), QStringLiteral("fileini"),
                                                     QStringLiteral("1")));  // 3
 
     const bool logs = strToBool(
         iniValueOrDefault(workstation, QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1")));  // 4
-    diskLog.setActive(logs);
+    state_.diskLog.setActive(logs);
     if (logs) {
-        diskLog.setInstance(context_.adjustInstanceCount(InstanceCountStep::up));
-        diskLog.setKeepDays(logKeepDays(s.dataFolder));
-        diskLog.load();
+        state_.diskLog.setInstance(state_.context.adjustInstanceCount(InstanceCountStep::up));
+        state_.diskLog.setKeepDays(logKeepDays(s.dataFolder));
+        state_.diskLog.load();
     }
 
     s.languageId =
@@ -122,14 +123,15 @@ void ErpSession::readWorkstationKeys() {
 
     // 7: the company selection of this user (or of the profile).
     QString selection;
-    const QString profile = context_.profile;
+    const QString profile = state_.context.profile;
     if (isBlank(profile)) {
-        selection = iniValueOrDefault(signInFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
+        selection =
+            iniValueOrDefault(state_.signInFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
         s.syncUse = strToBool(
             iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("sync_use"), QStringLiteral("0")));
     } else {
         selection = iniValueOrDefault(
-            s.personalFolder + context_.userName + QLatin1Char('_') + profile + QStringLiteral(".prv"),
+            s.personalFolder + state_.context.userName + QLatin1Char('_') + profile + QStringLiteral(".prv"),
             QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString());
     }
 
@@ -158,18 +160,18 @@ void ErpSession::readWorkstationKeys() {
     // 10: a path with a folder separator is a server path and is not tested here.
     const bool usable = QFileInfo(path).isFile() || (!path.isEmpty() && path.contains(QLatin1Char('/')));
     if (!usable) {
-        if (!path.isEmpty()) context_.ui->message(Ui::Icon::warning, dialog_text::companyMissing);
+        if (!path.isEmpty()) state_.context.ui->message(Ui::Icon::warning, dialog_text::companyMissing);
         path = iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("path"), mainPath);
         if (isBlank(user)) user = QStringLiteral("SYSDBA");
         if (isBlank(password)) password = QStringLiteral("plumtreez");
     }
 
     // 11: the SQL monitor writes its own trace file beside the personal files.
-    setSqlMonitorActive(strToBool(
+    setSqlMonitor_(strToBool(
         iniValueOrDefault(workstation, QStringLiteral("DB"), QStringLiteral("sqlmonitor"), QStringLiteral("0"))));
 
     // 12, 13: the connection.
-    db::ConnectionParams& params = erpDatabase.params();
+    db::ConnectionParams& params = connection_.params();
     params.user = user;
     params.password = password;
     params.port = port;
@@ -184,27 +186,27 @@ void ErpSession::readWorkstationKeys() {
 
     checkClientLibrary(library);  // 14
 
-    if (isBlank(s.fiscalYear)) s.fiscalYear = QString::number(context_.now().date().year());  // 15
-    context_.ui->splashText(path);                                                            // 16
+    if (isBlank(s.fiscalYear)) s.fiscalYear = QString::number(state_.context.now().date().year());  // 15
+    state_.context.ui->splashText(path);                                                            // 16
 }
 
-void ErpSession::checkClientLibrary(const QString& library) {
-    const bool server = context_.firebirdServerRunning();
+void StartupConnection::checkClientLibrary(const QString& library) {
+    const bool server = state_.context.firebirdServerRunning();
     const bool reachable = (server && isBlank(library)) || (server && QFileInfo(library).isFile()) ||
-                           context_.embeddedEngineInstalled(library);
+                           state_.context.embeddedEngineInstalled(library);
     if (reachable) return;
-    const QString page = sessionSettings_.dataFolder + QStringLiteral("language/db_error_") +
-                         sessionSettings_.languageId + QStringLiteral(".htm");
-    if (QFileInfo(page).isFile()) context_.shellOpenFile(page);
+    const QString page = state_.settings.dataFolder + QStringLiteral("language/db_error_") +
+                         state_.settings.languageId + QStringLiteral(".htm");
+    if (QFileInfo(page).isFile()) state_.context.shellOpenFile(page);
     qWarning("velka: no Firebird server runs and the client library has no embedded engine; the program ends.");
     throw FatalError(ExitCode::noClientLibrary,
                      QStringLiteral("No Firebird server runs and the client library has no embedded engine."));
 }
 
-void ErpSession::openConnection() {
+void StartupConnection::openConnection() {
     // A lost attachment reconnects and repeats the statement (handleConnectionLost); errors of
     // the opening itself go through EDatabaseError and then end the start-up.
-    erpDatabase.open();
+    connection_.open();
 }
 
 }  // namespace velka::erp

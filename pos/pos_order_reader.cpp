@@ -1,6 +1,6 @@
 #include "pos/pos_order_reader.h"
 
-#include "pos/verification_statements.h"
+#include "pos/pos_statements.h"
 
 #include <QDateTime>
 

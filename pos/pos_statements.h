@@ -58,4 +58,43 @@ inline const QString categoryById = QStringLiteral("select * from CATEGORIES whe
 inline const QString allIngredients = QStringLiteral(" select * from ingredients");
 inline const QString allIncludedPrefixes = QStringLiteral(" select * from INCLUDEDPREFIXES");
 
+// --- What `verify` reads ---------------------------------------------------------------------
+// The orders of a range of days and every order without a date, their details and their
+// included rows, each in one set-based read in a fixed order (by ID), so that lines get the
+// positions an import reading them by ID gives. The range parameters are the first moment of
+// the first day and the first moment after the last day (ORDERDATE >= ? and ORDERDATE < ?); an
+// order whose ORDERDATE is NULL is always read.
+// ID, CUSTOMER, ORDERDATE, COMMENTS of the orders of the range and of the undated ones, by ID.
+inline const QString verifiedOrders = QStringLiteral(
+    "select o.ID, o.CUSTOMER, o.ORDERDATE, o.COMMENTS from ORDERS o "
+    "where (o.ORDERDATE >= ? and o.ORDERDATE < ?) or o.ORDERDATE is null order by o.ID");
+// The details of those orders: ID, ORDERID, KIND, QTY, PRICE, VAT, by order and ID.
+inline const QString verifiedDetails = QStringLiteral(
+    "select d.ID, d.ORDERID, d.KIND, d.QTY, d.PRICE, d.VAT from ORDERS o join ORDERDETAILS d on d.ORDERID = o.ID "
+    "where (o.ORDERDATE >= ? and o.ORDERDATE < ?) or o.ORDERDATE is null order by d.ORDERID, d.ID");
+// Their included rows: ID, ORDERID of the detail, ORDERDETAIL, INGREDIENT, DETAILS, QTY, PRICE, by
+// order, detail and ID.
+inline const QString verifiedIncluded = QStringLiteral(
+    "select i.ID, d.ORDERID, i.ORDERDETAIL, i.INGREDIENT, i.DETAILS, i.QTY, i.PRICE from ORDERS o "
+    "join ORDERDETAILS d on d.ORDERID = o.ID join INCLUDED i on i.ORDERDETAIL = d.ID "
+    "where (o.ORDERDATE >= ? and o.ORDERDATE < ?) or o.ORDERDATE is null order by d.ORDERID, i.ORDERDETAIL, i.ID");
+// Whether an order exists, and its date (parameter: ORDERS.ID), for an ERP document none of
+// the orders read names.
+inline const QString orderDateById = QStringLiteral("select ORDERDATE from ORDERS where ID = ?");
+
+// --- The server and the installation checks ------------------------------------------------
+// The server's wall clock: from Firebird 4 on CURRENT_TIMESTAMP carries a time zone; the cast
+// gives the wall clock of the session's zone, the clock the POS rows are dated by, on every
+// version from 2.5.
+inline const QString serverTimestamp = QStringLiteral("select cast(current_timestamp as timestamp) from rdb$database");
+// A stamp read back as the server reads it, moved by whole minutes (parameters: the minutes, the
+// stamp as text).
+inline const QString stampPlusMinutes = QStringLiteral(
+    "select dateadd(cast(? as integer) minute to cast(cast(? as varchar(40)) as timestamp)) "
+    "from rdb$database");
+// The first names of the customers, products and ingredients, where Greek texts would show.
+inline const QString sampleCustomerNames = QStringLiteral("select first 500 NAME from CUSTOMERS");
+inline const QString sampleKindNames = QStringLiteral("select first 500 NAME from KINDS");
+inline const QString sampleIngredientNames = QStringLiteral("select first 500 NAME from INGREDIENTS");
+
 }  // namespace velka::pos::statements

@@ -27,8 +27,8 @@ void CoreSession::makeConnector() {
     ConnectorEnvironment env{
         .dataFolder = erp.sessionSettings().dataFolder,
         .personalFolder = erp.sessionSettings().personalFolder,
-        .erp = erp,
-        .store = erp,
+        .erp = erp.datasets(),
+        .store = erp.settings(),
         .ui = *erp.context().ui,
         .setSqlMonitor = [&erp](bool on) { erp.setSqlMonitorActive(on); },
     };

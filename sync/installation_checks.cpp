@@ -1,7 +1,8 @@
 #include "sync/installation_checks.h"
 
-#include "db/connection.h"
 #include "erp/erp_datasets.h"
+#include "erp/schema_reads.h"
+#include "pos/pos_reads.h"
 #include "sync/connector_settings.h"
 #include "sync/sync_state.h"
 
@@ -13,23 +14,6 @@ namespace velka::sync {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// Tables the imports insert into: each insert draws its key from "gen_<table>_id".
-const QString kInsertedTables[] = {u"pelates"_s, u"doy"_s, u"apouhkh"_s, u"omades"_s, u"pvlhseis"_s, u"grammes"_s};
-
-// The columns the imports search by, row by row: without an index each search reads the whole
-// table, so a run slows down with the square of the database's size.
-struct SearchedColumn {
-    QString table;
-    QString column;
-    QString what;
-};
-const SearchedColumn kSearched[] = {
-    {u"pelates"_s, u"Kvdikos"_s, u"customers by code"_s},
-    {u"apouhkh"_s, u"Kvdikos"_s, u"items by code"_s},
-    {u"pvlhseis"_s, u"Sxetika"_s, u"documents by reference"_s},
-    {u"grammes"_s, u"Aapar"_s, u"lines by document"_s},
-};
 
 enum class TypeFamily { number, date, time, text, blob };
 
@@ -62,24 +46,10 @@ QString familyName(TypeFamily family) {
     return {};
 }
 
-bool hasIndexOn(db::Connection& erp, const QString& table, const QString& column) {
-    return erp.queryValue(
-                  u"select count(*) from rdb$indices i join rdb$index_segments s "
-                  "on s.rdb$index_name = i.rdb$index_name where i.rdb$relation_name = ? "
-                  "and s.rdb$field_name = ? and s.rdb$field_position = 0 "
-                  "and coalesce(i.rdb$index_inactive, 0) = 0"_s,
-                  {table, column})
-               .toInt() > 0;
-}
-
-bool hasGenerator(db::Connection& erp, const QString& name) {
-    return erp.queryValue(u"select count(*) from rdb$generators where rdb$generator_name = ?"_s, {name}).toInt() > 0;
-}
-
-bool rowExists(db::Connection& erp, const QString& table, const QString& key) {
+bool rowExists(erp::Database& erp, const QString& table, const QString& key) {
     bool isNumber = false;
     const int aa = key.trimmed().toInt(&isNumber);
-    return isNumber && erp.queryValue(u"select count(*) from \"%1\" where \"Aa\" = ?"_s.arg(table), {aa}).toInt() > 0;
+    return isNumber && erp::rowExists(erp, table, aa);
 }
 
 // Character sets that carry Greek letters.
@@ -129,10 +99,10 @@ QJsonObject InstallationReport::toJson() const {
 }
 
 void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report) {
-    db::Connection& connection = erp.erpDatabase;
+    erp::Database& connection = erp::databaseOf(erp);
     for (const erp::ImportedTable& imported : erp.importedTables()) {
         const QString& table = imported.name;
-        const std::vector<db::ColumnInfo> columns = connection.tableColumns(table);
+        const std::vector<db::ColumnInfo> columns = erp::tableColumns(connection, table);
         if (columns.empty()) {
             report.add(u"ERP table %1"_s.arg(table), CheckLevel::fail, u"missing"_s,
                        u"upgrade the ERP database (the ERP's database upgrade in its settings)"_s);
@@ -161,50 +131,36 @@ void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report) {
     }
 
     QStringList generators;
-    for (const QString& table : kInsertedTables)
-        if (!hasGenerator(connection, u"gen_%1_id"_s.arg(table))) generators << u"\"gen_%1_id\""_s.arg(table);
+    for (const QString& table : erp::insertedTables())
+        if (!erp::hasGenerator(connection, erp::generatorOf(table)))
+            generators << u"\"%1\""_s.arg(erp::generatorOf(table));
     if (generators.isEmpty())
         report.add(u"ERP generators"_s, CheckLevel::ok,
-                   u"the %1 generators the inserts draw from are there"_s.arg(std::size(kInsertedTables)));
+                   u"the %1 generators the inserts draw from are there"_s.arg(erp::insertedTables().size()));
     else
         report.add(u"ERP generators"_s, CheckLevel::fail, u"missing: "_s + generators.join(u", "_s),
-                   u"upgrade the ERP database, or: CREATE GENERATOR "_s + generators.join(u"; CREATE GENERATOR "_s) +
-                       u"; (then set each to the highest \"Aa\" of its table)"_s);
+                   u"upgrade the ERP database, or: "_s + erp::createGeneratorsStatement(generators) +
+                       u" (then set each to the highest \"Aa\" of its table)"_s);
 
-    for (const SearchedColumn& searched : kSearched) {
+    for (const erp::SearchedColumn& searched : erp::searchedColumns()) {
         const QString name = u"ERP index on %1.%2"_s.arg(searched.table, searched.column);
-        if (connection.tableColumns(searched.table).empty()) continue;  // the table's own check failed
-        if (hasIndexOn(connection, searched.table, searched.column)) {
+        if (erp::tableColumns(connection, searched.table).empty()) continue;  // the table's own check failed
+        if (erp::hasIndexOn(connection, searched.table, searched.column)) {
             report.add(name, CheckLevel::ok, u"the syncs find %1 through it"_s.arg(searched.what));
             continue;
         }
         report.add(name, CheckLevel::warn,
                    u"missing: every search of %1 reads the whole table, so the syncs slow down with the square of "
                    "the database's size"_s.arg(searched.what),
-                   u"CREATE INDEX \"ix_%1_%2\" ON \"%3\" (\"%4\");"_s.arg(searched.table, searched.column.toLower(),
-                                                                          searched.table, searched.column));
+                   erp::createIndexStatement(searched));
     }
 }
 
-bool posHoldsGreekText(db::Connection& pos) {
-    // Greek and Coptic letters, U+0370 to U+03FF, in the texts the imports copy.
-    for (const QString& sql : {u"select first 500 NAME from CUSTOMERS"_s, u"select first 500 NAME from KINDS"_s,
-                               u"select first 500 NAME from INGREDIENTS"_s}) {
-        std::unique_ptr<db::Cursor> rows = pos.openCursor(sql);
-        while (rows->fetch()) {
-            const QString text = rows->value(0).toString();
-            if (std::any_of(text.begin(), text.end(),
-                            [](QChar c) { return c.unicode() >= 0x370 && c.unicode() <= 0x3FF; }))
-                return true;
-        }
-    }
-    return false;
-}
+bool posHoldsGreekText(pos::Database& pos) { return pos::holdsGreekText(pos); }
 
-void checkErpCharacterSet(db::Connection& erp, const QString& charsetSetting, bool posHasGreekText,
+void checkErpCharacterSet(erp::Database& erp, const QString& charsetSetting, bool posHasGreekText,
                           InstallationReport& report) {
-    const QString database =
-        erp.queryValue(u"select trim(rdb$character_set_name) from rdb$database"_s).toString().trimmed();
+    const QString database = erp::databaseCharacterSet(erp);
     const QString connection = erp.params().charset;
     const QString name = u"ERP character set"_s;
     const QString found = u"connection %1, database %2"_s.arg(connection, database.isEmpty() ? u"NONE"_s : database);
@@ -220,7 +176,7 @@ void checkErpCharacterSet(db::Connection& erp, const QString& charsetSetting, bo
         report.add(name, CheckLevel::warn, found + u": cannot hold Greek texts"_s, fix);
 }
 
-void checkErpRows(db::Connection& erp, const ConnectorSettings& settings, const QString& defaultGroup,
+void checkErpRows(erp::Database& erp, const ConnectorSettings& settings, const QString& defaultGroup,
                   const QString& settingsFile, InstallationReport& report) {
     struct Row {
         QString setting;
@@ -230,12 +186,13 @@ void checkErpRows(db::Connection& erp, const ConnectorSettings& settings, const 
         bool optional;
     };
     const Row rows[] = {
-        {u"orders_doc"_s, settings.ordersDocumentType, u"eidhpar"_s, u"document type"_s, false},
-        {u"products_munit"_s, settings.productsUnit, u"monades"_s, u"unit"_s, false},
-        {u"addons_munit"_s, settings.addonsUnit, u"monades"_s, u"unit"_s, false},
-        {u"customers_id"_s, settings.customersTypeId, u"sxeseis"_s, u"customer kind"_s, false},
-        {u"ingredients_subcat"_s, settings.ingredientsSubcategory, u"omades"_s, u"item group"_s, false},
-        {u"omades_sel"_s, defaultGroup, u"omades"_s, u"item group"_s, true},
+        {u"orders_doc"_s, settings.ordersDocumentType, erp::lookup_tables::documentTypes, u"document type"_s, false},
+        {u"products_munit"_s, settings.productsUnit, erp::lookup_tables::units, u"unit"_s, false},
+        {u"addons_munit"_s, settings.addonsUnit, erp::lookup_tables::units, u"unit"_s, false},
+        {u"customers_id"_s, settings.customersTypeId, erp::lookup_tables::customerKinds, u"customer kind"_s, false},
+        {u"ingredients_subcat"_s, settings.ingredientsSubcategory, erp::lookup_tables::itemGroups, u"item group"_s,
+         false},
+        {u"omades_sel"_s, defaultGroup, erp::lookup_tables::itemGroups, u"item group"_s, true},
     };
     for (const Row& row : rows) {
         const bool isErpSetting = row.setting == u"omades_sel"_s;
@@ -246,7 +203,7 @@ void checkErpRows(db::Connection& erp, const ConnectorSettings& settings, const 
             report.add(row.setting, CheckLevel::ok, u"not set: new item groups get none"_s);
             continue;
         }
-        if (erp.tableColumns(row.table).empty()) continue;  // the table's own check failed
+        if (erp::tableColumns(erp, row.table).empty()) continue;  // the table's own check failed
         if (rowExists(erp, row.table, row.value))
             report.add(name, CheckLevel::ok, u"the ERP %1 %2 exists"_s.arg(row.what, row.value.trimmed()));
         else
@@ -256,7 +213,7 @@ void checkErpRows(db::Connection& erp, const ConnectorSettings& settings, const 
     }
 }
 
-void checkPosClock(db::Connection& pos, const QDateTime& now, int windowMinutes, InstallationReport& report) {
+void checkPosClock(pos::Database& pos, const QDateTime& now, int windowMinutes, InstallationReport& report) {
     const QDateTime server = posServerClock(pos);
     const qint64 seconds = server.secsTo(now);
     const QString detail = u"this machine is %1 s %2 the POS server"_s.arg(std::abs(seconds))

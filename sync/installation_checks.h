@@ -8,17 +8,13 @@
 // by and the settings rows they look up.
 #pragma once
 
+#include "erp/schema_reads.h"
+#include "pos/pos_reads.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <vector>
-
-namespace velka::db {
-class Connection;
-}
-namespace velka::erp {
-class ErpDatasets;
-}
 
 namespace velka::sync {
 
@@ -47,25 +43,25 @@ QString levelName(CheckLevel level);
 
 // The ERP tables and stored columns the imports write through (with compatible types), the
 // generators their inserts draw from, and the indexes on the columns they search by (with the
-// CREATE INDEX statement of each one missing). Requires: `erp.erpDatabase` open.
+// CREATE INDEX statement of each one missing). Requires: the ERP connection open.
 void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report);
 
 // The character sets of the ERP connection and database: a set that cannot hold Greek is a
 // warning, and a failure when `posHasGreekText` (the POS holds Greek texts the imports copy).
-void checkErpCharacterSet(db::Connection& erp, const QString& charsetSetting, bool posHasGreekText,
+void checkErpCharacterSet(erp::Database& erp, const QString& charsetSetting, bool posHasGreekText,
                           InstallationReport& report);
 // True when the POS customers, products or ingredients hold a Greek letter. Raises
 // db::DatabaseError.
-bool posHoldsGreekText(db::Connection& pos);
+bool posHoldsGreekText(pos::Database& pos);
 
 // The rows the runs look up by the settings: the document type of orders_doc, the units,
 // customers_id, ingredients_subcat and the ERP setting omades_sel. `settingsFile`: velka.ini.
-void checkErpRows(db::Connection& erp, const ConnectorSettings& settings, const QString& defaultGroup,
+void checkErpRows(erp::Database& erp, const ConnectorSettings& settings, const QString& defaultGroup,
                   const QString& settingsFile, InstallationReport& report);
 
 // The POS server's clock against this machine's `now` (a warning beyond a minute); `windowMinutes`:
 // sync_window_minutes, named when the difference is larger.
-void checkPosClock(db::Connection& pos, const QDateTime& now, int windowMinutes, InstallationReport& report);
+void checkPosClock(pos::Database& pos, const QDateTime& now, int windowMinutes, InstallationReport& report);
 
 // The data folder writable (a probe file made and removed) and the files that hold passwords
 // (settings.ini, velka.ini, the remembered sign-ins) closed to other users.

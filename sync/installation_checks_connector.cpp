@@ -3,6 +3,7 @@
 #include "sync/installation_checks.h"
 
 #include "erp/erp_datasets.h"
+#include "erp/schema_reads.h"
 #include "util/errors.h"
 
 namespace velka::sync {
@@ -14,18 +15,18 @@ namespace {
 void checkDatabases(Connector& connector, InstallationReport& report) {
     const ConnectorEnvironment& env = connector.environment();
     erp::ErpDatasets& erp = env.erp;
-    const db::ConnectionParams& erpParams = erp.erpDatabase.params();
+    const auto& erpParams = erp::connectionParams(erp);
     report.add(u"ERP connection"_s, CheckLevel::ok,
                u"%1 as %2, character set %3"_s.arg(erpParams.connectString(), erpParams.user, erpParams.charset));
     checkErpSchema(erp, report);
-    checkErpRows(erp.erpDatabase, connector.settings, connector.defaultItemGroup,
+    checkErpRows(erp::databaseOf(erp), connector.settings, connector.defaultItemGroup,
                  ConnectorSettings::fileIn(env.dataFolder), report);
 
     bool greek = false;
     try {
         if (connector.settings.posDatabasePath.trimmed().isEmpty()) throw Error(u"\"dbdatabase\" is not set"_s);
         connector.connectPos();
-        const db::ConnectionParams& p = connector.posDatabase.params();
+        const auto& p = connector.posDatabase.params();
         report.add(u"POS connection"_s, CheckLevel::ok,
                    u"%1 as %2, character set UTF8"_s.arg(p.connectString(), p.user));
         greek = posHoldsGreekText(connector.posDatabase);
@@ -35,7 +36,7 @@ void checkDatabases(Connector& connector, InstallationReport& report) {
                    u"check \"dbserver\", \"dbport\", \"dbdatabase\", \"dbusername\" and \"dbpassword\" in "_s +
                        ConnectorSettings::fileIn(env.dataFolder));
     }
-    checkErpCharacterSet(erp.erpDatabase, u"%1settings.ini"_s.arg(env.dataFolder), greek, report);
+    checkErpCharacterSet(erp::databaseOf(erp), u"%1settings.ini"_s.arg(env.dataFolder), greek, report);
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ void checkDatabases(Connector& connector, InstallationReport& report) {
 void checkConnector(Connector& connector, InstallationReport& report) {
     const QString dataFolder = connector.environment().dataFolder;
     checkDataFolder(dataFolder, report);
-    checkEmbeddedLockFolder(connector.environment().erp.erpDatabase.params().server.isEmpty() ||
+    checkEmbeddedLockFolder(erp::connectionParams(connector.environment().erp).server.isEmpty() ||
                                 connector.settings.posServer.trimmed().isEmpty(),
                             report);
     try {

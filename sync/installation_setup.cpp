@@ -1,6 +1,7 @@
 #include "sync/installation_setup.h"
 
-#include "db/connection.h"
+#include "db/database_error.h"
+#include "erp/database_probe.h"
 #include "sync/connector_settings.h"
 #include "util/errors.h"
 #include "util/ini_file.h"
@@ -22,17 +23,8 @@ QString placeOf(const DatabaseChoice& choice) {
     return u"%1 on the server %2 (port %3)"_s.arg(choice.path, choice.server).arg(choice.port);
 }
 
-db::ConnectionParams paramsOf(const DatabaseChoice& choice, const QString& charset) {
-    db::ConnectionParams params;
-    params.server = choice.server.trimmed();
-    params.port = choice.port;
-    params.database = choice.path.trimmed();
-    params.user = choice.user;
-    params.password = choice.password;
-    params.clientLibrary = choice.library.trimmed();
-    params.charset = charset;
-    params.useUnicode = true;
-    return params;
+erp::ProbeTarget targetOf(const DatabaseChoice& choice) {
+    return erp::ProbeTarget{choice.server, choice.port, choice.path, choice.user, choice.password, choice.library};
 }
 
 // The first problem of the choice that needs no connection to find, or empty.
@@ -65,28 +57,22 @@ QString connectionFailure(const db::DatabaseError& e, const DatabaseChoice& choi
     }
 }
 
-bool hasTable(db::Connection& connection, const QString& table) {
-    return connection.queryValue(u"select count(*) from rdb$relations where rdb$relation_name = ?"_s, {QVariant(table)})
-               .toInt() > 0;
-}
-
-// Opens the database, checks that `table` is there, and reads the database's own character set.
-ConnectionTest test(const DatabaseChoice& choice, const QString& what, const QString& table, const QString& otherTable,
+// Opens the database, checks that it is of `side`, and reads the database's own character set.
+ConnectionTest test(const DatabaseChoice& choice, const QString& what, erp::DatabaseSide side,
                     const QString& otherWhat) {
     ConnectionTest result;
     result.message = choiceProblem(choice, what);
     if (!result.message.isEmpty()) return result;
+    erp::DatabaseProbe probe;
     try {
-        db::Connection connection(paramsOf(choice, u"UTF8"_s));
-        connection.open();
-        result.charset =
-            connection.queryValue(u"select rdb$character_set_name from rdb$database"_s).toString().trimmed();
-        if (!hasTable(connection, table)) {
-            result.message = hasTable(connection, otherTable)
+        erp::probeDatabase(targetOf(choice), side, probe);
+        result.charset = probe.charset;
+        if (!probe.hasTable) {
+            result.message = probe.isOtherSide
                                  ? u"%1 is the %2 database, not the %3 database: choose the %3 database's file."_s.arg(
                                        placeOf(choice), otherWhat, what)
                                  : u"%1 opens, but it has no table %2: it is not the %3 database."_s.arg(
-                                       placeOf(choice), table, what);
+                                       placeOf(choice), probe.table, what);
             return result;
         }
         result.ok = true;
@@ -97,6 +83,7 @@ ConnectionTest test(const DatabaseChoice& choice, const QString& what, const QSt
     } catch (const std::exception& e) {
         result.message = u"The %1 database %2 cannot be opened: %3"_s.arg(what, placeOf(choice), errorMessage(e));
     }
+    result.charset = probe.charset;  // as far as it was read
     return result;
 }
 
@@ -114,14 +101,14 @@ QString value(const IniDocument& ini, const QString& section, const QString& key
 }  // namespace
 
 ConnectionTest testErpDatabase(const DatabaseChoice& erp) {
-    ConnectionTest result = test(erp, u"ERP"_s, u"pelates"_s, u"CUSTOMERS"_s, u"POS"_s);
+    ConnectionTest result = test(erp, u"ERP"_s, erp::DatabaseSide::erp, u"POS"_s);
     // A database without a default set ("NONE") keeps the connection's set the user chose.
     if (result.charset == u"NONE"_s) result.charset.clear();
     return result;
 }
 
 ConnectionTest testPosDatabase(const DatabaseChoice& pos) {
-    ConnectionTest result = test(pos, u"POS"_s, u"CUSTOMERS"_s, u"pelates"_s, u"ERP"_s);
+    ConnectionTest result = test(pos, u"POS"_s, erp::DatabaseSide::pos, u"ERP"_s);
     result.charset.clear();  // the POS connection always talks UTF-8
     return result;
 }

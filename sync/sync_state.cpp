@@ -1,6 +1,6 @@
 #include "sync/sync_state.h"
 
-#include "db/connection.h"
+#include "db/database_error.h"
 #include "sync/state_file_lock.h"
 #include "util/errors.h"
 #include "util/ini_file.h"
@@ -66,21 +66,13 @@ QString orderStamp(const QDateTime& when) {
     return customerStamp(when) + u' ' + twoDigits(t.hour()) + sep + twoDigits(t.minute()) + sep + twoDigits(t.second());
 }
 
-QDateTime posServerClock(db::Connection& pos) {
-    // From Firebird 4 on CURRENT_TIMESTAMP carries a time zone; the cast gives the wall clock
-    // of the session's zone, the clock the POS rows are dated by, on every version from 2.5.
-    return pos.queryValue(u"select cast(current_timestamp as timestamp) from rdb$database"_s).toDateTime();
-}
+QDateTime posServerClock(pos::Database& pos) { return pos::serverClock(pos); }
 
-QString readBackFrom(db::Connection& pos, const QString& stamp, int windowMinutes, const SyncState& state,
+QString readBackFrom(pos::Database& pos, const QString& stamp, int windowMinutes, const SyncState& state,
                      const QString& key, Dates dates) {
     QDateTime from;
     try {
-        from = pos.queryValue(
-                      u"select dateadd(cast(? as integer) minute to cast(cast(? as varchar(40)) as timestamp)) "
-                      "from rdb$database"_s,
-                      {-windowMinutes, stamp})
-                   .toDateTime();
+        from = pos::stampPlusMinutes(pos, stamp, -windowMinutes);
     } catch (const db::DatabaseError& e) {
         if (e.connectionLost()) throw;
         throw ConvertError(

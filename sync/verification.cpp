@@ -1,6 +1,8 @@
 #include "sync/verification.h"
 
-#include "pos/verification_statements.h"
+#include "erp/linked_documents.h"
+#include "erp/schema_reads.h"
+#include "pos/pos_reads.h"
 #include "sync/connector.h"
 #include "sync/document_check.h"
 #include "sync/expected_document.h"
@@ -29,7 +31,7 @@ QString dateText(const QVariant& value) {
 class Reconciler {
 public:
     Reconciler(Connector& connector, Reconciliation& report)
-        : connector_(connector), erp_(connector.environment().erp.erpDatabase), lookups_(erp_), report_(report) {}
+        : connector_(connector), erp_(erp::databaseOf(connector.environment().erp)), lookups_(erp_), report_(report) {}
 
     void run() {
         for (QDate day = report_.from; day <= report_.to; day = day.addDays(1))
@@ -76,30 +78,22 @@ private:
     // read: extra when the POS has no such order, different when the order is dated outside
     // the range (an undated document of such an order is judged with the order's days).
     void extraDocuments() {
-        std::unique_ptr<db::Cursor> docs = erp_.openCursor(
-            u"select \"Sxetika\", \"Hmeromhnia\", \"synolo_\" from \"pvlhseis\" where \"Parastatiko\" = ? and "
-            "\"Sxetika\" starting with '^' and ((\"Hmeromhnia\" >= ? and \"Hmeromhnia\" < ?) or \"Hmeromhnia\" is "
-            "null) "
-            "order by \"Hmeromhnia\", \"Sxetika\""_s,
-            {report_.documentType, startOf(report_.from), startOf(report_.to.addDays(1))});
-        while (docs->fetch()) {
-            const QString reference = docs->value(0).toString(), id = reference.mid(1);
-            const QVariant date = docs->value(1);
+        const std::vector<erp::LinkedDocument> documents =
+            erp::linkedDocuments(erp_, report_.documentType, startOf(report_.from), startOf(report_.to.addDays(1)));
+        for (const erp::LinkedDocument& document : documents) {
+            const QString reference = document.reference, id = reference.mid(1);
+            const QVariant date = document.date;
             bool isNumber = false;
             const qint64 orderId = id.toLongLong(&isNumber);
             // Only "^" and the ID in decimal links a document to an order.
             const bool linksOrder = isNumber && QString::number(orderId) == id;
             if (linksOrder && seen_.contains(orderId)) continue;
             std::optional<QVariant> posDate;
-            if (linksOrder) {
-                std::unique_ptr<db::Cursor> order =
-                    connector_.posDatabase.openCursor(pos::statements::orderDateById, {orderId});
-                if (order->fetch()) posDate = order->value(0);
-            }
+            if (linksOrder) posDate = pos::orderDate(connector_.posDatabase, orderId);
             if (posDate && date.isNull()) continue;
             DayReconciliation& day = dayOf(date);
             ++day.documents;
-            day.erpTotal += toCents(docs->value(2).toDouble());
+            day.erpTotal += toCents(document.total);
             if (posDate) {
                 ++day.different;
                 add(day, id, Discrepancy::different, u"date"_s, 0,
@@ -115,7 +109,7 @@ private:
     }
 
     Connector& connector_;
-    db::Connection& erp_;
+    erp::Database& erp_;
     ErpLookups lookups_;
     Reconciliation& report_;
     QSet<qint64> seen_;

@@ -52,8 +52,9 @@ protected:
     }
     std::optional<ExitCode> raise(const QString& message, ErrorKind kind) {
         try {
-            session->handleDatabaseError(
-                session->erpDatabase, db::DatabaseError(db::DatabaseError::serverClass, message, {}, 0, false, kind));
+            session->databaseTrouble().handleDatabaseError(
+                session->datasets().erpDatabase,
+                db::DatabaseError(db::DatabaseError::serverClass, message, {}, 0, false, kind));
         } catch (const FatalError& end) {
             return end.code();
         }
@@ -150,7 +151,8 @@ TEST_P(ExceptionCheckTest, EndsForAMissingFieldOrAFailureAndOtherwiseGoesOn) {
     const QString message = QString::fromLatin1(c.message);
     std::optional<ExitCode> exit;
     try {
-        session->judgeUserTableError(db::DatabaseError(db::DatabaseError::layerClass, message, {}, 0, false, c.kind));
+        session->databaseTrouble().judgeUserTableError(
+            db::DatabaseError(db::DatabaseError::layerClass, message, {}, 0, false, c.kind));
     } catch (const FatalError& end) {
         exit = end.code();
     }
@@ -181,17 +183,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HandlerTest, OrderlyCloseWaitsForTheMainWindow) {
     makeSession();
     mainWindowVisible = false;
-    session->closeOnceWindowShown();
+    session->databaseTrouble().closeOnceWindowShown();
     EXPECT_EQ(ui.closeRequests, 0);
     mainWindowVisible = true;
-    session->closeOnceWindowShown();
+    session->databaseTrouble().closeOnceWindowShown();
     EXPECT_EQ(ui.closeRequests, 1);
     EXPECT_FALSE(session->closePending());
 }
 
 TEST_F(HandlerTest, ALostConnectionAsksToReconnectAndRepeat) {
     makeSession();
-    EXPECT_EQ(session->handleConnectionLost(session->erpDatabase), db::RetryMode::reconnectExecute);
+    EXPECT_EQ(session->databaseTrouble().handleConnectionLost(session->datasets().erpDatabase),
+              db::RetryMode::reconnectExecute);
 }
 
 // --- On a real ERP database ------------------------------------------------------------------
@@ -209,7 +212,7 @@ protected:
     // The exit code, or nullopt when the statement's error reached the caller instead.
     std::optional<ExitCode> run(const QString& sql, bool* raised = nullptr) {
         try {
-            session->erpDatabase.execute(sql);
+            session->datasets().erpDatabase.execute(sql);
         } catch (const FatalError& end) {
             return end.code();
         } catch (const db::DatabaseError&) {
@@ -259,7 +262,8 @@ TEST_F(ErpErrorTest, RepeatedKeyShowsTheUniqueDialogAndTheErrorGoesOn) {
 TEST_F(ErpErrorTest, LostConnectionIsRecoveredWithoutDialogOrLogLine) {
     startOnErp();
     cutOtherAttachments();
-    EXPECT_EQ(session->erpDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(), 1);
+    EXPECT_EQ(session->datasets().erpDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(),
+              1);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(session->diskLog.lines().isEmpty());
 }
@@ -268,19 +272,20 @@ TEST_F(ErpErrorTest, LossThatCannotBeRecoveredAfterTheStartFailsTheStatementAndT
     startOnErp();
     cutOtherAttachments();
     // The database is out of reach for now: the reconnection fails.
-    const QString path = session->erpDatabase.params().database;
-    session->erpDatabase.params().database = dataFolder() + QStringLiteral("dbs/gone.fdb");
+    const QString path = session->datasets().erpDatabase.params().database;
+    session->datasets().erpDatabase.params().database = dataFolder() + QStringLiteral("dbs/gone.fdb");
     bool raised = false;
     EXPECT_EQ(run(QStringLiteral("update \"dikaivmata\" set \"Titlos\" = 'x' where 1 = 0"), &raised), std::nullopt);
     EXPECT_TRUE(raised);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(session->diskLog.lines().size(), 1);
-    EXPECT_FALSE(session->erpDatabase.isConnected());
+    EXPECT_FALSE(session->datasets().erpDatabase.isConnected());
 
     // Back again: the next run opens the connection as before.
-    session->erpDatabase.params().database = path;
-    session->erpDatabase.open();
-    EXPECT_EQ(session->erpDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(), 1);
+    session->datasets().erpDatabase.params().database = path;
+    session->datasets().erpDatabase.open();
+    EXPECT_EQ(session->datasets().erpDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(),
+              1);
 }
 
 TEST_F(ErpErrorTest, DatabaseThatCannotBeOpenedAtStartWithForceTwoEndsQuietly) {

@@ -109,7 +109,8 @@ TEST_P(Preferences, DefaultsAreWrittenAndTheColourSchemeSaved) {
     EXPECT_EQ(session->sessionSettings().erpUserNumber, -1);
     EXPECT_FALSE(session->closePending());
     EXPECT_TRUE(session->usersAndRightsOpen());
-    EXPECT_EQ(erp::ErpDatasetsTestAccess::documentTypesOf(*session).indexFieldNames(), QStringLiteral("Tameio"));
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::documentTypesOf(session->datasets()).indexFieldNames(),
+              QStringLiteral("Tameio"));
 }
 
 struct BadNumberCase {
@@ -132,7 +133,7 @@ TEST_P(BadNumberTest, EndsTheStartUpWithAConversionError) {
     } catch (const ConvertError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("'two'"))) << e.message().toStdString();
     }
-    EXPECT_TRUE(session->erpDatabase.isConnected());  // what was set up so far stays
+    EXPECT_TRUE(session->datasets().erpDatabase.isConnected());  // what was set up so far stays
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BadNumberTest,
@@ -227,7 +228,7 @@ TEST_P(Preferences, LanguageFilesFillTheAnswerTextsAndTheReportTexts) {
                    "</rs:data></xml>\n");
     writeFileBytes(dataFolder() + QStringLiteral("language/print_el.frc"), "Page=Σελίδα\n");
     ASSERT_EQ(start(), std::nullopt);
-    db::Dataset& naioxi = erp::ErpDatasetsTestAccess::answerTextsOf(*session);
+    db::Dataset& naioxi = erp::ErpDatasetsTestAccess::answerTextsOf(session->datasets());
     ASSERT_EQ(naioxi.recordCount(), 2);
     ASSERT_TRUE(naioxi.locate(QStringLiteral("Aa"), 1));
     EXPECT_EQ(naioxi.fieldByName(QStringLiteral("Apanthsh_m")).asString(), QStringLiteral("Ναι"));

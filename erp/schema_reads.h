@@ -1,0 +1,60 @@
+// What the installation checks read of the ERP database's schema and rows: its columns,
+// generators, indexes, character set and the rows the settings name. The rooms above hold the
+// ERP connection as an erp::Database and pass it here. Each raises db::DatabaseError when the
+// database cannot be read.
+#pragma once
+
+#include "db/connection.h"
+#include "db/value.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace velka::erp {
+
+class ErpDatasets;
+
+// The ERP connection as the rooms above name it.
+using Database = db::Connection;
+
+// The tables the imports insert into; each insert draws its key from generatorOf(table).
+const std::vector<QString>& insertedTables();
+QString generatorOf(const QString& table);  // "gen_<table>_id"
+// "CREATE GENERATOR <name>; ..." for each of `quotedNames`, as a fix to show.
+QString createGeneratorsStatement(const QStringList& quotedNames);
+
+// The columns the imports search by, row by row: without an index each search reads the whole
+// table, so a run slows down with the square of the database's size.
+struct SearchedColumn {
+    QString table;
+    QString column;
+    QString what;  // "customers by code"
+};
+const std::vector<SearchedColumn>& searchedColumns();
+// The CREATE INDEX statement that gives `searched` its index, as a fix to show.
+QString createIndexStatement(const SearchedColumn& searched);
+
+// The tables of the rows the settings name.
+namespace lookup_tables {
+inline const QString documentTypes = QStringLiteral("eidhpar");
+inline const QString units = QStringLiteral("monades");
+inline const QString customerKinds = QStringLiteral("sxeseis");
+inline const QString itemGroups = QStringLiteral("omades");
+}  // namespace lookup_tables
+
+// The connection the datasets work on.
+Database& databaseOf(ErpDatasets& erp);
+const db::ConnectionParams& connectionParams(ErpDatasets& erp);
+
+// The columns of `table`; none when there is no such table.
+std::vector<db::ColumnInfo> tableColumns(Database& erp, const QString& table);
+// An active index whose first column is `column` of `table`.
+bool hasIndexOn(Database& erp, const QString& table, const QString& column);
+bool hasGenerator(Database& erp, const QString& name);
+// A row of `table` with "Aa" = `aa`.
+bool rowExists(Database& erp, const QString& table, int aa);
+// The database's default character set, trimmed; empty when it has none.
+QString databaseCharacterSet(Database& erp);
+
+}  // namespace velka::erp
