@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing the connector needs.
 # Idempotent and quick when everything is present. --server adds the Firebird server and the
-# X server of the window tests; --windows what the Windows build needs.
+# X server of the window tests; --gates the tools of scripts/ci-gates.sh (clang-tidy, lintian);
+# --windows what the Windows build needs.
 set -euo pipefail
 
 packages=(
@@ -15,9 +16,8 @@ packages=(
   libgtest-dev
   fonts-dejavu-core               # Greek glyphs for the desktop window (also offscreen in tests)
   dpkg-dev file                   # the .deb: dpkg-shlibdeps finds its library dependencies
-  lintian                         # the packaging test checks the .deb with it
   systemd                         # systemd-analyze: the packaging test rates the unit's hardening
-  clang-format clang-tidy         # the format and tidy checks of the test script
+  clang-format                    # the format check of the test script
 )
 for option in "$@"; do
 case $option in
@@ -27,6 +27,11 @@ case $option in
   # scripts/screenshots.sh: Xvfb, a window manager, a tray host, xlogo as another application,
   # ImageMagick's import for the screenshots.
   packages+=(xvfb openbox trayer x11-apps imagemagick)
+  ;;
+--gates)
+  # scripts/ci-gates.sh: the tidy check, and lintian, which the packaging test runs where it
+  # is installed.
+  packages+=(clang-tidy lintian)
   ;;
 --windows)
   # The Windows build (scripts/windows-build.sh): the MinGW-w64 cross compiler with posix

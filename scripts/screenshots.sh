@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source /work/ccache-env.sh 2>/dev/null || true
 cmake --preset ci >/dev/null
-cmake --build --preset ci -j2 --target velka-window-screenshots app_first_run_test >/dev/null
+cmake --build --preset ci -j2 --target velka-window-screenshots app_gui_db_test >/dev/null
 
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -26,4 +26,4 @@ sleep 1
 mkdir -p docs/screenshots
 build/ci/tests/app/velka-window-screenshots docs/screenshots
 # The setup view of a first run, on real databases (the test saves its views there).
-VELKA_SCREENSHOTS_DIR=docs/screenshots build/ci/tests/app/app_first_run_test >/dev/null
+VELKA_SCREENSHOTS_DIR=docs/screenshots build/ci/tests/app/app_gui_db_test --gtest_filter='FirstRun.*' >/dev/null

@@ -114,7 +114,7 @@ TEST(AppDataFolder, FallsBackFromAppDataToXdgToHome) {
 
 TEST(SystemEnvironment, AnswersFromTheRunningProcess) {
     const LogEnvironment env = LogEnvironment::system();
-    EXPECT_TRUE(env.programFilePath().endsWith(QStringLiteral("log_file_name_test")));
+    EXPECT_TRUE(env.programFilePath().endsWith(QStringLiteral("/log_test")));
     EXPECT_FALSE(env.applicationTitle().isEmpty());
     EXPECT_FALSE(env.userName().isEmpty());
     EXPECT_TRUE(env.now().isValid());
