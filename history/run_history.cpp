@@ -1,5 +1,6 @@
 #include "history/run_history.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -104,16 +105,30 @@ bool isDamage(const QSqlError& error) {
 // folder it is its owner's alone. SQLite gives its journal files the mode of the database, so a
 // file made 0600 before SQLite opens it keeps them private too; the journals of a file made by
 // an older program are tightened as well.
+constexpr QFileDevice::Permissions kOthersOrGroup = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                    QFileDevice::WriteOther | QFileDevice::ExeOther;
+
 void makeOwnerOnly(const QString& file) {
     const QString format =
         u"The run history %1 cannot be created: %2. Runs go on; check that the folder exists and that this "
         "user may write in it."_s;
-    try {
-        PrivateFile::openForAppend(file, format);
-        for (const QString& journal : {file + u"-wal"_s, file + u"-shm"_s})
-            if (QFileInfo::exists(journal)) PrivateFile::openForAppend(journal, format);
-    } catch (const FileError& e) {
-        throw HistoryError(e.message());
+    // An existing file is never opened here: closing any descriptor of a file drops every lock
+    // this process holds on it, SQLite's own included, so an open and close beside a live
+    // connection of this process could let another process write under that connection. Its
+    // mode is set by name instead. A file that does not exist yet has no connection to disturb.
+    if (!QFileInfo::exists(file)) {
+        try {
+            PrivateFile::openForAppend(file, format);
+        } catch (const FileError& e) {
+            throw HistoryError(e.message());
+        }
+        return;
+    }
+    for (const QString& path : {file, file + u"-wal"_s, file + u"-shm"_s}) {
+        const QFileInfo info(path);
+        if (info.isFile() && !info.isSymLink() && info.permissions().testAnyFlags(kOthersOrGroup))
+            QFile::setPermissions(path, info.permissions() & ~kOthersOrGroup);
     }
 }
 
