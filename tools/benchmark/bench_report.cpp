@@ -45,6 +45,7 @@ double median(std::vector<double> values) {
 
 double medianOf(const std::vector<RunPair>& runs, const std::function<double(const RunPair&)>& value) {
     std::vector<double> values;
+    values.reserve(runs.size());
     for (const RunPair& r : runs) values.push_back(value(r));
     return median(values);
 }
