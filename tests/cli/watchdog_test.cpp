@@ -15,7 +15,7 @@
 #include "tests/cli/demo_folder.h"
 #include "tests/cli/notify_socket.h"
 #include "tests/support/test_database.h"
-#include "tests/sync/tcp_relay.h"
+#include "tools/tcp_relay/tcp_relay.h"
 
 namespace velka::test {
 namespace {
@@ -33,7 +33,7 @@ TEST(WatchdogTest, AHungDatabaseCallStopsThePingsAndTheRunStaysOnRecord) {
         schema::runSqlScript(*writer, schema::posScript());
         writer->close();
     }
-    TcpRelay relay(3050);
+    tools::TcpRelay relay(3050);
     demo.setKey(u"dbserver"_s, u"127.0.0.1"_s);
     demo.setKey(u"dbport"_s, QString::number(relay.port()));
     demo.setKey(u"dbdatabase"_s, serverPos.path());

@@ -4,7 +4,7 @@
 // server answers.
 #include "tests/support/test_database.h"
 #include "tests/sync/connector_process.h"
-#include "tests/sync/tcp_relay.h"
+#include "tools/tcp_relay/tcp_relay.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +134,7 @@ TEST_F(ConcurrentConnectorsTest, AServerGoneMidRunLeavesNoHalfDocumentAndTheNext
 
     const db::ConnectionParams erpParams = server(u"erp.fdb"_s);
     makeErpDatabase(erpParams);
-    TcpRelay relay(erpParams.port);
+    tools::TcpRelay relay(erpParams.port);
     db::ConnectionParams throughRelay = erpParams;
     throughRelay.port = relay.port();
     const ConnectorHome home(throughRelay, pos);

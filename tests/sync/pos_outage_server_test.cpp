@@ -4,7 +4,7 @@
 // reaches it through a relay that the test stops and starts.
 #include "schema/schema.h"
 #include "tests/sync/import_fixture.h"
-#include "tests/sync/tcp_relay.h"
+#include "tools/tcp_relay/tcp_relay.h"
 
 namespace velka::test {
 namespace {
@@ -40,7 +40,7 @@ protected:
         return erpValue(u"select count(*) from \"pvlhseis\" where \"Sxetika\" = ?"_s, {u"^%1"_s.arg(id)}).toInt() == 1;
     }
 
-    TcpRelay relay{3050};
+    tools::TcpRelay relay{3050};
     std::unique_ptr<ScratchDatabase> serverPos;
     std::unique_ptr<db::Connection> writer;  // the till: writes straight to the server
 };

@@ -14,7 +14,20 @@ namespace velka::bench {
 
 using namespace Qt::Literals::StringLiterals;
 
-QString engineName(Engine engine) { return engine == Engine::embedded ? u"embedded"_s : u"server"_s; }
+QString engineName(Engine engine) {
+    switch (engine) {
+    case Engine::embedded: return u"embedded"_s;
+    case Engine::server: return u"server"_s;
+    case Engine::relay: return u"relay"_s;
+    }
+    return {};
+}
+
+db::ConnectionParams BenchCase::measured(const db::ConnectionParams& params) const {
+    db::ConnectionParams p = params;
+    if (relayPort > 0) p.port = relayPort;
+    return p;
+}
 
 tools::PosDataOptions posDataFor(int orders, int products) {
     tools::PosDataOptions o;
@@ -34,7 +47,7 @@ namespace {
 db::ConnectionParams databaseAt(Engine engine, const ServerAccess& server, const QString& localFolder,
                                 const QString& name) {
     db::ConnectionParams p;
-    if (engine == Engine::server) {
+    if (engine != Engine::embedded) {
         p.server = server.host;
         p.port = server.port;
         p.password = server.password;
@@ -61,22 +74,22 @@ void dropIfPresent(const db::ConnectionParams& params) {
 // the demo writes them, with the server's host and account when the case runs on the server.
 void writeSettings(const BenchCase& c) {
     const QString settings = c.home + u"settings.ini"_s;
+    const db::ConnectionParams erp = c.measured(c.connectorErp);
+    const db::ConnectionParams pos = c.measured(c.pos);
     const QString erpPath =
-        c.connectorErp.server.isEmpty()
-            ? c.connectorErp.database
-            : u"%1/%2:%3"_s.arg(c.connectorErp.server).arg(c.connectorErp.port).arg(c.connectorErp.database);
+        erp.server.isEmpty() ? erp.database : u"%1/%2:%3"_s.arg(erp.server).arg(erp.port).arg(erp.database);
     IniReadWrite(settings, u"DB"_s, u"path"_s, erpPath, SettingMode::save);
     IniReadWrite(settings, u"DB"_s, u"charset"_s, u"UTF8"_s, SettingMode::save);
     IniReadWrite(settings, u"DB"_s, u"force"_s, u"0"_s, SettingMode::save);
     IniReadWrite(settings, u"DB"_s, u"username"_s, u"SYSDBA"_s, SettingMode::save);
-    IniReadWrite(settings, u"DB"_s, u"password"_s, c.connectorErp.password, SettingMode::save);
-    IniReadWrite(settings, u"DB"_s, u"port"_s, QString::number(c.connectorErp.port), SettingMode::save);
+    IniReadWrite(settings, u"DB"_s, u"password"_s, erp.password, SettingMode::save);
+    IniReadWrite(settings, u"DB"_s, u"port"_s, QString::number(erp.port), SettingMode::save);
     const QString velka = sync::ConnectorSettings::fileIn(c.home);
-    IniReadWrite(velka, u"General"_s, u"dbdatabase"_s, c.pos.database, SettingMode::save);
-    IniReadWrite(velka, u"General"_s, u"dbserver"_s, c.pos.server, SettingMode::save);
-    IniReadWrite(velka, u"General"_s, u"dbport"_s, QString::number(c.pos.port), SettingMode::save);
+    IniReadWrite(velka, u"General"_s, u"dbdatabase"_s, pos.database, SettingMode::save);
+    IniReadWrite(velka, u"General"_s, u"dbserver"_s, pos.server, SettingMode::save);
+    IniReadWrite(velka, u"General"_s, u"dbport"_s, QString::number(pos.port), SettingMode::save);
     IniReadWrite(velka, u"General"_s, u"dbusername"_s, u"SYSDBA"_s, SettingMode::save);
-    IniReadWrite(velka, u"General"_s, u"dbpassword"_s, c.pos.password, SettingMode::save);
+    IniReadWrite(velka, u"General"_s, u"dbpassword"_s, pos.password, SettingMode::save);
 }
 
 }  // namespace
@@ -94,6 +107,7 @@ BenchCase describeCase(int orders, int products, Engine engine, const QString& w
     c.pos = databaseAt(engine, server, c.folder, u"bench-%1-pos.fdb"_s.arg(tag));
     c.connectorErp = databaseAt(engine, server, c.folder, u"bench-%1-erp.fdb"_s.arg(tag));
     c.baselineErp = databaseAt(engine, server, c.folder, u"bench-%1-baseline-erp.fdb"_s.arg(tag));
+    if (engine == Engine::relay) c.relayPort = server.relayPort;
     return c;
 }
 

@@ -11,7 +11,9 @@
 
 namespace velka::bench {
 
-enum class Engine { embedded, server };
+// The server case reaches the server straight; the relay case reaches the same server through
+// the delaying relay (the connector and the baseline both, for the POS and the ERP database).
+enum class Engine { embedded, server, relay };
 QString engineName(Engine engine);
 
 struct ServerAccess {
@@ -19,6 +21,7 @@ struct ServerAccess {
     int port = 3050;
     QString password;                                         // SYSDBA's
     QString folder = QStringLiteral("/tmp/velka-server-db");  // the server's user can write here
+    int relayPort = 0;                                        // the delaying relay, when one runs
 };
 
 // The generated POS data for `orders` orders: three details each on average, a customer for
@@ -33,7 +36,12 @@ struct BenchCase {
     db::ConnectionParams pos;
     db::ConnectionParams connectorErp;
     db::ConnectionParams baselineErp;
-    QString home;  // the connector's program folder (ends with "/")
+    QString home;       // the connector's program folder (ends with "/")
+    int relayPort = 0;  // the relay case: the port the measured programs attach through
+
+    // The params the measured programs use: through the relay in the relay case. The
+    // benchmark itself prepares and drops the databases straight on the server.
+    db::ConnectionParams measured(const db::ConnectionParams& params) const;
 };
 
 // Names the databases and folders of a case under `workRoot`; creates nothing.
