@@ -66,11 +66,7 @@ RowBatch::RowBatch(erp::ErpTransactions transactions, std::vector<QString> prote
       limits_(limits) {}
 
 RowBatch::~RowBatch() {
-    if (!open_) return;
-    try {
-        abandon();
-    } catch (...) {
-    }
+    if (open_) abandonAfterError();
 }
 
 void RowBatch::begin() {
@@ -92,6 +88,13 @@ void RowBatch::abandon() {
     restoreMemory_();
 }
 
+void RowBatch::abandonAfterError() noexcept {
+    try {
+        abandon();
+    } catch (...) {
+    }
+}
+
 void RowBatch::row(const QString& what, const std::function<void()>& body) {
     for (int attempt = 1;; ++attempt) {
         try {
@@ -110,14 +113,14 @@ void RowBatch::row(const QString& what, const std::function<void()>& body) {
             break;
         } catch (const db::DatabaseError& e) {
             if (!e.isConcurrencyConflict() || e.connectionLost() || attempt == limits_.attemptsPerRow) {
-                abandon();
+                abandonAfterError();
                 if (e.isConcurrencyConflict() && !e.connectionLost()) throw heldByAnotherWriter(what, attempt, e);
                 throw;
             }
             transactions_.rollbackToSavepoint(erp::ErpTransactions::Savepoint::row);
             restoreMemory_();
         } catch (...) {
-            abandon();
+            abandonAfterError();
             throw;
         }
         pauseBeforeAttempt(attempt);

@@ -75,6 +75,9 @@ public:
 private:
     void begin();
     void abandon();
+    // abandon() on the way out of an error: that error is the one to report. A rollback that
+    // fails then (mostly on the very connection that was lost) must not take its place.
+    void abandonAfterError() noexcept;
 
     erp::ErpTransactions transactions_;
     erp::TransactionOptions options_;
