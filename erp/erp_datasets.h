@@ -18,6 +18,7 @@
 #include "erp/erp_reads.h"
 #include "erp/erp_table.h"
 #include "erp/erp_transactions.h"
+#include "erp/schema_reads.h"
 #include "erp/settings_access.h"
 
 #include <QDateTime>
@@ -78,6 +79,11 @@ public:
     // --- The connection --------------------------------------------------------------------
     // "server/port:path" of the ERP database, as errors and the window name it.
     QString connectString() const { return erpDatabase.params().connectString(); }
+    // The user the connection signs in as, and the character set it is made in.
+    QString connectionUser() const { return erpDatabase.params().user; }
+    QString connectionCharacterSet() const { return erpDatabase.params().charset; }
+    // True when the database is reached through a server (not the embedded engine).
+    bool throughServer() const { return !erpDatabase.params().server.isEmpty(); }
     bool isConnected() const { return erpDatabase.isConnected(); }
     // Opens the connection with the parameters the start-up set. Raises db::DatabaseError.
     void connect() { erpDatabase.open(); }
@@ -87,6 +93,8 @@ public:
     ErpReads reads() { return ErpReads(erpDatabase); }
     // The transactions and savepoints the imports' writes run in.
     ErpTransactions transactions() { return ErpTransactions(erpDatabase); }
+    // The reads of the schema and of the rows the settings name (the installation checks).
+    SchemaReads schema() { return SchemaReads(erpDatabase); }
 
     // --- Tables the imports write (handles on this object's datasets) ----------------------
     ErpTable customers() { return ErpTable(pelates); }
