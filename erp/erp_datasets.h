@@ -3,10 +3,10 @@
 // display fields of customers, items and documents, line completion and line values, and the
 // document totals.
 //
-// ErpDatasets owns the ERP connection `erpDatabase` and every dataset; the datasets are its own
+// ErpDatasets owns the ERP connection (private to erp/) and every dataset; the datasets are its own
 // (the answer texts aside, which the start-up loads): the imports, verify, the dry run and the
 // installation checks reach them through the named operations and the table handles below. The
-// data module derives from it and adds start-up, settings and sign-in. The constructor only defines field lists and
+// session (ErpSession) holds one and adds start-up, settings and sign-in. The constructor only defines field lists and
 // wires events: it opens nothing and sends nothing to the database. The hooks raise what their
 // datasets raise (db::DatabaseError for database and dataset-state errors, ConvertError for
 // text that is no number); a failing hook stops the operation it runs in.
@@ -62,6 +62,11 @@ struct DocumentNumber {
 };
 
 class ErpDatasets {
+    // Declared first: every dataset below works on it and must be destroyed before it. Only
+    // erp/ reaches it (the session's start-up as a friend); the rooms above use the named
+    // operations below.
+    db::Connection erpDatabase;
+
 public:
     // `settings` is the store the line completion reads "fpa_sel" and "monades_sel" from; it
     // must outlive this object.
@@ -69,9 +74,6 @@ public:
     virtual ~ErpDatasets();
     ErpDatasets(const ErpDatasets&) = delete;
     ErpDatasets& operator=(const ErpDatasets&) = delete;
-
-    // Declared first: every dataset below works on it and must be destroyed before it.
-    db::Connection erpDatabase;
 
     // The clock of the before-post stamp; tests pin it.
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
@@ -191,6 +193,8 @@ protected:
 private:
     // Tests drive the hooks on the datasets themselves (tests/support).
     friend struct ErpDatasetsTestAccess;
+    // The session's start-up steps work on the connection itself.
+    friend class ErpSession;
 
     // Customers and their lookup sources.
     db::Dataset pelates{&erpDatabase, QStringLiteral("pelates")};
