@@ -180,20 +180,21 @@ public:
     enum class TotalsUpdate { whenLinesChanged, always };
     std::optional<DocumentTotals> computeDocumentTotals(TotalsUpdate update);
 
-protected:
+private:
     // The local sort orders of the lookup datasets (`eidhpar`, `doy`, `sxeseis`, `poleis`,
-    // `epaggelmata`), for the start-up to apply.
+    // `epaggelmata`), for the start-up to apply (step 23 of ErpSession).
     void applyLookupSortOrders();
 
     SettingsAccess& settings_;
 
-    // Answer texts of coded values, in memory only (loaded by the start-up).
+    // Answer texts of coded values, in memory only (loaded by the start-up's language files).
     db::Dataset naioxi{nullptr, QStringLiteral("naioxi")};
 
 private:
     // Tests drive the hooks on the datasets themselves (tests/support).
     friend struct ErpDatasetsTestAccess;
-    // The session's start-up steps work on the connection itself.
+    // The session's start-up steps work on the connection itself, apply the lookups' sort
+    // orders and load the answer texts.
     friend class ErpSession;
 
     // Customers and their lookup sources.
