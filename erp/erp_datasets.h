@@ -3,10 +3,10 @@
 // display fields of customers, items and documents, line completion and line values, and the
 // document totals.
 //
-// ErpDatasets owns the ERP connection `erpDatabase` and every dataset; the datasets are its own
+// ErpDatasets owns the ERP connection (private to erp/) and every dataset; the datasets are its own
 // (the answer texts aside, which the start-up loads): the imports, verify, the dry run and the
 // installation checks reach them through the named operations and the table handles below. The
-// data module derives from it and adds start-up, settings and sign-in. The constructor only defines field lists and
+// session (ErpSession) holds one and adds start-up, settings and sign-in. The constructor only defines field lists and
 // wires events: it opens nothing and sends nothing to the database. The hooks raise what their
 // datasets raise (db::DatabaseError for database and dataset-state errors, ConvertError for
 // text that is no number); a failing hook stops the operation it runs in.
@@ -18,6 +18,7 @@
 #include "erp/erp_reads.h"
 #include "erp/erp_table.h"
 #include "erp/erp_transactions.h"
+#include "erp/schema_reads.h"
 #include "erp/settings_access.h"
 
 #include <QDateTime>
@@ -61,6 +62,11 @@ struct DocumentNumber {
 };
 
 class ErpDatasets {
+    // Declared first: every dataset below works on it and must be destroyed before it. Only
+    // erp/ reaches it (the session's start-up as a friend); the rooms above use the named
+    // operations below.
+    db::Connection erpDatabase;
+
 public:
     // `settings` is the store the line completion reads "fpa_sel" and "monades_sel" from; it
     // must outlive this object.
@@ -69,15 +75,17 @@ public:
     ErpDatasets(const ErpDatasets&) = delete;
     ErpDatasets& operator=(const ErpDatasets&) = delete;
 
-    // Declared first: every dataset below works on it and must be destroyed before it.
-    db::Connection erpDatabase;
-
     // The clock of the before-post stamp; tests pin it.
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
     // --- The connection --------------------------------------------------------------------
     // "server/port:path" of the ERP database, as errors and the window name it.
     QString connectString() const { return erpDatabase.params().connectString(); }
+    // The user the connection signs in as, and the character set it is made in.
+    QString connectionUser() const { return erpDatabase.params().user; }
+    QString connectionCharacterSet() const { return erpDatabase.params().charset; }
+    // True when the database is reached through a server (not the embedded engine).
+    bool throughServer() const { return !erpDatabase.params().server.isEmpty(); }
     bool isConnected() const { return erpDatabase.isConnected(); }
     // Opens the connection with the parameters the start-up set. Raises db::DatabaseError.
     void connect() { erpDatabase.open(); }
@@ -87,6 +95,8 @@ public:
     ErpReads reads() { return ErpReads(erpDatabase); }
     // The transactions and savepoints the imports' writes run in.
     ErpTransactions transactions() { return ErpTransactions(erpDatabase); }
+    // The reads of the schema and of the rows the settings name (the installation checks).
+    SchemaReads schema() { return SchemaReads(erpDatabase); }
 
     // --- Tables the imports write (handles on this object's datasets) ----------------------
     ErpTable customers() { return ErpTable(pelates); }
@@ -170,19 +180,22 @@ public:
     enum class TotalsUpdate { whenLinesChanged, always };
     std::optional<DocumentTotals> computeDocumentTotals(TotalsUpdate update);
 
-protected:
+private:
     // The local sort orders of the lookup datasets (`eidhpar`, `doy`, `sxeseis`, `poleis`,
-    // `epaggelmata`), for the start-up to apply.
+    // `epaggelmata`), for the start-up to apply (step 23 of ErpSession).
     void applyLookupSortOrders();
 
     SettingsAccess& settings_;
 
-    // Answer texts of coded values, in memory only (loaded by the start-up).
+    // Answer texts of coded values, in memory only (loaded by the start-up's language files).
     db::Dataset naioxi{nullptr, QStringLiteral("naioxi")};
 
 private:
     // Tests drive the hooks on the datasets themselves (tests/support).
     friend struct ErpDatasetsTestAccess;
+    // The session's start-up steps work on the connection itself, apply the lookups' sort
+    // orders and load the answer texts.
+    friend class ErpSession;
 
     // Customers and their lookup sources.
     db::Dataset pelates{&erpDatabase, QStringLiteral("pelates")};

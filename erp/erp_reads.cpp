@@ -11,7 +11,7 @@ const QString itemByCodeStatement = u"select * from \"apouhkh\" where \"Kvdikos\
 // The header columns of a stored document, with its customer's code; a where clause follows.
 const QString documentHeaderSelect =
     u"select p.\"Aa\", p.\"Kvdikospelath\", c.\"Kvdikos\", p.\"Hmeromhnia\", p.\"Sxolio\", p.\"synolo_\", "
-    "p.\"synolofpa_\" from \"pvlhseis\" p left join \"pelates\" c on c.\"Aa\" = p.\"Kvdikospelath\" "_s;
+    "p.\"synolofpa_\", p.\"Sxetika\" from \"pvlhseis\" p left join \"pelates\" c on c.\"Aa\" = p.\"Kvdikospelath\" "_s;
 
 StoredDocument headerOf(const db::Cursor& row) {
     StoredDocument document;
@@ -22,6 +22,7 @@ StoredDocument headerOf(const db::Cursor& row) {
     document.comment = row.value(4);
     document.total = row.value(5);
     document.netTotal = row.value(6);
+    document.reference = row.value(7);
     return document;
 }
 
@@ -64,6 +65,17 @@ std::vector<StoredDocument> ErpReads::storedDocuments(int documentType, const QS
     std::unique_ptr<db::Cursor> row = connection_.openCursor(
         documentHeaderSelect + u"where p.\"Parastatiko\" = ? and p.\"Sxetika\" = ? order by p.\"Aa\""_s,
         {documentType, reference});
+    while (row->fetch()) documents.push_back(headerOf(*row));
+    return documents;
+}
+
+std::vector<StoredDocument> ErpReads::orderDocuments(int documentType, const QDateTime& from, const QDateTime& until) {
+    std::vector<StoredDocument> documents;
+    std::unique_ptr<db::Cursor> row = connection_.openCursor(
+        documentHeaderSelect +
+            u"where p.\"Parastatiko\" = ? and p.\"Sxetika\" starting with '^' and ((p.\"Hmeromhnia\" >= ? and "
+            "p.\"Hmeromhnia\" < ?) or p.\"Hmeromhnia\" is null) order by p.\"Hmeromhnia\", p.\"Sxetika\""_s,
+        {documentType, from, until});
     while (row->fetch()) documents.push_back(headerOf(*row));
     return documents;
 }

@@ -1,7 +1,8 @@
 // The reads of the ERP database that the imports, verify and the dry run make besides the
 // datasets: an item or a customer by code, the item groups, the sizes of a table's text
-// columns and the stored documents (one typed read of a document's header and lines). Every
-// statement these send is written here.
+// columns and the stored documents (one typed read of a document's header and lines, which
+// the unchanged-order test, verify and the dry run share). Every statement these send is
+// written here.
 //
 // ErpReads is a handle on the ERP connection, cheap to copy; ErpDatasets::reads() hands it out.
 // It is made from a connection only inside erp/ and by tests.
@@ -10,6 +11,7 @@
 #include "db/connection.h"
 #include "db/read_query.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -50,13 +52,14 @@ struct StoredDocument {
     QVariant comment;       // "Sxolio"
     QVariant total;         // "synolo_"
     QVariant netTotal;      // "synolofpa_"
+    QVariant reference;     // "Sxetika": "^" and the POS order's ID for an imported order
     std::vector<StoredLine> lines;
 };
 
 class ErpReads {
 public:
     // A handle on `connection` (erp/ and tests; the program takes one from ErpDatasets::reads()).
-    ErpReads(db::Connection& connection) : connection_(connection) {}  // NOLINT(google-explicit-constructor)
+    explicit ErpReads(db::Connection& connection) : connection_(connection) {}
 
     // The first item with the code, if any.
     std::optional<ErpItem> itemByCode(const QString& code);
@@ -70,6 +73,11 @@ public:
     // The headers of the documents of `documentType` whose reference ("Sxetika") is
     // `reference`, oldest first; their lines are not read (readLines).
     std::vector<StoredDocument> storedDocuments(int documentType, const QString& reference);
+    // The headers of the documents of `documentType` that name a POS order ("Sxetika" starting
+    // with "^") dated from `from` up to before `until`, and the undated ones, by date and
+    // reference; their lines are not read. What `verify` looks through for documents whose
+    // order is gone.
+    std::vector<StoredDocument> orderDocuments(int documentType, const QDateTime& from, const QDateTime& until);
     // The document with record number `record`, header and lines; none when there is none.
     std::optional<StoredDocument> storedDocument(const QVariant& record);
     // Reads the stored lines of `document` into it.

@@ -17,7 +17,7 @@ ErpSession::ErpSession(StartupContext context)
       preferences_(state(), store_),
       indexStatistics_(state(), datasets_.erpDatabase),
       signIn_(state(), datasets_.erpDatabase, trouble_),
-      languageFiles_(state(), datasets_.answerTexts()) {
+      languageFiles_(state(), datasets_.naioxi) {
     // The folders follow from the context alone; start() makes the personal one.
     sessionSettings_.dataFolder = context_.programFolder;
     if (!sessionSettings_.dataFolder.endsWith(QLatin1Char('/'))) sessionSettings_.dataFolder += QLatin1Char('/');

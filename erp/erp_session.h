@@ -12,10 +12,10 @@
 
 #include "db/sql_monitor.h"
 #include "erp/database_trouble.h"
+#include "erp/erp_datasets.h"
 #include "erp/index_statistics.h"
 #include "erp/language_files.h"
 #include "erp/preferences_reader.h"
-#include "erp/session_datasets.h"
 #include "erp/session_settings.h"
 #include "erp/settings_access.h"
 #include "erp/settings_store.h"
@@ -91,7 +91,7 @@ private:
     StartupState state() { return StartupState{context_, sessionSettings_, diskLog}; }
 
     // Declared before every part that works on its connection, so destroyed after them.
-    SessionDatasets datasets_;
+    ErpDatasets datasets_;
     SettingsStore store_;
     DatabaseTroubleHandler trouble_;
     StartupConnection connection_;

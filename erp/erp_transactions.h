@@ -21,7 +21,7 @@ using TransactionOptions = db::TransactionOptions;
 class ErpTransactions {
 public:
     // A handle on `connection` (erp/ and tests; the program takes one from ErpDatasets::transactions()).
-    ErpTransactions(db::Connection& connection) : connection_(connection) {}  // NOLINT(google-explicit-constructor)
+    explicit ErpTransactions(db::Connection& connection) : connection_(connection) {}
 
     void begin(const TransactionOptions& options);
     void commit();

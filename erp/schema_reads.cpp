@@ -1,7 +1,5 @@
 #include "erp/schema_reads.h"
 
-#include "erp/erp_datasets.h"
-
 namespace velka::erp {
 
 using namespace Qt::Literals::StringLiterals;
@@ -33,32 +31,32 @@ QString createIndexStatement(const SearchedColumn& searched) {
                                                                   searched.table, searched.column);
 }
 
-Database& databaseOf(ErpDatasets& erp) { return erp.erpDatabase; }
+std::vector<db::ColumnInfo> SchemaReads::tableColumns(const QString& table) { return connection_.tableColumns(table); }
 
-const db::ConnectionParams& connectionParams(ErpDatasets& erp) { return erp.erpDatabase.params(); }
-
-std::vector<db::ColumnInfo> tableColumns(Database& erp, const QString& table) { return erp.tableColumns(table); }
-
-bool hasIndexOn(Database& erp, const QString& table, const QString& column) {
-    return erp.queryValue(
-                  u"select count(*) from rdb$indices i join rdb$index_segments s "
-                  "on s.rdb$index_name = i.rdb$index_name where i.rdb$relation_name = ? "
-                  "and s.rdb$field_name = ? and s.rdb$field_position = 0 "
-                  "and coalesce(i.rdb$index_inactive, 0) = 0"_s,
-                  {table, column})
+bool SchemaReads::hasIndexOn(const QString& table, const QString& column) {
+    return connection_
+               .queryValue(
+                   u"select count(*) from rdb$indices i join rdb$index_segments s "
+                   "on s.rdb$index_name = i.rdb$index_name where i.rdb$relation_name = ? "
+                   "and s.rdb$field_name = ? and s.rdb$field_position = 0 "
+                   "and coalesce(i.rdb$index_inactive, 0) = 0"_s,
+                   {table, column})
                .toInt() > 0;
 }
 
-bool hasGenerator(Database& erp, const QString& name) {
-    return erp.queryValue(u"select count(*) from rdb$generators where rdb$generator_name = ?"_s, {name}).toInt() > 0;
+bool SchemaReads::hasGenerator(const QString& name) {
+    return connection_.queryValue(u"select count(*) from rdb$generators where rdb$generator_name = ?"_s, {name})
+               .toInt() > 0;
 }
 
-bool rowExists(Database& erp, const QString& table, int aa) {
-    return erp.queryValue(u"select count(*) from \"%1\" where \"Aa\" = ?"_s.arg(table), {aa}).toInt() > 0;
+bool SchemaReads::rowExists(const QString& table, int aa) {
+    return connection_.queryValue(u"select count(*) from \"%1\" where \"Aa\" = ?"_s.arg(table), {aa}).toInt() > 0;
 }
 
-QString databaseCharacterSet(Database& erp) {
-    return erp.queryValue(u"select trim(rdb$character_set_name) from rdb$database"_s).toString().trimmed();
+QString SchemaReads::databaseCharacterSet() {
+    return connection_.queryValue(u"select trim(rdb$character_set_name) from rdb$database"_s).toString().trimmed();
 }
+
+QString SchemaReads::connectionCharacterSet() const { return connection_.params().charset; }
 
 }  // namespace velka::erp

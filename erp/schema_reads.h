@@ -1,7 +1,7 @@
 // What the installation checks read of the ERP database's schema and rows: its columns,
-// generators, indexes, character set and the rows the settings name. The rooms above hold the
-// ERP connection as an erp::Database and pass it here. Each raises db::DatabaseError when the
-// database cannot be read.
+// generators, indexes, character sets and the rows the settings name. SchemaReads is a handle
+// on the ERP connection, cheap to copy; ErpDatasets::schema() hands it out (erp/ and tests make
+// one from a connection). Each read raises db::DatabaseError when the database cannot be read.
 #pragma once
 
 #include "db/connection.h"
@@ -12,11 +12,6 @@
 #include <vector>
 
 namespace velka::erp {
-
-class ErpDatasets;
-
-// The ERP connection as the rooms above name it.
-using Database = db::Connection;
 
 // The tables the imports insert into; each insert draws its key from generatorOf(table).
 const std::vector<QString>& insertedTables();
@@ -43,18 +38,24 @@ inline const QString customerKinds = QStringLiteral("sxeseis");
 inline const QString itemGroups = QStringLiteral("omades");
 }  // namespace lookup_tables
 
-// The connection the datasets work on.
-Database& databaseOf(ErpDatasets& erp);
-const db::ConnectionParams& connectionParams(ErpDatasets& erp);
+class SchemaReads {
+public:
+    explicit SchemaReads(db::Connection& connection) : connection_(connection) {}
 
-// The columns of `table`; none when there is no such table.
-std::vector<db::ColumnInfo> tableColumns(Database& erp, const QString& table);
-// An active index whose first column is `column` of `table`.
-bool hasIndexOn(Database& erp, const QString& table, const QString& column);
-bool hasGenerator(Database& erp, const QString& name);
-// A row of `table` with "Aa" = `aa`.
-bool rowExists(Database& erp, const QString& table, int aa);
-// The database's default character set, trimmed; empty when it has none.
-QString databaseCharacterSet(Database& erp);
+    // The columns of `table`; none when there is no such table.
+    std::vector<db::ColumnInfo> tableColumns(const QString& table);
+    // An active index whose first column is `column` of `table`.
+    bool hasIndexOn(const QString& table, const QString& column);
+    bool hasGenerator(const QString& name);
+    // A row of `table` with "Aa" = `aa`.
+    bool rowExists(const QString& table, int aa);
+    // The database's default character set, trimmed; empty when it has none.
+    QString databaseCharacterSet();
+    // The character set the connection was made in.
+    QString connectionCharacterSet() const;
+
+private:
+    db::Connection& connection_;
+};
 
 }  // namespace velka::erp

@@ -16,11 +16,12 @@ qint64 idOf(const db::Cursor& cursor, int column) { return cursor.value(column).
 
 }  // namespace
 
-PosOrderReader::PosOrderReader(db::Connection& pos, const QDate& from, const QDate& to) {
+PosOrderReader::PosOrderReader(PosDatabase& pos, const QDate& from, const QDate& to) {
     const db::Params range{startOf(from), startOf(to.addDays(1))};
-    orders_ = pos.openCursor(statements::verifiedOrders, range);
-    details_ = pos.openCursor(statements::verifiedDetails, range);
-    included_ = pos.openCursor(statements::verifiedIncluded, range);
+    db::Connection& connection = pos.connection_;
+    orders_ = connection.openCursor(statements::verifiedOrders, range);
+    details_ = connection.openCursor(statements::verifiedDetails, range);
+    included_ = connection.openCursor(statements::verifiedIncluded, range);
     detailsLeft_ = details_->fetch();
     includedLeft_ = included_->fetch();
 }

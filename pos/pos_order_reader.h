@@ -4,6 +4,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "pos/pos_database.h"
 
 #include <QDate>
 #include <QString>
@@ -40,8 +41,8 @@ struct PosOrderRow {
 
 class PosOrderReader {
 public:
-    // Requires: `pos` open, `from` <= `to`. Opens the three reads; raises db::DatabaseError.
-    PosOrderReader(db::Connection& pos, const QDate& from, const QDate& to);
+    // Requires: `pos` connected, `from` <= `to`. Opens the three reads; raises db::DatabaseError.
+    PosOrderReader(PosDatabase& pos, const QDate& from, const QDate& to);
     ~PosOrderReader();
     PosOrderReader(const PosOrderReader&) = delete;
     PosOrderReader& operator=(const PosOrderReader&) = delete;

@@ -6,13 +6,13 @@
 
 namespace velka::pos {
 
-QDateTime serverClock(Database& pos) { return pos.queryValue(statements::serverTimestamp).toDateTime(); }
+QDateTime serverClock(db::Connection& pos) { return pos.queryValue(statements::serverTimestamp).toDateTime(); }
 
-QDateTime stampPlusMinutes(Database& pos, const QString& stamp, int minutes) {
+QDateTime stampPlusMinutes(db::Connection& pos, const QString& stamp, int minutes) {
     return pos.queryValue(statements::stampPlusMinutes, {minutes, stamp}).toDateTime();
 }
 
-bool holdsGreekText(Database& pos) {
+bool holdsGreekText(db::Connection& pos) {
     for (const QString& sql :
          {statements::sampleCustomerNames, statements::sampleKindNames, statements::sampleIngredientNames}) {
         std::unique_ptr<db::Cursor> rows = pos.openCursor(sql);
@@ -26,7 +26,7 @@ bool holdsGreekText(Database& pos) {
     return false;
 }
 
-std::optional<QVariant> orderDate(Database& pos, qint64 orderId) {
+std::optional<QVariant> orderDate(db::Connection& pos, qint64 orderId) {
     std::unique_ptr<db::Cursor> order = pos.openCursor(statements::orderDateById, {orderId});
     if (!order->fetch()) return std::nullopt;
     return order->value(0);

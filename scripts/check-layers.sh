@@ -2,7 +2,8 @@
 # Fails when sync/, app/ or cli/ reach a database around its door: erp/ is the only way to the
 # ERP database and pos/ the only way to the POS. Refused there: the connection class
 # (db::Connection), the headers of the connection and of the datasets (db/connection.h,
-# db/dataset.h), the ERP connection member (erpDatabase), and SQL text in a string literal (a
+# db/dataset.h), the ERP connection member (erpDatabase), the connection under another name
+# (erp::Database, pos::Database, databaseOf), and SQL text in a string literal (a
 # select, insert, update, delete, execute block or merge with its from, into, set or where;
 # adjacent literals are read as one). Comments are not read. Tests and tools are not checked.
 # The connector's own record of imported orders (an SQLite file, sync/imported_orders.cpp) is no
@@ -60,6 +61,7 @@ for my $file (@ARGV) {
         $number++;
         refuse($file, $number, "the ERP or POS connection (db::Connection)") if $codeLine =~ /\bdb::Connection\b/;
         refuse($file, $number, "the ERP connection (erpDatabase)") if $codeLine =~ /\berpDatabase\b/;
+        refuse($file, $number, "a name of the connection ($1)") if $codeLine =~ /\b((?:erp|pos)::Database|databaseOf)\b/;
     }
     for my $literal (@literals) {
         my $sql = $literal->{text};

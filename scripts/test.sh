@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --server
 scripts/fbserver.sh
 scripts/check-format.sh
+scripts/check-layers.sh
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$(nproc)"
 ctest --preset ci -j2 --timeout 600

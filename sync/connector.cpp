@@ -56,14 +56,8 @@ private:
 }  // namespace
 
 Connector::Connector(ConnectorEnvironment env)
-    : posDatabase(),
-      queries(posDatabase),
-      env_(std::move(env)),
-      recorder_(env_.dataFolder, env_.ui, env_.log, env_.now) {
-    // The POS is only read, so a statement met by a lost attachment may run again once the
-    // connection is made again; a loss while rows are fetched still ends the run.
-    posDatabase.onConnectionLost = [](db::Connection&) { return db::RetryMode::reconnectExecute; };
-    posDatabase.onError = [this](db::Connection&, const db::DatabaseError& e) { lastPosError_ = e.message(); };
+    : env_(std::move(env)), recorder_(env_.dataFolder, env_.ui, env_.log, env_.now) {
+    posDatabase.setErrorListener([this](const QString& message) { lastPosError_ = message; });
 }
 
 Connector::~Connector() = default;
@@ -92,18 +86,10 @@ void Connector::switchSqlMonitor() {
 }
 
 void Connector::connectPos() {
-    db::ConnectionParams& p = posDatabase.params();
-    if (!posDatabase.isConnected()) {
-        p.port = settings.posPort;
-        p.server = settings.posServer;
-        p.user = settings.posUser;
-        p.password = settings.posPassword;
-        p.database = settings.posDatabasePath;
-        p.clientLibrary = settings.posClientLibrary;
-        p.charset = u"UTF8"_s;
-    }
+    posDatabase.setKeys(pos::PosConnectionKeys{settings.posServer, settings.posPort, settings.posDatabasePath,
+                                               settings.posUser, settings.posPassword, settings.posClientLibrary});
     if (isBlank(settings.posDatabasePath)) return;
-    if (!posDatabase.isConnected()) posDatabase.open();
+    if (!posDatabase.isConnected()) posDatabase.connect();
     env_.erp.openImportLookups();
 }
 
@@ -170,8 +156,7 @@ void Connector::reconnect() {
                 LostDatabase::pos,
                 u"The POS database %1 cannot be reached: %2. Check that its server runs, or \"dbserver\", "
                 "\"dbport\" and \"dbdatabase\" in %3; the next run connects again by itself."_s.arg(
-                    posDatabase.params().connectString(), clause(e.message()),
-                    ConnectorSettings::fileIn(env_.dataFolder)));
+                    posDatabase.connectString(), clause(e.message()), ConnectorSettings::fileIn(env_.dataFolder)));
         }
     }
 }
@@ -179,7 +164,7 @@ void Connector::reconnect() {
 ImportContext Connector::importContext(HeldRows& held, ErpColumnSizes& sizes) {
     const bool preview = writeMode_ == WriteMode::preview;
     return ImportContext{env_.erp,
-                         queries,
+                         posDatabase.queries(),
                          settings,
                          SyncState(env_.dataFolder, preview ? SyncState::Writes::readOnly : SyncState::Writes::write),
                          env_.ui,
@@ -206,7 +191,7 @@ QString Connector::describe(const std::exception& error) const {
     const auto* databaseError = dynamic_cast<const db::DatabaseError*>(&error);
     if (!databaseError) return errorMessage(error);
     const bool pos = isPosError(*databaseError);
-    QString text = pos ? u"POS database %1: "_s.arg(posDatabase.params().connectString())
+    QString text = pos ? u"POS database %1: "_s.arg(posDatabase.connectString())
                        : u"ERP database %1: "_s.arg(env_.erp.connectString());
     text += clause(databaseError->message());
     if (!currentRow_.isEmpty()) text += u" (while importing %1)"_s.arg(currentRow_);

@@ -7,8 +7,7 @@
 // handled while the first lets events run) is refused and reported, never started.
 #pragma once
 
-#include "db/connection.h"
-#include "pos/pos_queries.h"
+#include "pos/pos_database.h"
 #include "sync/connector_settings.h"
 #include "sync/held_rows.h"
 #include "sync/run_recorder.h"
@@ -50,8 +49,7 @@ public:
     ~Connector();
 
     ConnectorSettings settings;
-    db::Connection posDatabase;
-    pos::PosQueries queries;
+    pos::PosDatabase posDatabase;
 
     // ERP defaults of the activation (read by the imports).
     int taxObligation = 1;
@@ -96,7 +94,7 @@ public:
     const ConnectorEnvironment& environment() const { return env_; }
     // "server/port:path" of the POS database (empty before the first activation), and whether
     // it is connected.
-    QString posConnectString() const { return posDatabase.params().connectString(); }
+    QString posConnectString() const { return posDatabase.connectString(); }
     bool posConnected() const { return posDatabase.isConnected(); }
 
 private:

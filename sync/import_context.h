@@ -3,7 +3,7 @@
 #pragma once
 
 #include "erp/erp_datasets.h"
-#include "pos/pos_queries.h"
+#include "pos/pos_database.h"
 #include "sync/connector_settings.h"
 #include "sync/held_rows.h"
 #include "sync/row_checks.h"
@@ -31,8 +31,8 @@ struct ImportContext {
     // Rows held by earlier runs (retried by this one) and the ERP column sizes the checks use.
     HeldRows& held;
     ErpColumnSizes& sizes;
-    // The POS connection: its server's clock dates the stamps.
-    db::Connection& posDatabase;
+    // The POS database: its server's clock dates the stamps.
+    pos::PosDatabase& posDatabase;
     // How far back "Sync docs" reads before its stamps, in minutes.
     int windowMinutes;
     // The POS row being imported ("ORDERS ID 17"), named by an error that ends the run.

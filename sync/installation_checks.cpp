@@ -2,7 +2,7 @@
 
 #include "erp/erp_datasets.h"
 #include "erp/schema_reads.h"
-#include "pos/pos_reads.h"
+#include "pos/pos_database.h"
 #include "sync/connector_settings.h"
 #include "sync/sync_state.h"
 
@@ -46,10 +46,10 @@ QString familyName(TypeFamily family) {
     return {};
 }
 
-bool rowExists(erp::Database& erp, const QString& table, const QString& key) {
+bool rowExists(erp::SchemaReads& erp, const QString& table, const QString& key) {
     bool isNumber = false;
     const int aa = key.trimmed().toInt(&isNumber);
-    return isNumber && erp::rowExists(erp, table, aa);
+    return isNumber && erp.rowExists(table, aa);
 }
 
 // Character sets that carry Greek letters.
@@ -99,10 +99,10 @@ QJsonObject InstallationReport::toJson() const {
 }
 
 void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report) {
-    erp::Database& connection = erp::databaseOf(erp);
+    erp::SchemaReads schema = erp.schema();
     for (const erp::ImportedTable& imported : erp.importedTables()) {
         const QString& table = imported.name;
-        const std::vector<db::ColumnInfo> columns = erp::tableColumns(connection, table);
+        const std::vector<db::ColumnInfo> columns = schema.tableColumns(table);
         if (columns.empty()) {
             report.add(u"ERP table %1"_s.arg(table), CheckLevel::fail, u"missing"_s,
                        u"upgrade the ERP database (the ERP's database upgrade in its settings)"_s);
@@ -132,8 +132,7 @@ void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report) {
 
     QStringList generators;
     for (const QString& table : erp::insertedTables())
-        if (!erp::hasGenerator(connection, erp::generatorOf(table)))
-            generators << u"\"%1\""_s.arg(erp::generatorOf(table));
+        if (!schema.hasGenerator(erp::generatorOf(table))) generators << u"\"%1\""_s.arg(erp::generatorOf(table));
     if (generators.isEmpty())
         report.add(u"ERP generators"_s, CheckLevel::ok,
                    u"the %1 generators the inserts draw from are there"_s.arg(erp::insertedTables().size()));
@@ -144,8 +143,8 @@ void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report) {
 
     for (const erp::SearchedColumn& searched : erp::searchedColumns()) {
         const QString name = u"ERP index on %1.%2"_s.arg(searched.table, searched.column);
-        if (erp::tableColumns(connection, searched.table).empty()) continue;  // the table's own check failed
-        if (erp::hasIndexOn(connection, searched.table, searched.column)) {
+        if (schema.tableColumns(searched.table).empty()) continue;  // the table's own check failed
+        if (schema.hasIndexOn(searched.table, searched.column)) {
             report.add(name, CheckLevel::ok, u"the syncs find %1 through it"_s.arg(searched.what));
             continue;
         }
@@ -156,12 +155,12 @@ void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report) {
     }
 }
 
-bool posHoldsGreekText(pos::Database& pos) { return pos::holdsGreekText(pos); }
+bool posHoldsGreekText(pos::PosDatabase& pos) { return pos.holdsGreekText(); }
 
-void checkErpCharacterSet(erp::Database& erp, const QString& charsetSetting, bool posHasGreekText,
+void checkErpCharacterSet(erp::SchemaReads erp, const QString& charsetSetting, bool posHasGreekText,
                           InstallationReport& report) {
-    const QString database = erp::databaseCharacterSet(erp);
-    const QString connection = erp.params().charset;
+    const QString database = erp.databaseCharacterSet();
+    const QString connection = erp.connectionCharacterSet();
     const QString name = u"ERP character set"_s;
     const QString found = u"connection %1, database %2"_s.arg(connection, database.isEmpty() ? u"NONE"_s : database);
     if (carriesGreek(connection)) {
@@ -176,7 +175,7 @@ void checkErpCharacterSet(erp::Database& erp, const QString& charsetSetting, boo
         report.add(name, CheckLevel::warn, found + u": cannot hold Greek texts"_s, fix);
 }
 
-void checkErpRows(erp::Database& erp, const ConnectorSettings& settings, const QString& defaultGroup,
+void checkErpRows(erp::SchemaReads erp, const ConnectorSettings& settings, const QString& defaultGroup,
                   const QString& settingsFile, InstallationReport& report) {
     struct Row {
         QString setting;
@@ -203,7 +202,7 @@ void checkErpRows(erp::Database& erp, const ConnectorSettings& settings, const Q
             report.add(row.setting, CheckLevel::ok, u"not set: new item groups get none"_s);
             continue;
         }
-        if (erp::tableColumns(erp, row.table).empty()) continue;  // the table's own check failed
+        if (erp.tableColumns(row.table).empty()) continue;  // the table's own check failed
         if (rowExists(erp, row.table, row.value))
             report.add(name, CheckLevel::ok, u"the ERP %1 %2 exists"_s.arg(row.what, row.value.trimmed()));
         else
@@ -213,7 +212,7 @@ void checkErpRows(erp::Database& erp, const ConnectorSettings& settings, const Q
     }
 }
 
-void checkPosClock(pos::Database& pos, const QDateTime& now, int windowMinutes, InstallationReport& report) {
+void checkPosClock(pos::PosDatabase& pos, const QDateTime& now, int windowMinutes, InstallationReport& report) {
     const QDateTime server = posServerClock(pos);
     const qint64 seconds = server.secsTo(now);
     const QString detail = u"this machine is %1 s %2 the POS server"_s.arg(std::abs(seconds))

@@ -9,12 +9,16 @@
 #pragma once
 
 #include "erp/schema_reads.h"
-#include "pos/pos_reads.h"
+#include "pos/pos_database.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <vector>
+
+namespace velka::erp {
+class ErpDatasets;
+}
 
 namespace velka::sync {
 
@@ -48,20 +52,20 @@ void checkErpSchema(erp::ErpDatasets& erp, InstallationReport& report);
 
 // The character sets of the ERP connection and database: a set that cannot hold Greek is a
 // warning, and a failure when `posHasGreekText` (the POS holds Greek texts the imports copy).
-void checkErpCharacterSet(erp::Database& erp, const QString& charsetSetting, bool posHasGreekText,
+void checkErpCharacterSet(erp::SchemaReads erp, const QString& charsetSetting, bool posHasGreekText,
                           InstallationReport& report);
 // True when the POS customers, products or ingredients hold a Greek letter. Raises
 // db::DatabaseError.
-bool posHoldsGreekText(pos::Database& pos);
+bool posHoldsGreekText(pos::PosDatabase& pos);
 
 // The rows the runs look up by the settings: the document type of orders_doc, the units,
 // customers_id, ingredients_subcat and the ERP setting omades_sel. `settingsFile`: velka.ini.
-void checkErpRows(erp::Database& erp, const ConnectorSettings& settings, const QString& defaultGroup,
+void checkErpRows(erp::SchemaReads erp, const ConnectorSettings& settings, const QString& defaultGroup,
                   const QString& settingsFile, InstallationReport& report);
 
 // The POS server's clock against this machine's `now` (a warning beyond a minute); `windowMinutes`:
 // sync_window_minutes, named when the difference is larger.
-void checkPosClock(pos::Database& pos, const QDateTime& now, int windowMinutes, InstallationReport& report);
+void checkPosClock(pos::PosDatabase& pos, const QDateTime& now, int windowMinutes, InstallationReport& report);
 
 // The data folder writable (a probe file made and removed) and the files that hold passwords
 // (settings.ini, velka.ini, the remembered sign-ins) closed to other users.

@@ -3,7 +3,6 @@
 #include "sync/installation_checks.h"
 
 #include "erp/erp_datasets.h"
-#include "erp/schema_reads.h"
 #include "util/errors.h"
 
 namespace velka::sync {
@@ -15,20 +14,20 @@ namespace {
 void checkDatabases(Connector& connector, InstallationReport& report) {
     const ConnectorEnvironment& env = connector.environment();
     erp::ErpDatasets& erp = env.erp;
-    const auto& erpParams = erp::connectionParams(erp);
-    report.add(u"ERP connection"_s, CheckLevel::ok,
-               u"%1 as %2, character set %3"_s.arg(erpParams.connectString(), erpParams.user, erpParams.charset));
+    report.add(
+        u"ERP connection"_s, CheckLevel::ok,
+        u"%1 as %2, character set %3"_s.arg(erp.connectString(), erp.connectionUser(), erp.connectionCharacterSet()));
     checkErpSchema(erp, report);
-    checkErpRows(erp::databaseOf(erp), connector.settings, connector.defaultItemGroup,
+    checkErpRows(erp.schema(), connector.settings, connector.defaultItemGroup,
                  ConnectorSettings::fileIn(env.dataFolder), report);
 
     bool greek = false;
     try {
         if (connector.settings.posDatabasePath.trimmed().isEmpty()) throw Error(u"\"dbdatabase\" is not set"_s);
         connector.connectPos();
-        const auto& p = connector.posDatabase.params();
+        const pos::PosDatabase& pos = connector.posDatabase;
         report.add(u"POS connection"_s, CheckLevel::ok,
-                   u"%1 as %2, character set UTF8"_s.arg(p.connectString(), p.user));
+                   u"%1 as %2, character set UTF8"_s.arg(pos.connectString(), pos.user()));
         greek = posHoldsGreekText(connector.posDatabase);
         checkPosClock(connector.posDatabase, env.now(), connector.settings.syncWindowMinutes, report);
     } catch (const velka::Error& e) {
@@ -36,7 +35,7 @@ void checkDatabases(Connector& connector, InstallationReport& report) {
                    u"check \"dbserver\", \"dbport\", \"dbdatabase\", \"dbusername\" and \"dbpassword\" in "_s +
                        ConnectorSettings::fileIn(env.dataFolder));
     }
-    checkErpCharacterSet(erp::databaseOf(erp), u"%1settings.ini"_s.arg(env.dataFolder), greek, report);
+    checkErpCharacterSet(erp.schema(), u"%1settings.ini"_s.arg(env.dataFolder), greek, report);
 }
 
 }  // namespace
@@ -44,9 +43,8 @@ void checkDatabases(Connector& connector, InstallationReport& report) {
 void checkConnector(Connector& connector, InstallationReport& report) {
     const QString dataFolder = connector.environment().dataFolder;
     checkDataFolder(dataFolder, report);
-    checkEmbeddedLockFolder(erp::connectionParams(connector.environment().erp).server.isEmpty() ||
-                                connector.settings.posServer.trimmed().isEmpty(),
-                            report);
+    checkEmbeddedLockFolder(
+        !connector.environment().erp.throughServer() || connector.settings.posServer.trimmed().isEmpty(), report);
     try {
         checkDatabases(connector, report);
     } catch (const velka::Error& e) {

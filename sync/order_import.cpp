@@ -65,7 +65,7 @@ struct OrderRun {
     QString fingerprintOf(const QString& id) {
         const auto found = fingerprints.constFind(id);
         if (found != fingerprints.constEnd()) return *found;
-        return pos::orderFingerprint(ctx.posDatabase, id);
+        return ctx.posDatabase.orderFingerprint(id);
     }
 
     bool hasDocument(const QString& id) {
@@ -315,7 +315,7 @@ void importOrders(ImportContext& ctx, erp::ItemLookup& itemQuery, ImportSummary&
     std::vector<QString> rangeOrders;
     if (ctx.catchUpDays > 0) {
         const QDateTime from = catchUpStart(posClock, ctx.catchUpDays);
-        for (const auto& [id, fingerprint] : pos::orderFingerprintsSince(ctx.posDatabase, from)) {
+        for (const auto& [id, fingerprint] : ctx.posDatabase.orderFingerprintsSince(from)) {
             run.fingerprints.insert(id, fingerprint);
             rangeOrders.push_back(id);
         }

@@ -66,13 +66,13 @@ QString orderStamp(const QDateTime& when) {
     return customerStamp(when) + u' ' + twoDigits(t.hour()) + sep + twoDigits(t.minute()) + sep + twoDigits(t.second());
 }
 
-QDateTime posServerClock(pos::Database& pos) { return pos::serverClock(pos); }
+QDateTime posServerClock(pos::PosDatabase& pos) { return pos.serverClock(); }
 
-QString readBackFrom(pos::Database& pos, const QString& stamp, int windowMinutes, const SyncState& state,
+QString readBackFrom(pos::PosDatabase& pos, const QString& stamp, int windowMinutes, const SyncState& state,
                      const QString& key, Dates dates) {
     QDateTime from;
     try {
-        from = pos::stampPlusMinutes(pos, stamp, -windowMinutes);
+        from = pos.stampPlusMinutes(stamp, -windowMinutes);
     } catch (const db::DatabaseError& e) {
         if (e.connectionLost()) throw;
         throw ConvertError(

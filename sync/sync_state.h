@@ -6,7 +6,7 @@
 // processes sharing the folder never undo each other's stamps.
 #pragma once
 
-#include "pos/pos_reads.h"
+#include "pos/pos_database.h"
 
 #include <QDateTime>
 #include <QString>
@@ -53,14 +53,14 @@ QString orderStamp(const QDateTime& when);
 
 // The POS server's clock now: stamps come from the clock that dates the POS rows, never from
 // this machine's. Raises db::DatabaseError.
-QDateTime posServerClock(pos::Database& pos);
+QDateTime posServerClock(pos::PosDatabase& pos);
 
 // Where a run reads from: the moment `windowMinutes` before `stamp` as the POS server reads the
 // stamp, as text the POS statements read back the same way ("m/d/yyyy HH:nn:ss", or "m/d/yyyy"
 // with Dates::only). A stamp the server cannot read raises velka::ConvertError naming `key` in
 // the stamps file.
 enum class Dates { withTime, only };
-QString readBackFrom(pos::Database& pos, const QString& stamp, int windowMinutes, const SyncState& state,
+QString readBackFrom(pos::PosDatabase& pos, const QString& stamp, int windowMinutes, const SyncState& state,
                      const QString& key, Dates dates);
 
 }  // namespace velka::sync

@@ -1,8 +1,6 @@
 #include "sync/verification.h"
 
-#include "erp/linked_documents.h"
-#include "erp/schema_reads.h"
-#include "pos/pos_reads.h"
+#include "erp/erp_datasets.h"
 #include "sync/connector.h"
 #include "sync/document_check.h"
 #include "sync/expected_document.h"
@@ -31,7 +29,7 @@ QString dateText(const QVariant& value) {
 class Reconciler {
 public:
     Reconciler(Connector& connector, Reconciliation& report)
-        : connector_(connector), erp_(erp::databaseOf(connector.environment().erp)), lookups_(erp_), report_(report) {}
+        : connector_(connector), erp_(connector.environment().erp.reads()), lookups_(erp_), report_(report) {}
 
     void run() {
         for (QDate day = report_.from; day <= report_.to; day = day.addDays(1))
@@ -78,10 +76,10 @@ private:
     // read: extra when the POS has no such order, different when the order is dated outside
     // the range (an undated document of such an order is judged with the order's days).
     void extraDocuments() {
-        const std::vector<erp::LinkedDocument> documents =
-            erp::linkedDocuments(erp_, report_.documentType, startOf(report_.from), startOf(report_.to.addDays(1)));
-        for (const erp::LinkedDocument& document : documents) {
-            const QString reference = document.reference, id = reference.mid(1);
+        const std::vector<erp::StoredDocument> documents =
+            erp_.orderDocuments(report_.documentType, startOf(report_.from), startOf(report_.to.addDays(1)));
+        for (const erp::StoredDocument& document : documents) {
+            const QString reference = document.reference.toString(), id = reference.mid(1);
             const QVariant date = document.date;
             bool isNumber = false;
             const qint64 orderId = id.toLongLong(&isNumber);
@@ -89,11 +87,11 @@ private:
             const bool linksOrder = isNumber && QString::number(orderId) == id;
             if (linksOrder && seen_.contains(orderId)) continue;
             std::optional<QVariant> posDate;
-            if (linksOrder) posDate = pos::orderDate(connector_.posDatabase, orderId);
+            if (linksOrder) posDate = connector_.posDatabase.orderDate(orderId);
             if (posDate && date.isNull()) continue;
             DayReconciliation& day = dayOf(date);
             ++day.documents;
-            day.erpTotal += toCents(document.total);
+            day.erpTotal += toCents(document.total.toDouble());
             if (posDate) {
                 ++day.different;
                 add(day, id, Discrepancy::different, u"date"_s, 0,
@@ -109,7 +107,7 @@ private:
     }
 
     Connector& connector_;
-    erp::Database& erp_;
+    erp::ErpReads erp_;
     ErpLookups lookups_;
     Reconciliation& report_;
     QSet<qint64> seen_;

@@ -14,6 +14,7 @@
 #include "schema/schema.h"
 #include "sync/connector.h"
 #include "tests/app/window_parts.h"
+#include "tests/support/erp_datasets_test_access.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_database.h"
 #include "tools/pos_generator.h"
@@ -101,8 +102,8 @@ int main(int argc, char* argv[]) {
 
     PersonalIniStore store{personalFolder};
     erp::ErpDatasets erp{store};
-    erp.erpDatabase.params() = test::embeddedParams(erpPath);
-    erp.erpDatabase.open();
+    erp::ErpDatasetsTestAccess::connectionOf(erp).params() = test::embeddedParams(erpPath);
+    erp::ErpDatasetsTestAccess::connectionOf(erp).open();
     app::QtUi ui;
     sync::Connector connector{sync::ConnectorEnvironment{dataFolder, personalFolder, erp, store, ui, {}}};
     app::ConnectorLinkTo link{connector};

@@ -53,7 +53,7 @@ protected:
     std::optional<ExitCode> raise(const QString& message, ErrorKind kind) {
         try {
             session->databaseTrouble().handleDatabaseError(
-                session->datasets().erpDatabase,
+                erp::ErpDatasetsTestAccess::connectionOf(session->datasets()),
                 db::DatabaseError(db::DatabaseError::serverClass, message, {}, 0, false, kind));
         } catch (const FatalError& end) {
             return end.code();
@@ -193,8 +193,9 @@ TEST_F(HandlerTest, OrderlyCloseWaitsForTheMainWindow) {
 
 TEST_F(HandlerTest, ALostConnectionAsksToReconnectAndRepeat) {
     makeSession();
-    EXPECT_EQ(session->databaseTrouble().handleConnectionLost(session->datasets().erpDatabase),
-              db::RetryMode::reconnectExecute);
+    EXPECT_EQ(
+        session->databaseTrouble().handleConnectionLost(erp::ErpDatasetsTestAccess::connectionOf(session->datasets())),
+        db::RetryMode::reconnectExecute);
 }
 
 // --- On a real ERP database ------------------------------------------------------------------
@@ -212,7 +213,7 @@ protected:
     // The exit code, or nullopt when the statement's error reached the caller instead.
     std::optional<ExitCode> run(const QString& sql, bool* raised = nullptr) {
         try {
-            session->datasets().erpDatabase.execute(sql);
+            erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).execute(sql);
         } catch (const FatalError& end) {
             return end.code();
         } catch (const db::DatabaseError&) {
@@ -262,7 +263,9 @@ TEST_F(ErpErrorTest, RepeatedKeyShowsTheUniqueDialogAndTheErrorGoesOn) {
 TEST_F(ErpErrorTest, LostConnectionIsRecoveredWithoutDialogOrLogLine) {
     startOnErp();
     cutOtherAttachments();
-    EXPECT_EQ(session->datasets().erpDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(),
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets())
+                  .queryValue(QStringLiteral("select count(*) from \"dikaivmata\""))
+                  .toInt(),
               1);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(session->diskLog.lines().isEmpty());
@@ -272,19 +275,22 @@ TEST_F(ErpErrorTest, LossThatCannotBeRecoveredAfterTheStartFailsTheStatementAndT
     startOnErp();
     cutOtherAttachments();
     // The database is out of reach for now: the reconnection fails.
-    const QString path = session->datasets().erpDatabase.params().database;
-    session->datasets().erpDatabase.params().database = dataFolder() + QStringLiteral("dbs/gone.fdb");
+    const QString path = erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().database;
+    erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().database =
+        dataFolder() + QStringLiteral("dbs/gone.fdb");
     bool raised = false;
     EXPECT_EQ(run(QStringLiteral("update \"dikaivmata\" set \"Titlos\" = 'x' where 1 = 0"), &raised), std::nullopt);
     EXPECT_TRUE(raised);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(session->diskLog.lines().size(), 1);
-    EXPECT_FALSE(session->datasets().erpDatabase.isConnected());
+    EXPECT_FALSE(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).isConnected());
 
     // Back again: the next run opens the connection as before.
-    session->datasets().erpDatabase.params().database = path;
-    session->datasets().erpDatabase.open();
-    EXPECT_EQ(session->datasets().erpDatabase.queryValue(QStringLiteral("select count(*) from \"dikaivmata\"")).toInt(),
+    erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().database = path;
+    erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).open();
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets())
+                  .queryValue(QStringLiteral("select count(*) from \"dikaivmata\""))
+                  .toInt(),
               1);
 }
 

@@ -32,9 +32,10 @@ TEST_F(StartupConnectionTest, FreshInstallationWritesEveryConnectionKeyWithItsDe
     EXPECT_EQ(keyOf(W, "DB", "library"), QString());
     EXPECT_EQ(keyOf(prvFile(), "Login", "xrhshetairia"), QString());
 
-    EXPECT_TRUE(session->datasets().erpDatabase.isConnected());
-    EXPECT_EQ(session->datasets().erpDatabase.params().database, dataFolder() + QStringLiteral("dbs/main.fdb"));
-    EXPECT_EQ(session->datasets().erpDatabase.params().user, QStringLiteral("SYSDBA"));
+    EXPECT_TRUE(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).isConnected());
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().database,
+              dataFolder() + QStringLiteral("dbs/main.fdb"));
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().user, QStringLiteral("SYSDBA"));
     EXPECT_TRUE(session->sessionSettings().settingsInFiles);
     EXPECT_EQ(session->sessionSettings().languageId, QStringLiteral("el"));
     EXPECT_EQ(session->sessionSettings().fiscalYear, QStringLiteral("2024"));
@@ -46,14 +47,15 @@ TEST_F(StartupConnectionTest, FreshInstallationWritesEveryConnectionKeyWithItsDe
     EXPECT_EQ(session->diskLog.instance(), 1);
     session->shutDown();
     EXPECT_EQ(instances, 0);
-    EXPECT_FALSE(session->datasets().erpDatabase.isConnected());
+    EXPECT_FALSE(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).isConnected());
 }
 
 TEST_F(StartupConnectionTest, DefaultCharacterSetIsLatinWithoutUnicode) {
     installErp();
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(session->datasets().erpDatabase.params().charset, QStringLiteral("ISO8859_1"));
-    EXPECT_FALSE(session->datasets().erpDatabase.params().useUnicode);
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().charset,
+              QStringLiteral("ISO8859_1"));
+    EXPECT_FALSE(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().useUnicode);
 }
 
 // The default ISO8859_1 cannot read the Greek rows of an ERP database: the message the start-up
@@ -83,7 +85,7 @@ TEST_P(CharsetTest, OnlyTheExactNameUtf8TurnsUnicodeOn) {
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("charset"), QString::fromLatin1(GetParam().charset));
     setKey(workstationIni(), QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("0"));
     start();
-    EXPECT_EQ(session->datasets().erpDatabase.params().useUnicode, GetParam().useUnicode);
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().useUnicode, GetParam().useUnicode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, CharsetTest,
@@ -109,7 +111,8 @@ TEST_F(StartupConnectionTest, YearSuffixOpensTheCompanyFileBesideTheMainOne) {
     plainWorkstation();
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QStringLiteral("2019|"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(session->datasets().erpDatabase.params().database, dataFolder() + QStringLiteral("dbs/main2019.fdb"));
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().database,
+              dataFolder() + QStringLiteral("dbs/main2019.fdb"));
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -132,8 +135,9 @@ TEST_F(StartupConnectionTest, CompanyPathNamingNoFileWarnsAndOpensTheMainDatabas
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0], QStringLiteral("Η επιλεγμένη χρήση/εταιρία δεν υπάρχει.\rΘα ανοίξει η κεντρική βάση."));
     EXPECT_EQ(ui.icons[0], Ui::Icon::warning);
-    EXPECT_EQ(session->datasets().erpDatabase.params().database, dataFolder() + QStringLiteral("dbs/main.fdb"));
-    EXPECT_EQ(session->datasets().erpDatabase.params().user, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().database,
+              dataFolder() + QStringLiteral("dbs/main.fdb"));
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().user, QStringLiteral("SYSDBA"));
 }
 
 TEST_F(StartupConnectionTest, ForceOneIgnoresTheCompanySelectionSilently) {
@@ -142,7 +146,8 @@ TEST_F(StartupConnectionTest, ForceOneIgnoresTheCompanySelectionSilently) {
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("1"));
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QStringLiteral("2019|"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(session->datasets().erpDatabase.params().database, dataFolder() + QStringLiteral("dbs/main.fdb"));
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().database,
+              dataFolder() + QStringLiteral("dbs/main.fdb"));
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -152,8 +157,8 @@ TEST_F(StartupConnectionTest, CompanyPathWithItsOwnAccount) {
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"),
            QStringLiteral("|") + company + QStringLiteral("|SYSDBA|other"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(session->datasets().erpDatabase.params().database, company);
-    EXPECT_EQ(session->datasets().erpDatabase.params().password, QStringLiteral("other"));
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().database, company);
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().password, QStringLiteral("other"));
 }
 
 TEST_F(StartupConnectionTest, CompanyPathWithoutAnAccountKeepsTheWorkstationAccount) {
@@ -162,8 +167,9 @@ TEST_F(StartupConnectionTest, CompanyPathWithoutAnAccountKeepsTheWorkstationAcco
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"),
            QStringLiteral("|") + company + QStringLiteral("||ignored"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(session->datasets().erpDatabase.params().user, QStringLiteral("SYSDBA"));
-    EXPECT_EQ(session->datasets().erpDatabase.params().password, QStringLiteral("plumtreez"));
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().user, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().password,
+              QStringLiteral("plumtreez"));
 }
 
 TEST_F(StartupConnectionTest, ServerPathSplitsIntoHostPortAndFile) {
@@ -173,9 +179,11 @@ TEST_F(StartupConnectionTest, ServerPathSplitsIntoHostPortAndFile) {
     setKey(prvFile(), QStringLiteral("Login"), QStringLiteral("xrhshetairia"),
            QStringLiteral("|127.0.0.1/3999:/nowhere/erp.fdb"));
     EXPECT_EQ(start(), ExitCode::databaseLost);
-    EXPECT_EQ(session->datasets().erpDatabase.params().server, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(session->datasets().erpDatabase.params().port, 3999);
-    EXPECT_EQ(session->datasets().erpDatabase.params().database, QStringLiteral("/nowhere/erp.fdb"));
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().server,
+              QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().port, 3999);
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().database,
+              QStringLiteral("/nowhere/erp.fdb"));
 }
 
 TEST_F(StartupConnectionTest, ProfileReadsItsOwnSelectionAndLeavesSyncUseOff) {
@@ -188,7 +196,8 @@ TEST_F(StartupConnectionTest, ProfileReadsItsOwnSelectionAndLeavesSyncUseOff) {
     setKey(personalFolder() + QStringLiteral("tester_shop2.prv"), QStringLiteral("Login"),
            QStringLiteral("xrhshetairia"), QStringLiteral("shop|"));
     EXPECT_EQ(start(), std::nullopt);
-    EXPECT_EQ(session->datasets().erpDatabase.params().database, dataFolder() + QStringLiteral("dbs/mainshop.fdb"));
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().database,
+              dataFolder() + QStringLiteral("dbs/mainshop.fdb"));
     EXPECT_FALSE(session->sessionSettings().syncUse);
 }
 
@@ -226,7 +235,7 @@ TEST_F(StartupConnectionTest, NonNumericPortEndsTheStartUpBeforeConnecting) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("[DB] \"port\" in ") + workstationIni()))
             << e.message().toStdString();
     }
-    EXPECT_FALSE(session->datasets().erpDatabase.isConnected());
+    EXPECT_FALSE(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).isConnected());
 }
 
 TEST_F(StartupConnectionTest, MissingPersonalFolderEndsTheStartUpAtTheLoginFile) {
@@ -240,7 +249,7 @@ TEST_F(StartupConnectionTest, MissingPersonalFolderEndsTheStartUpAtTheLoginFile)
     } catch (const FileError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("tester.prv"))) << e.message().toStdString();
     }
-    EXPECT_FALSE(session->datasets().erpDatabase.isConnected());
+    EXPECT_FALSE(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).isConnected());
     // What was read so far stays written.
     EXPECT_EQ(keyOf(workstationIni(), "DB", "path"), dataFolder() + QStringLiteral("dbs/main.fdb"));
 }

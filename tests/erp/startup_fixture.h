@@ -7,6 +7,7 @@
 #include "erp/erp_session.h"
 #include "erp/startup_context.h"
 #include "schema/schema.h"
+#include "tests/support/erp_datasets_test_access.h"
 #include "tests/support/erp_flavour.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/scratch_dir.h"

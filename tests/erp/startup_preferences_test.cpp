@@ -133,7 +133,8 @@ TEST_P(BadNumberTest, EndsTheStartUpWithAConversionError) {
     } catch (const ConvertError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("'two'"))) << e.message().toStdString();
     }
-    EXPECT_TRUE(session->datasets().erpDatabase.isConnected());  // what was set up so far stays
+    EXPECT_TRUE(
+        erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).isConnected());  // what was set up so far stays
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BadNumberTest,

@@ -50,9 +50,10 @@ QString ServerStartupTest::path;
 TEST_F(ServerStartupTest, OpensTheErpDatabaseThroughTheServer) {
     setKey(workstationIni(), QStringLiteral("DB"), QStringLiteral("password"), serverPassword());
     ASSERT_EQ(start(), std::nullopt) << ui.messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(session->datasets().erpDatabase.isConnected());
-    EXPECT_EQ(session->datasets().erpDatabase.params().server, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(session->datasets().erpDatabase.params().database, path);
+    EXPECT_TRUE(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).isConnected());
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().server,
+              QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(erp::ErpDatasetsTestAccess::connectionOf(session->datasets()).params().database, path);
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(session->sessionSettings().erpUserNumber, -1);
     session->shutDown();

@@ -11,6 +11,8 @@ namespace velka::erp {
 struct ErpDatasetsTestAccess : ErpDatasets {
     using ErpDatasets::ErpDatasets;
 
+    using ErpDatasets::erpDatabase;
+
     using ErpDatasets::applyLookupSortOrders;
     using ErpDatasets::lastFreeLinePosition_;
     using ErpDatasets::linesChangedSinceTotals_;
@@ -43,6 +45,8 @@ struct ErpDatasetsTestAccess : ErpDatasets {
     // The same datasets of a data module made elsewhere (a started ErpSession).
     static db::Dataset& documentTypesOf(ErpDatasets& erp) { return erp.eidhpar; }
     static db::Dataset& answerTextsOf(ErpDatasets& erp) { return erp.naioxi; }
+    // The ERP connection of a data module made elsewhere (a started ErpSession).
+    static db::Connection& connectionOf(ErpDatasets& erp) { return erp.erpDatabase; }
 };
 
 }  // namespace velka::erp

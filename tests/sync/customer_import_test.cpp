@@ -1,3 +1,4 @@
+#include "pos/pos_reads.h"
 #include "tests/sync/import_fixture.h"
 
 #include "sync/sync_state.h"
@@ -11,7 +12,7 @@ class CustomerImportTest : public ImportTest {
 protected:
     using ImportTest::ImportTest;
     // The stamp of the customer half: the POS server's date as it read the customers.
-    QString posDateStamp() { return sync::customerStamp(sync::posServerClock(pos)); }
+    QString posDateStamp() { return sync::customerStamp(pos::serverClock(pos)); }
     QVariant customerValue(const char* code, const char* column) {
         return erpValue(u"select \"%1\" from \"pelates\" where \"Kvdikos\" = ?"_s.arg(QString::fromUtf8(column)),
                         {QString::fromUtf8(code)});
@@ -45,7 +46,7 @@ TEST_P(CustomerImport, WorkedExampleBecomesCustomerWithNamesAddressAndPhones) {
 }
 
 TEST_P(CustomerImport, ReimportUpdatesTheSameCustomerAndKeepsCodeDateAndBalance) {
-    customer(7, u"ΚΩΣΤΑΣ"_s, sync::posServerClock(pos).date());
+    customer(7, u"ΚΩΣΤΑΣ"_s, pos::serverClock(pos).date());
     ASSERT_TRUE(syncDocs().ok);
     erp.erpDatabase.execute(u"update \"pelates\" set \"Ypoloipo\" = 12.5, \"Onoma\" = 'X' where \"Kvdikos\" = 'RC7'"_s);
 

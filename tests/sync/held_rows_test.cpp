@@ -1,6 +1,7 @@
 // Rows that cannot be imported as they stand are held with their reason while the other rows
 // go in, kept in the program folder, and go through on a later run once corrected in the POS.
 #include "sync/held_rows.h"
+#include "pos/pos_reads.h"
 
 #include <functional>
 
@@ -20,7 +21,7 @@ public:
     using ImportTest::posSql;
     using ImportTest::syncProducts;
 
-    QDateTime posNow() { return sync::posServerClock(pos); }
+    QDateTime posNow() { return pos::serverClock(pos); }
 
     // An ERP column of `size` characters in place of the wider one of the fresh database, as
     // other versions of the ERP have them. Requires: the ERP datasets not yet opened.

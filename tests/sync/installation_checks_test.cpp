@@ -17,13 +17,13 @@ protected:
         activate();
         sync::InstallationReport report;
         sync::checkErpSchema(erp, report);
-        sync::checkErpRows(erp.erpDatabase, connector.settings, connector.defaultItemGroup, dataFolder + u"velka.ini"_s,
+        sync::checkErpRows(erp.schema(), connector.settings, connector.defaultItemGroup, dataFolder + u"velka.ini"_s,
                            report);
         db::ConnectionParams params = erp.erpDatabase.params();
         params.charset = charset;
         db::Connection erpInCharset(params);
         erpInCharset.open();
-        sync::checkErpCharacterSet(erpInCharset, u"[DB] \"charset\" in settings.ini"_s,
+        sync::checkErpCharacterSet(erp::SchemaReads(erpInCharset), u"[DB] \"charset\" in settings.ini"_s,
                                    sync::posHoldsGreekText(connector.posDatabase), report);
         sync::checkPosClock(connector.posDatabase, QDateTime::currentDateTime(), 60, report);
         sync::checkDataFolder(dataFolder, report);

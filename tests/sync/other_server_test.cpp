@@ -4,6 +4,7 @@
 // Skipped when they are not set. Every value reads as the server's own conversion to the
 // types of Firebird 3 gives it, and whole runs of the connector go through on it.
 #include "db/connection.h"
+#include "pos/pos_reads.h"
 #include "sync/sync_state.h"
 #include "tests/sync/connector_process.h"
 
@@ -112,7 +113,7 @@ TEST_F(OtherServerTest, ThePosClockIsTheServersWallClock) {
     db::Connection::createDatabase(p, 8192, db::Connection::Writes::async);
     db::Connection c(p);
     c.open();
-    const QDateTime clock = sync::posServerClock(c);
+    const QDateTime clock = pos::serverClock(c);
     const QDateTime local = c.queryValue(u"select localtimestamp from rdb$database"_s).toDateTime();
     EXPECT_LE(qAbs(clock.msecsTo(local)), 2000) << "Firebird " << majorVersion(c);
     c.close();

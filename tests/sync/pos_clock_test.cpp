@@ -1,5 +1,6 @@
 // The POS server's clock, read the way that works on Firebird 2.5 to 5, on the engines here:
 // the embedded engine and the server on 127.0.0.1 (skipped when no server answers).
+#include "pos/pos_reads.h"
 #include "sync/sync_state.h"
 #include "tests/support/test_database.h"
 
@@ -18,7 +19,7 @@ void expectTheWallClockNow(Engine engine) {
     const QString version =
         pos->queryValue(u"select rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database"_s).toString();
     const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
-    const QDateTime clock = sync::posServerClock(*pos);
+    const QDateTime clock = pos::serverClock(*pos);
     const QDateTime after = QDateTime::currentDateTime().addSecs(2);
     // The server runs on this machine, in its time zone: its wall clock is this one's.
     EXPECT_TRUE(clock >= before && clock <= after)

@@ -1,3 +1,4 @@
+#include "pos/pos_reads.h"
 #include "tests/sync/import_fixture.h"
 
 #include "sync/sync_state.h"
@@ -36,7 +37,7 @@ TEST_P(ProductImport, WorkedExampleBecomesItemWithNetPrices) {
     EXPECT_EQ(itemValue(u"RP5"_s, "Omada"), erpValue(u"select \"Aa\" from \"omades\" where \"Omada\" = 'ΣΟΥΒΛΑΚΙΑ'"_s));
     // The POS server's clock as the run read the catalogue, not this machine's.
     const QDateTime stamp = QDateTime::fromString(syncValue("lastupdate"), u"M/d/yy HH:mm:ss"_s).addYears(100);
-    EXPECT_LE(std::abs(stamp.secsTo(sync::posServerClock(pos))), 60) << syncValue("lastupdate").toStdString();
+    EXPECT_LE(std::abs(stamp.secsTo(pos::serverClock(pos))), 60) << syncValue("lastupdate").toStdString();
 }
 
 TEST_P(ProductImport, IngredientsAndIncludedPrefixesTakeTheirUnitsGroupAndPrices) {

@@ -1,4 +1,5 @@
 // A connection that an earlier run lost is made again by the next run, with no new activation.
+#include "pos/pos_reads.h"
 #include "sync/sync_state.h"
 #include "tests/sync/import_fixture.h"
 
@@ -17,7 +18,7 @@ protected:
         killer.close();
     }
     void placeOrder(int id) {
-        order(id, 12, sync::posServerClock(pos));
+        order(id, 12, pos::serverClock(pos));
         pos.close();  // the test's own POS connection is cut too; it opens again when needed
     }
     bool imported(int id) {
@@ -26,7 +27,7 @@ protected:
 };
 
 TEST_F(ReconnectTest, BothConnectionsCutBetweenRunsAreMadeAgainByTheNextRunItself) {
-    customer(12, u"ΠΑΠΑΔΟΠΟΥΛΟΣ"_s, sync::posServerClock(pos).date());
+    customer(12, u"ΠΑΠΑΔΟΠΟΥΛΟΣ"_s, pos::serverClock(pos).date());
     placeOrder(900);
     ASSERT_TRUE(syncDocs().ok);
 
@@ -41,7 +42,7 @@ TEST_F(ReconnectTest, BothConnectionsCutBetweenRunsAreMadeAgainByTheNextRunItsel
 }
 
 TEST_F(ReconnectTest, APosAttachmentCutBetweenRunsIsMadeAgainWithinTheNextRun) {
-    customer(12, u"ΠΑΠΑΔΟΠΟΥΛΟΣ"_s, sync::posServerClock(pos).date());
+    customer(12, u"ΠΑΠΑΔΟΠΟΥΛΟΣ"_s, pos::serverClock(pos).date());
     placeOrder(900);
     ASSERT_TRUE(syncDocs().ok);
 

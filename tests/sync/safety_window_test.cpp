@@ -2,6 +2,7 @@
 // its rows, and orders dated by a POS clock behind this machine's, are taken by the next run;
 // an order read again and unchanged in the POS is left exactly as the ERP holds it.
 #include "history/run_history.h"
+#include "pos/pos_reads.h"
 #include "sync/sync_state.h"
 #include "tests/sync/import_fixture.h"
 
@@ -12,7 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 
 class SafetyWindowTest : public ImportTest {
 protected:
-    QDateTime posNow() { return sync::posServerClock(pos); }
+    QDateTime posNow() { return pos::serverClock(pos); }
 
     // Customer 12 and product 5 in the ERP; order `id` placed at `placed` with one line.
     void catalogue() {

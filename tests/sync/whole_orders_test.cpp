@@ -2,6 +2,7 @@
 // customer (brought in from the POS on demand) and every line; orders the stamp misses are caught
 // up over the last days; an order whose POS content did not change is never rewritten, whatever
 // an ERP user did to its document; and every summary adds up.
+#include "pos/pos_reads.h"
 #include "sync/held_rows.h"
 #include "sync/imported_orders.h"
 #include "sync/sync_state.h"
@@ -16,7 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 
 class WholeOrdersTest : public ImportTest {
 protected:
-    QDateTime posNow() { return sync::posServerClock(pos); }
+    QDateTime posNow() { return pos::serverClock(pos); }
 
     // Customer 12 and products 5 and 8 in the POS and the ERP.
     void catalogue() {

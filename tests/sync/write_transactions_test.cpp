@@ -52,7 +52,7 @@ TEST_F(WriteTransactionsTest, AnOrderMeetingAConflictRunsAgainWholeAndCommitsOnc
     auto held = holdCounter(300ms);
     int attempts = 0, undone = 0;
     runOrderTransaction(
-        *connector, u"Order 1"_s,
+        erp::ErpTransactions(*connector), u"Order 1"_s,
         [&] {
             ++attempts;
             connector->execute(u"insert into written values (1)"_s);
@@ -68,7 +68,7 @@ TEST_F(WriteTransactionsTest, AnOrderMeetingAConflictRunsAgainWholeAndCommitsOnc
 
 TEST_F(WriteTransactionsTest, ABatchUndoesOnlyTheRowThatMetAConflict) {
     int restored = 0;
-    RowBatch batch(*connector, {}, [&] { ++restored; });
+    RowBatch batch(erp::ErpTransactions(*connector), {}, [&] { ++restored; });
     batch.row(u"row 1"_s, [&] { connector->execute(u"insert into written values (1)"_s); });
     auto held = holdCounter(300ms);
     int attempts = 0;
@@ -88,7 +88,7 @@ TEST_F(WriteTransactionsTest, ABatchUndoesOnlyTheRowThatMetAConflict) {
 TEST_F(WriteTransactionsTest, ARowHeldThroughEveryAttemptUndoesItsBatchAndSaysAnotherWriterHeldIt) {
     int restored = 0;
     RowBatch batch(
-        *connector, {}, [&] { ++restored; }, RowBatch::Limits{100, 10000, 2, 1});
+        erp::ErpTransactions(*connector), {}, [&] { ++restored; }, RowBatch::Limits{100, 10000, 2, 1});
     batch.row(u"row 1"_s, [&] { connector->execute(u"insert into written values (1)"_s); });
     auto held = holdCounter(3s);
     try {
