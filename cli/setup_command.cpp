@@ -24,7 +24,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-void say(const QString& text) {
+void tellUser(const QString& text) {
     const QByteArray bytes = (text + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
@@ -58,19 +58,19 @@ int askPort(const QString& question, int current) {
         bool ok = false;
         const int port = ask(question, QString::number(current)).toInt(&ok);
         if (ok && port > 0 && port <= 65535) return port;
-        say(u"A port is a number from 1 to 65535 (a Firebird server listens on 3050 unless told otherwise)."_s);
+        tellUser(u"A port is a number from 1 to 65535 (a Firebird server listens on 3050 unless told otherwise)."_s);
     }
 }
 
 void askDatabase(const QString& what, sync::DatabaseChoice& choice, bool withCharset) {
-    say(u"\n%1 database (a server's host name, or empty for a file on this computer):"_s.arg(what));
+    tellUser(u"\n%1 database (a server's host name, or empty for a file on this computer):"_s.arg(what));
     choice.server = ask(u"  Server"_s, choice.server);
     if (!choice.server.isEmpty()) choice.port = askPort(u"  Port"_s, choice.port);
     choice.path = ask(choice.server.isEmpty() ? u"  Database file"_s : u"  Database path on the server"_s, choice.path);
     choice.user = ask(u"  User"_s, choice.user);
     choice.password = ask(u"  Password"_s, choice.password, true);
     if (withCharset)
-        say(u"  (the character set is read from the database; now %1)"_s.arg(
+        tellUser(u"  (the character set is read from the database; now %1)"_s.arg(
             choice.charset.isEmpty() ? u"ISO8859_1"_s : choice.charset));
 }
 
@@ -98,7 +98,7 @@ QString passwordFromEnvironment(const QString& variable, const QString& what) {
 
 bool report(const sync::ConnectionTest& test, TerminalUi& ui) {
     if (test.ok)
-        say(test.message);
+        tellUser(test.message);
     else
         ui.message(Ui::Icon::error, u"%1 Nothing was written."_s.arg(test.message));
     return test.ok;
@@ -130,11 +130,11 @@ int setup(const SessionOptions& options, TerminalUi& ui, const SetupOptions& set
         const bool interactive = setupOptions.values.empty() && !setupOptions.passwordsFromStdin &&
                                  setupOptions.erpPasswordVariable.isEmpty() &&
                                  setupOptions.posPasswordVariable.isEmpty() && standardInputIsTerminal();
-        say(u"Data folder: %1"_s.arg(folder));
+        tellUser(u"Data folder: %1"_s.arg(folder));
         if (interactive) {
             askDatabase(u"ERP"_s, erp, true);
             askDatabase(u"POS"_s, pos, false);
-            say(QString());
+            tellUser(QString());
         }
 
         const sync::ConnectionTest erpTest = sync::testErpDatabase(erp);
@@ -145,7 +145,7 @@ int setup(const SessionOptions& options, TerminalUi& ui, const SetupOptions& set
 
         sync::saveErpChoice(folder, erp);
         sync::savePosChoice(folder, pos);
-        say(u"Written: %1settings.ini [DB] and %1velka.ini [General].\n\nThe installation's checks:"_s.arg(folder));
+        tellUser(u"Written: %1settings.ini [DB] and %1velka.ini [General].\n\nThe installation's checks:"_s.arg(folder));
     } catch (const std::exception& e) {
         ui.message(Ui::Icon::error, errorMessage(e));
         return exitStatus(ExitCode::failed);

@@ -18,8 +18,6 @@ namespace {
 const QString kClosed = QStringLiteral("Cannot perform this operation on a closed dataset");
 const QString kOpen = QStringLiteral("Cannot perform this operation on an open dataset");
 const QString kEmpty = QStringLiteral("Cannot perform this operation on an empty dataset");
-const QString kNotEditing = QStringLiteral("Dataset not in edit or insert mode");
-
 enum class TypeFamily { integer, floating, text, memo, blob, boolean, date, time, dateTime };
 
 TypeFamily familyOf(DataType type) {

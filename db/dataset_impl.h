@@ -17,6 +17,9 @@
 
 namespace velka::db {
 
+// The error of a field set or a post outside an edit or an insert.
+inline const QString kNotEditing = QStringLiteral("Dataset not in edit or insert mode");
+
 using RowValues = std::vector<QVariant>;
 
 // Change of a row not yet written, with cached updates.

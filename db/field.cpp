@@ -11,8 +11,6 @@ namespace velka::db {
 
 namespace {
 
-const QString kNotEditing = QStringLiteral("Dataset not in edit or insert mode");
-
 bool isNumber(DataType type) {
     return type == DataType::integer || type == DataType::smallint || type == DataType::bigint ||
            type == DataType::floating;

@@ -13,10 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 QString number(double value) { return QString::number(value, 'g', 12); }
-QString dateText(const QVariant& value) {
-    if (value.metaType().id() == QMetaType::QDate) return value.toDate().toString(Qt::ISODate);
-    return value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-}
 
 struct ErpLine {
     QVariant item;  // "Eidos"
@@ -155,11 +151,11 @@ private:
         if (!expected_.orderDate.isValid()) {
             if (!date.isNull())
                 add(u"date"_s,
-                    u"date: ERP %1, the POS order has none (fill in ORDERDATE in the POS)"_s.arg(dateText(date)));
+                    u"date: ERP %1, the POS order has none (fill in ORDERDATE in the POS)"_s.arg(storedDateText(date)));
         } else if (date.isNull()) {
-            add(u"date"_s, u"date: the ERP document has none, POS %1"_s.arg(dateText(expected_.orderDate)));
+            add(u"date"_s, u"date: the ERP document has none, POS %1"_s.arg(storedDateText(expected_.orderDate)));
         } else if (!sameDate(date, expected_.orderDate)) {
-            add(u"date"_s, u"date: ERP %1, POS %2"_s.arg(dateText(date), dateText(expected_.orderDate)));
+            add(u"date"_s, u"date: ERP %1, POS %2"_s.arg(storedDateText(date), storedDateText(expected_.orderDate)));
         }
         if (comment.toString() != expected_.comment)
             add(u"comment"_s, u"comment: ERP '%1', expected '%2'"_s.arg(comment.toString(), expected_.comment));

@@ -27,4 +27,9 @@ bool sameDate(const QVariant& stored, const QVariant& expected) {
     return stored.toDateTime() == expected.toDateTime();
 }
 
+QString storedDateText(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QDate) return value.toDate().toString(Qt::ISODate);
+    return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 }  // namespace velka::sync

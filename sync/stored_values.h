@@ -15,5 +15,7 @@ bool sameNumber(const QVariant& stored, double expected);
 bool sameKey(const QVariant& a, const QVariant& b);
 // A stored date (or date and time) against the date and time the import would write.
 bool sameDate(const QVariant& stored, const QVariant& expected);
+// A stored date (yyyy-MM-dd) or date and time (yyyy-MM-dd HH:mm:ss) as reports show it.
+QString storedDateText(const QVariant& value);
 
 }  // namespace velka::sync

@@ -13,7 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kSection = u"General"_s;
+const QString kStampSection = u"General"_s;
 
 QString twoDigits(int n) { return QString::number(n).rightJustified(2, u'0'); }
 
@@ -24,16 +24,16 @@ QString SyncState::file() const { return cur_ + u"velka_sync.ini"_s; }
 // Every write reads the file again under its lock and changes one key, so processes sharing
 // the folder (one stamping its orders, another its products) keep each other's stamps.
 QString SyncState::read(const QString& key, const QString& defaultValue) const {
-    const std::optional<QString> stored = loadIniFile(file()).value(kSection, key);
+    const std::optional<QString> stored = loadIniFile(file()).value(kStampSection, key);
     if (stored && !stored->isEmpty()) return *stored;
     if (writes_ == Writes::readOnly) return defaultValue;
     const StateFileLock lock(file());
-    return IniReadWrite(file(), kSection, key, defaultValue, SettingMode::restore);
+    return IniReadWrite(file(), kStampSection, key, defaultValue, SettingMode::restore);
 }
 void SyncState::write(const QString& key, const QString& stamp) const {
     if (writes_ == Writes::readOnly) return;
     const StateFileLock lock(file());
-    IniReadWrite(file(), kSection, key, stamp, SettingMode::save);
+    IniReadWrite(file(), kStampSection, key, stamp, SettingMode::save);
 }
 
 QString SyncState::lastCustomers() const { return read(u"lastupdate_cust"_s, u"1/1/2013"_s); }

@@ -5,6 +5,7 @@
 #include "sync/document_check.h"
 #include "sync/expected_document.h"
 #include "sync/pos_order_reader.h"
+#include "sync/stored_values.h"
 #include "util/errors.h"
 
 #include <QDateTime>
@@ -20,11 +21,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 QDateTime startOf(const QDate& day) { return QDateTime(day, QTime(0, 0)); }
-
-QString dateText(const QVariant& value) {
-    if (value.metaType().id() == QMetaType::QDate) return value.toDate().toString(Qt::ISODate);
-    return value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-}
 
 class Reconciler {
 public:
@@ -95,7 +91,7 @@ private:
             if (posDate) {
                 ++day.different;
                 add(day, id, Discrepancy::different, u"date"_s, 0,
-                    u"date: ERP %1, the POS order is dated %2"_s.arg(dateText(date), dateText(*posDate)));
+                    u"date: ERP %1, the POS order is dated %2"_s.arg(storedDateText(date), storedDateText(*posDate)));
             } else {
                 ++day.extra;
                 add(day, id, Discrepancy::extra, u"document"_s, 0,
