@@ -48,7 +48,7 @@ cmake -S . -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$qt_source/mingw-w64-x86_64-posix.cmake" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DFIREBIRD_INCLUDE_DIR="$out/include" -DVELKA_WERROR=ON "${launcher[@]}" >/dev/null
+  -DFIREBIRD_INCLUDE_DIR="$out/include" -DVELKA_WERROR=ON -DVELKA_UNITY_CORE=ON "${launcher[@]}" >/dev/null
 cmake --build "$out/build" -j"$(nproc)"
 
 [ "$mode" = "--build-only" ] && exit 0
