@@ -145,7 +145,8 @@ int setup(const SessionOptions& options, TerminalUi& ui, const SetupOptions& set
 
         sync::saveErpChoice(folder, erp);
         sync::savePosChoice(folder, pos);
-        tellUser(u"Written: %1settings.ini [DB] and %1velka.ini [General].\n\nThe installation's checks:"_s.arg(folder));
+        tellUser(
+            u"Written: %1settings.ini [DB] and %1velka.ini [General].\n\nThe installation's checks:"_s.arg(folder));
     } catch (const std::exception& e) {
         ui.message(Ui::Icon::error, errorMessage(e));
         return exitStatus(ExitCode::failed);
