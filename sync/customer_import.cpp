@@ -204,7 +204,8 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
     ctx.state.setLastCustomers(stamp);
 }
 
-CustomerState customerForOrder(ImportContext& ctx, const QString& posCustomerId, ImportSummary& summary) {
+CustomerState customerForOrder(ImportContext& ctx, const QString& posCustomerId, ImportSummary& summary,
+                               const std::function<void()>& beforeImport) {
     if (ctx.held.isHeld(u"CUSTOMERS"_s, posCustomerId)) return CustomerState::held;
     if (ctx.erp.customers().findByCode(ctx.settings.customersPrefix + posCustomerId)) return CustomerState::inErp;
 
@@ -212,6 +213,7 @@ CustomerState customerForOrder(ImportContext& ctx, const QString& posCustomerId,
     c.execute(pos::statements::customerById, {posCustomerId});
     if (c.eof()) return CustomerState::notInPos;
     const QString orderRow = ctx.currentRow;
+    beforeImport();
     ++summary.read;
     const ImportSummary before = summary;
     RowBatch batch(ctx.erp.transactions(), {ctx.erp.taxOffices().name()}, [&] { restoreCustomerMemory(ctx); });

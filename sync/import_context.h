@@ -70,9 +70,11 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary);
 
 // The ERP customer an order needs. One the ERP lacks is imported from the POS by its ID as part
 // of the run, whatever its register date (counted in `customers`); one that cannot go in is
-// held with its reason, and the order waits behind it.
+// held with its reason, and the order waits behind it. `beforeImport` runs before a customer is
+// written, in a transaction of its own (the orders' open transaction commits first).
 enum class CustomerState { inErp, held, notInPos };
-CustomerState customerForOrder(ImportContext& ctx, const QString& posCustomerId, ImportSummary& customers);
+CustomerState customerForOrder(ImportContext& ctx, const QString& posCustomerId, ImportSummary& customers,
+                               const std::function<void()>& beforeImport);
 
 // Requires: the settings checked (orders_doc names a type).
 // `customers` counts the customers the orders brought in on demand.

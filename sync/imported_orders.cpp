@@ -103,19 +103,31 @@ std::optional<ImportedOrder> ImportedOrders::find(int documentType, const QStrin
     return found;
 }
 
-void ImportedOrders::remember(int documentType, const QString& orderId, const ImportedOrder& order,
+void ImportedOrders::remember(int documentType, const std::vector<std::pair<QString, ImportedOrder>>& orders,
                               const QDateTime& when) {
-    if (writes_ == Writes::readOnly) return;
-    QSqlQuery query(QSqlDatabase::database(connection_, false));
-    query.prepare(
-        u"INSERT OR REPLACE INTO imported_orders (document_type, order_id, pos_fingerprint, erp_fingerprint, "
-        "imported) VALUES (?, ?, ?, ?, ?)"_s);
-    query.addBindValue(documentType);
-    query.addBindValue(orderId);
-    query.addBindValue(order.posFingerprint);
-    query.addBindValue(order.erpFingerprint);
-    query.addBindValue(when.toUTC().toString(Qt::ISODate));
-    if (!query.exec()) fail(u"cannot be written"_s, query.lastError().text());
+    if (writes_ == Writes::readOnly || orders.empty()) return;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    // One transaction for the group: the file is synced once, not once per order.
+    if (!db.transaction()) fail(u"cannot be written"_s, db.lastError().text());
+    try {
+        QSqlQuery query(db);
+        if (!query.prepare(u"INSERT OR REPLACE INTO imported_orders (document_type, order_id, pos_fingerprint, "
+                           "erp_fingerprint, imported) VALUES (?, ?, ?, ?, ?)"_s))
+            fail(u"cannot be written"_s, query.lastError().text());
+        const QString imported = when.toUTC().toString(Qt::ISODate);
+        for (const auto& [orderId, order] : orders) {
+            query.addBindValue(documentType);
+            query.addBindValue(orderId);
+            query.addBindValue(order.posFingerprint);
+            query.addBindValue(order.erpFingerprint);
+            query.addBindValue(imported);
+            if (!query.exec()) fail(u"cannot be written"_s, query.lastError().text());
+        }
+        if (!db.commit()) fail(u"cannot be written"_s, db.lastError().text());
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
 }
 
 }  // namespace velka::sync

@@ -17,6 +17,8 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QSqlQuery;
 
@@ -39,8 +41,10 @@ public:
     static QString fileIn(const QString& dataFolder);
 
     std::optional<ImportedOrder> find(int documentType, const QString& orderId) const;
-    // Records (or replaces) what the import of `orderId` wrote, once its transaction committed.
-    void remember(int documentType, const QString& orderId, const ImportedOrder& order, const QDateTime& when);
+    // Records (or replaces) what the imports of `orders` (POS order ID, what was written) wrote,
+    // once their transaction committed: all of them in one write of the file.
+    void remember(int documentType, const std::vector<std::pair<QString, ImportedOrder>>& orders,
+                  const QDateTime& when);
 
 private:
     [[noreturn]] void fail(const QString& what, const QString& cause) const;

@@ -3,7 +3,8 @@
 // line per ordered product, a line per included ingredient, and the document's totals.
 //
 // A document is written whole or not at all: with its customer (imported from the POS on
-// demand) and every line. An order that cannot go in whole is held and retried by every later
+// demand) and every line. Orders commit in groups (OrderGroup), each behind a savepoint of its
+// own; an order is counted and recorded once its group committed. An order that cannot go in whole is held and retried by every later
 // run. Besides the stamp and its safety window, every run reconciles the orders of the last
 // catch_up_days days with the ERP, so an order committed long after its date, or changed after
 // the window, still goes in. Whether an order changed is decided from the POS side (its
@@ -31,6 +32,15 @@ namespace {
 // What one order's transaction did.
 enum class OrderOutcome { created, rewritten, unchanged, customerGone };
 
+// An order written in the open group, counted and recorded once the group commits.
+struct WrittenOrder {
+    QString id;
+    QString reference;
+    ImportedOrder record;
+    OrderOutcome outcome = OrderOutcome::unchanged;
+    bool editsReplaced = false;
+};
+
 struct OrderRun {
     ImportContext& ctx;
     erp::ItemLookup& itemQuery;
@@ -42,6 +52,13 @@ struct OrderRun {
     // and which orders have an ERP document.
     QHash<QString, QString> fingerprints;
     QSet<QString> documented;
+    // The transactions the orders are written in (set up by importOrders) and the orders of the
+    // open one.
+    std::optional<OrderGroup> group = std::nullopt;
+    std::vector<WrittenOrder> uncommitted = {};
+    // The POS customers this run found in the ERP: an order of theirs looks them up only in its
+    // transaction.
+    QSet<QString> customersInErp = {};
 
     void appendLine(const QVariant& document, const PlannedLine& line) {
         erp::ErpTable lines = ctx.erp.documentLines();
@@ -72,31 +89,59 @@ struct OrderRun {
         return documented.contains(id) || ctx.erp.documentExists(documentType, u"^"_s + id);
     }
 
-    // One order, all of it or nothing, in one ERP transaction that starts by locking the row of
-    // the document type. Every writer of that type (other connectors, a second process on the
-    // same POS, an ERP user changing the counter) then looks up the order's document, takes its
-    // number and advances the counter one after another: no number is given twice and no order
-    // gets two documents. Raises what the order raised, with the ERP as it was before the order.
-    // A document is left alone when its POS order did not change since it was imported, or (with
-    // no record of the import) when it already holds what the import would write.
-    OrderOutcome importOrderAtomically(const OrderPlan& plan, const std::optional<ImportedOrder>& record,
-                                       const QString& fingerprint, QString& documentDigest, bool& editsReplaced) {
+    // One order, all of it or nothing, behind a savepoint in the open group, whose transaction
+    // starts by locking the row of the document type. Every writer of that type (other
+    // connectors, a second process on the same POS, an ERP user changing the counter) then looks
+    // up the order's document, takes its number and advances the counter one after another: no
+    // number is given twice and no order gets two documents. Raises what the order raised, with
+    // the ERP as it was before the order. A document is left alone when its POS order did not
+    // change since it was imported, or (with no record of the import) when it already holds what
+    // the import would write.
+    OrderOutcome writeInGroup(const OrderPlan& plan, const std::optional<ImportedOrder>& record,
+                              const QString& fingerprint) {
         const ImportSummary before = summary;
         OrderOutcome outcome = OrderOutcome::unchanged;
-        runOrderTransaction(
-            ctx.erp.transactions(), u"Order %1 (ERP document \"^%1\")"_s.arg(plan.id),
+        group->order(
+            u"Order %1 (ERP document \"^%1\")"_s.arg(plan.id),
             [&] {
                 summary = before;
-                editsReplaced = false;
-                ctx.erp.lockDocumentType(documentType);
-                outcome = writeOrder(plan, record, fingerprint, documentDigest, editsReplaced);
+                WrittenOrder written{plan.id, plan.reference, {fingerprint, {}}, OrderOutcome::unchanged, false};
+                outcome = writeOrder(plan, record, fingerprint, written.record.erpFingerprint, written.editsReplaced);
+                written.outcome = outcome;
+                if (outcome != OrderOutcome::customerGone) uncommitted.push_back(std::move(written));
             },
             [&] {
                 summary = before;
                 abandonEdits();
-            },
-            ctx.writeMode);
+            });
         return outcome;
+    }
+
+    // The group committed: its orders are counted, released from the held rows and recorded.
+    void countCommitted() {
+        const std::vector<WrittenOrder> committed = std::exchange(uncommitted, {});
+        std::vector<std::pair<QString, ImportedOrder>> records;
+        for (const WrittenOrder& order : committed) {
+            records.emplace_back(order.id, order.record);
+            ctx.held.release(u"ORDERS"_s, order.id);
+            switch (order.outcome) {
+            case OrderOutcome::created: ++summary.created; break;
+            case OrderOutcome::rewritten: ++summary.updated; break;
+            default: ++summary.unchanged; continue;
+            }
+            if (order.editsReplaced) summary.editsReplaced << order.reference;
+            if (ctx.describeChange)
+                ctx.describeChange(u"order %1 (ERP document \"%2\"): %3"_s.arg(
+                    order.id, order.reference, order.outcome == OrderOutcome::created ? u"created"_s : u"rewritten"_s));
+        }
+        imported.remember(documentType, records, ctx.now());
+    }
+
+    // A stop request ends the run after the order under way: the orders written so far commit.
+    void stopIfAsked() {
+        if (!ctx.ui.cancelRequested()) return;
+        group->finish();
+        throw RunCancelled();
     }
 
     // After a rollback: the datasets drop the rows they were editing; each order reads its
@@ -167,8 +212,10 @@ struct OrderRun {
     // it; none when it is in the ERP.
     RowProblems customerProblems(const OrderPlan& plan) {
         if (isBlank(plan.customerId)) return {};  // the plan holds the order for its empty CUSTOMER
-        switch (customerForOrder(ctx, plan.customerId, customers)) {
-        case CustomerState::inErp: return {};
+        if (customersInErp.contains(plan.customerId)) return {};
+        // A customer brought in commits on its own: the orders written so far commit first.
+        switch (customerForOrder(ctx, plan.customerId, customers, [this] { group->finish(); })) {
+        case CustomerState::inErp: customersInErp.insert(plan.customerId); return {};
         case CustomerState::held:
             return {{u"CUSTOMER"_s,
                      u"the customer %1 is held (see the held rows of CUSTOMERS): correct it in the POS; the order "
@@ -201,28 +248,12 @@ struct OrderRun {
             return;
         }
 
-        QString documentDigest;
-        bool editsReplaced = false;
-        const OrderOutcome outcome = importOrderAtomically(plan, record, fingerprint, documentDigest, editsReplaced);
-        if (outcome == OrderOutcome::customerGone) {
+        if (writeInGroup(plan, record, fingerprint) == OrderOutcome::customerGone)
             holdRow(ctx.held, summary, u"ORDERS"_s, plan.id,
                     {{u"CUSTOMER"_s,
                       u"the ERP customer '%1' was removed while the order was imported: the order "
                       "waits and is tried again by the next run"_s.arg(plan.customerCode)}},
                     ctx.now());
-            return;
-        }
-        imported.remember(documentType, id, {fingerprint, documentDigest}, ctx.now());
-        ctx.held.release(u"ORDERS"_s, id);
-        switch (outcome) {
-        case OrderOutcome::created: ++summary.created; break;
-        case OrderOutcome::rewritten: ++summary.updated; break;
-        default: ++summary.unchanged; return;
-        }
-        if (editsReplaced) summary.editsReplaced << plan.reference;
-        if (ctx.describeChange)
-            ctx.describeChange(u"order %1 (ERP document \"%2\"): %3"_s.arg(
-                id, plan.reference, outcome == OrderOutcome::created ? u"created"_s : u"rewritten"_s));
     }
 };
 
@@ -252,7 +283,7 @@ void retryHeldOrders(OrderRun& run, QSet<QString>& seen) {
     for (const QString& id : ctx.held.ids(u"ORDERS"_s)) {
         if (seen.contains(id)) continue;
         seen.insert(id);
-        stopIfCancelRequested(ctx.ui);
+        run.stopIfAsked();
         if (!takeOrderById(run, id)) {
             ctx.held.release(u"ORDERS"_s, id);
             run.summary.note(u"held order no longer in the POS: no longer retried"_s);
@@ -277,7 +308,7 @@ void catchUp(OrderRun& run, std::vector<QString> candidates, QSet<QString>& seen
     for (const QString& id : candidates) {
         advanceProgress(ctx.ui, position);
         if (seen.contains(id)) continue;
-        stopIfCancelRequested(ctx.ui);
+        run.stopIfAsked();
         const std::optional<ImportedOrder> record = run.imported.find(run.documentType, id);
         const auto fingerprint = run.fingerprints.constFind(id);
         if (record && fingerprint == run.fingerprints.constEnd()) continue;  // imported; dated outside the range
@@ -309,6 +340,11 @@ void importOrders(ImportContext& ctx, erp::ItemLookup& itemQuery, ImportSummary&
     ImportedOrders imported(ctx.dataFolder, ctx.writeMode == WriteMode::preview ? ImportedOrders::Writes::readOnly
                                                                                 : ImportedOrders::Writes::write);
     OrderRun run{ctx, itemQuery, summary, customers, documentType, imported, {}, {}};
+    OrderGroup::Hooks hooks;
+    hooks.begun = [&] { ctx.erp.lockDocumentType(documentType); };
+    hooks.committed = [&] { run.countCommitted(); };
+    hooks.abandoned = [&] { run.uncommitted.clear(); };
+    run.group.emplace(ctx.erp.transactions(), std::move(hooks), ctx.writeMode);
 
     // The catch-up range is read in two set-based statements, before any order: the orders'
     // fingerprints from the POS, which orders have a document from the ERP.
@@ -329,7 +365,7 @@ void importOrders(ImportContext& ctx, erp::ItemLookup& itemQuery, ImportSummary&
     int position = 0;
     QSet<QString> seen;
     for (; !orders.eof(); orders.next()) {
-        stopIfCancelRequested(ctx.ui);
+        run.stopIfAsked();
         const QString id = orders.fieldByName(u"ID"_s).asString();
         if (!isBlank(id)) {
             ++summary.read;
@@ -340,6 +376,7 @@ void importOrders(ImportContext& ctx, erp::ItemLookup& itemQuery, ImportSummary&
     }
     catchUp(run, std::move(rangeOrders), seen);
     retryHeldOrders(run, seen);
+    run.group->finish();
     ctx.held.commitReleases();
     ctx.state.setLastOrders(stamp);
     ctx.ui.hideWaitPanel();

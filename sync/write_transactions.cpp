@@ -25,37 +25,120 @@ Error heldByAnotherWriter(const QString& what, int attempts, const db::DatabaseE
 
 }  // namespace
 
-void runOrderTransaction(erp::ErpTransactions transactions, const QString& what, const std::function<void()>& body,
-                         const std::function<void()>& undone, WriteMode mode) {
-    if (mode == WriteMode::preview) {
-        transactions.setSavepoint(erp::ErpTransactions::Savepoint::order);
-        try {
-            body();
-        } catch (...) {
-            if (transactions.active()) transactions.rollbackToSavepoint(erp::ErpTransactions::Savepoint::order);
-            undone();
-            throw;
-        }
-        transactions.releaseSavepoint(erp::ErpTransactions::Savepoint::order);
-        return;
-    }
-    const erp::TransactionOptions options{kOrderLockTimeoutSeconds, {}};
+OrderGroup::OrderGroup(erp::ErpTransactions transactions, Hooks hooks, Limits limits, WriteMode mode)
+    : transactions_(transactions), hooks_(std::move(hooks)), limits_(limits), mode_(mode) {}
+
+OrderGroup::~OrderGroup() {
+    if (open_) abandonAfterError();
+}
+
+void OrderGroup::begin(const QString& what) {
+    const erp::TransactionOptions options{limits_.lockTimeoutSeconds, {}};
     for (int attempt = 1;; ++attempt) {
         try {
-            erp::ErpTransaction transaction(transactions, options);
-            body();
-            transaction.commit();
+            if (mode_ == WriteMode::commit) transactions_.begin(options);
+            open_ = true;
+            ordersInGroup_ = 0;
+            groupTimer_.start();
+            hooks_.begun();
             return;
         } catch (const db::DatabaseError& e) {
-            undone();
+            abandonAfterError();
             if (!e.isConcurrencyConflict() || e.connectionLost()) throw;
-            if (attempt == kOrderAttempts) throw heldByAnotherWriter(what, attempt, e);
+            if (attempt == limits_.attemptsPerOrder) throw heldByAnotherWriter(what, attempt, e);
         } catch (...) {
-            undone();
+            abandonAfterError();
             throw;
         }
         pauseBeforeAttempt(attempt);
     }
+}
+
+void OrderGroup::abandonAfterError() noexcept {
+    open_ = false;
+    try {
+        // A dry run's transaction is its caller's: the error on its way ends it.
+        if (mode_ == WriteMode::commit && transactions_.active()) transactions_.rollback();
+    } catch (...) {
+        // The rollback mostly fails on the very connection that was lost: the error on its way
+        // is the one to report, and the server drops the transaction with the connection.
+    }
+    try {
+        hooks_.abandoned();
+    } catch (...) {
+    }
+}
+
+bool OrderGroup::undoOrder(const std::function<void()>& undone, bool connectionLost) noexcept {
+    bool wholeGroup = connectionLost;
+    if (!wholeGroup) {
+        try {
+            transactions_.rollbackToSavepoint(erp::ErpTransactions::Savepoint::order);
+        } catch (...) {
+            wholeGroup = true;
+        }
+    }
+    if (wholeGroup) abandonAfterError();
+    try {
+        undone();
+    } catch (...) {
+    }
+    return !wholeGroup;
+}
+
+void OrderGroup::keepOrdersBefore() noexcept {
+    try {
+        finish();
+    } catch (...) {
+        // The group was rolled back (finish says so through `abandoned`); the order's own error
+        // is the one to report, and the next run takes the group's orders again.
+    }
+}
+
+void OrderGroup::order(const QString& what, const std::function<void()>& body, const std::function<void()>& undone) {
+    for (int attempt = 1;; ++attempt) {
+        if (!open_) begin(what);
+        try {
+            // The savepoint marks where this order began: a conflict or an error undoes only it.
+            transactions_.setSavepoint(erp::ErpTransactions::Savepoint::order);
+            body();
+            break;
+        } catch (const db::DatabaseError& e) {
+            const bool undoneAlone = undoOrder(undone, e.connectionLost());
+            const bool conflict = e.isConcurrencyConflict() && !e.connectionLost();
+            if (!undoneAlone) {
+                if (conflict) throw heldByAnotherWriter(what, attempt, e);
+                throw;
+            }
+            if (conflict && attempt < limits_.attemptsPerOrder) {
+                pauseBeforeAttempt(attempt);
+                continue;
+            }
+            keepOrdersBefore();
+            if (conflict) throw heldByAnotherWriter(what, attempt, e);
+            throw;
+        } catch (...) {
+            if (undoOrder(undone, false)) keepOrdersBefore();
+            throw;
+        }
+    }
+    ++ordersInGroup_;
+    if (mode_ == WriteMode::preview || ordersInGroup_ >= limits_.orders ||
+        groupTimer_.elapsed() >= limits_.milliseconds)
+        finish();
+}
+
+void OrderGroup::finish() {
+    if (!open_) return;
+    try {
+        hooks_.committing();
+        if (mode_ == WriteMode::commit) transactions_.commit();
+    } catch (...) {
+        abandonAfterError();
+        throw;
+    }
+    open_ = false;
+    hooks_.committed();
 }
 
 RowBatch::RowBatch(erp::ErpTransactions transactions, std::vector<QString> protectedTables,

@@ -1,9 +1,11 @@
 // How the imports write into the ERP when other writers may be at work (ERP users, a second
 // connector, the same connector in a second process):
 //
-// - runOrderTransaction: one order, all of it or nothing, in one transaction. When another
-//   writer held or changed a row it needed, the whole order runs again from the start, a
-//   bounded number of times, then fails saying so.
+// - OrderGroup: orders in transactions of a bounded number of orders and a bounded time, each
+//   order behind a savepoint of its own, so each order is all of it or nothing and a commit
+//   carries many orders. When another writer held or changed a row an order needed, only that
+//   order is undone and runs again from the start, a bounded number of times, then fails saying
+//   so. An order that fails is undone alone; the orders before it are committed.
 // - RowBatch: master-data rows (customers, items) in transactions of a bounded number of rows
 //   and a bounded time, so the rows it locks are freed well under a second later. Each row
 //   runs behind a savepoint: when another writer held a row, only that row is undone and run
@@ -32,13 +34,72 @@ inline constexpr int kOrderAttempts = 5;
 // run is then bounded, and an ERP user who keeps a document type open does not hang the run.
 inline constexpr int kOrderLockTimeoutSeconds = 10;
 
-// Runs `body` in one transaction of the ERP connection and commits it. On a concurrency conflict
-// (db::DatabaseError::isConcurrencyConflict) rolls back, calls `undone` and runs `body` again,
-// kOrderAttempts times in all; then raises velka::Error naming `what` and saying that another
-// writer held the row. Any other exception: rolled back, `undone` called, the exception goes on.
-// WriteMode::preview: `body` runs once behind a savepoint of the caller's transaction.
-void runOrderTransaction(erp::ErpTransactions transactions, const QString& what, const std::function<void()>& body,
-                         const std::function<void()>& undone, WriteMode mode = WriteMode::commit);
+// The orders of a run, in groups: each transaction carries at most Limits::orders orders and
+// lasts about Limits::milliseconds at most, so the rows it locks (the document type's above all)
+// are freed soon; each order runs behind its own savepoint.
+//
+// A crash or a lost connection loses only the orders of the open group, which were never
+// committed; the hooks say when a group began, is about to commit, committed or was undone
+// whole, so the caller counts and records an order only once it is committed.
+class OrderGroup {
+public:
+    struct Limits {
+        int orders = 100;
+        int milliseconds = 250;
+        int attemptsPerOrder = kOrderAttempts;
+        int lockTimeoutSeconds = kOrderLockTimeoutSeconds;
+    };
+    struct Hooks {
+        // First thing in every transaction of the group (a lock the group holds, a read under it).
+        std::function<void()> begun = [] {};
+        // Last thing before every commit, in the transaction (a counter advanced once per group).
+        std::function<void()> committing = [] {};
+        // After every commit: the orders run since the last one are in the database.
+        std::function<void()> committed = [] {};
+        // After the group's transaction was rolled back whole: none of its orders are kept.
+        std::function<void()> abandoned = [] {};
+    };
+
+    OrderGroup(erp::ErpTransactions transactions, Hooks hooks, Limits limits, WriteMode mode = WriteMode::commit);
+    OrderGroup(erp::ErpTransactions transactions, Hooks hooks, WriteMode mode = WriteMode::commit)
+        : OrderGroup(transactions, std::move(hooks), Limits{}, mode) {}
+    // Rolls back a group that was not finished (an error is on its way): its orders run again
+    // in the next run.
+    ~OrderGroup();
+    OrderGroup(const OrderGroup&) = delete;
+    OrderGroup& operator=(const OrderGroup&) = delete;
+
+    // Runs one order's `body` behind a savepoint in the open group (starting one when none is
+    // open) and commits the group when it reached its limits. On a concurrency conflict
+    // (db::DatabaseError::isConcurrencyConflict) the order is undone to its savepoint, `undone`
+    // is called and `body` runs again, Limits::attemptsPerOrder times in all; then the order is
+    // undone, the orders before it are committed and velka::Error naming `what` says that
+    // another writer held the row. Any other exception: the order is undone (`undone` called),
+    // the orders before it are committed, and the exception goes on; a lost connection ends the
+    // whole group instead. `what` names the order in errors.
+    // WriteMode::preview: the caller's transaction holds the group, which neither starts,
+    // commits nor rolls it back; `committed` follows each order.
+    void order(const QString& what, const std::function<void()>& body, const std::function<void()>& undone);
+    // Commits the open group, if any, and calls `committed`.
+    void finish();
+
+private:
+    void begin(const QString& what);
+    void abandonAfterError() noexcept;
+    // Undoes the order that failed to its savepoint and calls `undone`; when the savepoint
+    // cannot be reached (the connection is gone), the whole group instead. True: the order alone.
+    bool undoOrder(const std::function<void()>& undone, bool connectionLost) noexcept;
+    // After an order failed for good: commits the orders before it.
+    void keepOrdersBefore() noexcept;
+
+    erp::ErpTransactions transactions_;
+    Hooks hooks_;
+    Limits limits_;
+    WriteMode mode_;
+    bool open_ = false;
+    int ordersInGroup_ = 0;
+    QElapsedTimer groupTimer_;
+};
 
 class RowBatch {
 public:

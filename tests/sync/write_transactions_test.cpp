@@ -1,6 +1,7 @@
 // The transaction wrappers of the imports against a second writer through the server: an
-// order's transaction runs again after a conflict, a batch undoes only the row that met one,
-// and a row held through every attempt fails with a message that says another writer held it.
+// order of a group runs again after a conflict, a failed order is undone alone while the orders
+// before it commit, a batch undoes only the row that met a conflict, and a row held through
+// every attempt fails with a message that says another writer held it.
 #include "sync/write_transactions.h"
 #include "tests/support/test_database.h"
 #include "util/errors.h"
@@ -51,19 +52,70 @@ protected:
 TEST_F(WriteTransactionsTest, AnOrderMeetingAConflictRunsAgainWholeAndCommitsOnce) {
     auto held = holdCounter(300ms);
     int attempts = 0, undone = 0;
-    runOrderTransaction(
-        erp::ErpTransactions(*connector), u"Order 1"_s,
+    OrderGroup group(erp::ErpTransactions(*connector), {});
+    group.order(
+        u"Order 1"_s,
         [&] {
             ++attempts;
             connector->execute(u"insert into written values (1)"_s);
             connector->execute(u"update counter set n = n + 1 where id = 1"_s);  // waits, then conflicts once
         },
         [&] { ++undone; });
+    group.finish();
     held.get();
     EXPECT_EQ(attempts, 2);
     EXPECT_EQ(undone, 1);
     EXPECT_EQ(value(u"select count(*) from written"_s), 1);
     EXPECT_EQ(value(u"select n from counter"_s), 101);
+}
+
+// The hooks of a group, counted.
+struct GroupEvents {
+    int begun = 0, committed = 0, abandoned = 0;
+    OrderGroup::Hooks hooks() {
+        OrderGroup::Hooks h;
+        h.begun = [this] { ++begun; };
+        h.committed = [this] { ++committed; };
+        h.abandoned = [this] { ++abandoned; };
+        return h;
+    }
+};
+
+TEST_F(WriteTransactionsTest, AFailedOrderIsUndoneAloneAndTheOrdersBeforeItCommit) {
+    GroupEvents events;
+    int undone = 0;
+    OrderGroup group(erp::ErpTransactions(*connector), events.hooks(), OrderGroup::Limits{10, 60000});
+    group.order(u"Order 1"_s, [&] { connector->execute(u"insert into written values (1)"_s); }, [&] { ++undone; });
+    EXPECT_THROW(group.order(
+                     u"Order 2"_s,
+                     [&] {
+                         connector->execute(u"insert into written values (2)"_s);
+                         connector->execute(u"insert into counter values (1, 0)"_s);  // the key is taken
+                     },
+                     [&] { ++undone; }),
+                 db::DatabaseError);
+    EXPECT_EQ(undone, 1);
+    EXPECT_EQ(events.committed, 1);
+    EXPECT_EQ(events.abandoned, 0);
+    EXPECT_FALSE(connector->inTransaction());
+    EXPECT_EQ(value(u"select count(*) from written where id = 1"_s), 1);
+    EXPECT_EQ(value(u"select count(*) from written"_s), 1);
+}
+
+TEST_F(WriteTransactionsTest, AGroupCommitsAtItsLimitAndAGroupLeftUnfinishedKeepsNothing) {
+    GroupEvents events;
+    {
+        OrderGroup group(erp::ErpTransactions(*connector), events.hooks(), OrderGroup::Limits{2, 60000});
+        for (int id = 1; id <= 3; ++id)
+            group.order(
+                u"Order %1"_s.arg(id), [&] { connector->execute(u"insert into written values (%1)"_s.arg(id)); },
+                [] {});
+        EXPECT_EQ(events.begun, 2);
+        EXPECT_EQ(events.committed, 1);
+    }  // an error on its way: the third order's group is rolled back
+    EXPECT_EQ(events.abandoned, 1);
+    EXPECT_FALSE(connector->inTransaction());
+    EXPECT_EQ(value(u"select count(*) from written"_s), 2);
 }
 
 TEST_F(WriteTransactionsTest, ABatchUndoesOnlyTheRowThatMetAConflict) {
