@@ -1,7 +1,7 @@
 // Document totals over the lines `grammes` holds, and the display values of a document row.
 #include "erp/coded_values.h"
 #include "erp/current_row.h"
-#include "erp/erp_datasets.h"
+#include "erp/document_datasets.h"
 #include "util/text.h"
 
 namespace velka::erp {
@@ -9,14 +9,14 @@ namespace velka::erp {
 namespace {
 
 // Empty lines and, by the document type's combined-product mode, some line kinds stay out.
-bool lineCounts(db::Dataset& lines, int related_products) {
+bool lineCounts(db::Dataset& lines, int combinedProductsMode) {
     if (isBlank(field(lines, "KvdikosEidoys").asString() + field(lines, "Eidos").asString() +
                 field(lines, "PerigrafhEidoys").asString()))
         return false;
     const int type = field(lines, "type").asInteger();
     if (type <= 0) return true;
-    if (related_products == 2) return type < 2;
-    if (related_products == 3) return type == 2;
+    if (combinedProductsMode == 2) return type < 2;
+    if (combinedProductsMode == 3) return type == 2;
     return true;
 }
 
@@ -70,7 +70,7 @@ void startEditing(db::Dataset& ds) {
 
 }  // namespace
 
-std::optional<DocumentTotals> ErpDatasets::computeDocumentTotals(TotalsUpdate update) {
+std::optional<DocumentTotals> DocumentDatasets::computeDocumentTotals(TotalsUpdate update) {
     if (update == TotalsUpdate::always) linesChangedSinceTotals_ = true;
 
     if (!grammes.isActive() || grammes.isEmpty()) {
@@ -84,14 +84,14 @@ std::optional<DocumentTotals> ErpDatasets::computeDocumentTotals(TotalsUpdate up
     linesChangedSinceTotals_ = false;
 
     LineSums sums;
-    const int related_products = currentValue(eidhpar, "related_products").toInt();
+    const int combinedProductsMode = currentValue(eidhpar, "related_products").toInt();
     const bool wasInserting = grammes.state() == db::DatasetState::insert;
     const int rememberedRow = grammes.recNo();
     try {
         ControlsDisabled quiet(grammes);
         grammes.first();  // posts a pending line, drops an untouched new one
         for (; !grammes.isEmpty() && !grammes.eof(); grammes.next())
-            if (lineCounts(grammes, related_products)) sums.add(grammes);
+            if (lineCounts(grammes, combinedProductsMode)) sums.add(grammes);
         if (wasInserting)
             grammes.append();
         else if (rememberedRow >= 1 && rememberedRow <= grammes.recordCount())
@@ -124,7 +124,7 @@ std::optional<DocumentTotals> ErpDatasets::computeDocumentTotals(TotalsUpdate up
     return DocumentTotals{sums.net, sums.withVat, sums.countedQuantity};
 }
 
-void ErpDatasets::computeDocumentFields(db::Dataset& dataset) {
+void DocumentDatasets::computeDocumentFields(db::Dataset& dataset) {
     const struct {
         const char* tradeName;
         const char* firstName;
@@ -139,8 +139,9 @@ void ErpDatasets::computeDocumentFields(db::Dataset& dataset) {
     };
     for (const auto& party : parties) {
         db::Field& name = field(dataset, party.tradeName);
-        name.setValue(displayName(name.asString(), field(dataset, party.firstName).asString(),
-                                  field(dataset, party.surname).asString(), NameForm::tradeName));
+        name.setValue(CustomerDatasets::displayName(name.asString(), field(dataset, party.firstName).asString(),
+                                                    field(dataset, party.surname).asString(),
+                                                    CustomerDatasets::NameForm::tradeName));
         const QString phone = field(dataset, party.phone).asString();
         const QString mobile = field(dataset, party.mobile).asString();
         QString phones;

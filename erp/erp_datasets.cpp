@@ -1,43 +1,46 @@
+// The owner of the ERP connection and the domains: the answer texts' field list and the
+// operations of a run that span every domain.
 #include "erp/erp_datasets.h"
+
+#include "erp/dataset_fields.h"
 
 namespace velka::erp {
 
-ErpDatasets::ErpDatasets(SettingsAccess& settings) : settings_(settings) {
-    defineCustomerDatasets();
-    defineItemDatasets();
-    defineDocumentDatasets();
-    defineLookupDatasets();
-    wireRecordHooks();
+using namespace fields;
+
+namespace {
+
+// For a coded value `Aa`, each column holds the answer text of one kind of question.
+void defineAnswerTexts(db::Dataset& answerTexts) {
+    add(answerTexts, {{"Aa", DataType::integer}});
+    for (const char* column :
+         {"Apanthsh",    "Apanthsh_di", "Apanthsh_e",  "Apanthsh_ek", "Apanthsh_elu", "Apanthsh_ep", "Apanthsh_ki",
+          "Apanthsh_m",  "Apanthsh_p",  "Apanthsh_se", "Apanthsh_t",  "Apanthsh_xr",  "Apanthsh_we", "Apanthsh_rp",
+          "Apanthsh_zp", "Apanthsh_ti", "Apanthsh_yf", "Apanthsh_ad", "Apanthsh_bu",  "Apanthsh_dl"})
+        add(answerTexts, {{column, DataType::text}});
+}
+
+}  // namespace
+
+ErpDatasets::ErpDatasets(SettingsAccess& settings)
+    : documentDatasets_(erpDatabase, recordHooks_, naioxi, settings, customerDatasets_, itemDatasets_) {
+    defineAnswerTexts(naioxi);
 }
 
 ErpDatasets::~ErpDatasets() = default;
 
-void ErpDatasets::wireRecordHooks() {
-    const auto newRecord = [this](db::Dataset& ds) { assignRecordNumber(ds); };
-    for (db::Dataset* ds : {&pelates,     &doy,           &apouhkh, &apouhkh_pedia, &pvlhseis,   &grammes, &eidhpar,
-                            &fpa,         &fpam,          &monades, &omades,        &kathgories, &sxeseis, &poleis,
-                            &epaggelmata, &diakanonismos, &tropos,  &skopos,        &tameia,     &tameiam})
-        ds->onNewRecord = newRecord;
+void ErpDatasets::dropPendingEdits(RowsAfterDrop rows) noexcept {
+    customerDatasets_.dropPendingEdits(rows);
+    itemDatasets_.dropPendingEdits(rows);
+    documentDatasets_.dropPendingEdits(rows);
+}
 
-    const auto stamp = [this](db::Dataset& ds) { stampCustomerBeforePost(ds); };
-    for (db::Dataset* ds :
-         {&pelates, &doy, &apouhkh, &pvlhseis, &fpa, &monades, &omades, &kathgories, &sxeseis, &poleis, &epaggelmata})
-        ds->beforePost = stamp;
-    grammes.beforePost = [this](db::Dataset& ds) { completeLineBeforePost(ds); };
-
-    pelates.onCalcFields = [this](db::Dataset& ds) { computeCustomerFields(ds); };
-    apouhkh.onCalcFields = [this](db::Dataset& ds) { computeItemFields(ds); };
-    eidhpar.onCalcFields = [this](db::Dataset& ds) { computeDocumentTypeFields(ds); };
-    tameia.onCalcFields = [this](db::Dataset& ds) { computeCashRegisterFields(ds); };
-    grammes.onCalcFields = [this](db::Dataset& ds) { computeLineValues(ds); };
-    pvlhseis.onCalcFields = [this](db::Dataset& ds) { computeDocumentFields(ds); };
-
-    const auto typed = [this](db::Field& f, const QString& text) { setNumberText(f, text); };
-    for (const char* name : {"Posothta", "Timh", "fpa_", "Ekptvsh"})
-        grammes.fieldByName(QString::fromUtf8(name)).onSetText = typed;
-    for (const char* name : {"Lianikh", "Timh_s", "Y", "P", "B", "Embado", "Ogkos", "Baros", "posostokerdoys",
-                             "posokerdoys", "minquantity"})
-        apouhkh.fieldByName(QString::fromUtf8(name)).onSetText = typed;
+std::vector<ImportedTable> ErpDatasets::importedTables() const {
+    std::vector<ImportedTable> tables;
+    customerDatasets_.addImportedTables(tables);
+    itemDatasets_.addImportedTables(tables);
+    documentDatasets_.addImportedTables(tables);
+    return tables;
 }
 
 }  // namespace velka::erp

@@ -1,10 +1,7 @@
 // Document lines: completion when a line is posted and its money values.
 #include "erp/current_row.h"
-#include "erp/erp_datasets.h"
-#include "util/number_text.h"
+#include "erp/document_datasets.h"
 #include "util/text.h"
-
-#include <cmath>
 
 namespace velka::erp {
 
@@ -14,7 +11,7 @@ bool isBlankField(const db::Field& f) { return isBlank(f.asString()); }
 
 }  // namespace
 
-void ErpDatasets::completeLineBeforePost(db::Dataset& dataset) {
+void DocumentDatasets::completeLineBeforePost(db::Dataset& dataset) {
     linesChangedSinceTotals_ = true;
 
     db::Field& documentLink = field(dataset, "Aapar");
@@ -23,28 +20,22 @@ void ErpDatasets::completeLineBeforePost(db::Dataset& dataset) {
     documentLink.setValue(currentValue(pvlhseis, "Aa"));
 
     if (isBlankField(field(dataset, "fpa_"))) {
-        const QString sel = settings_.accessSetting(QStringLiteral("#"), QStringLiteral("main"),
-                                                    QStringLiteral("fpa_sel"), {}, SettingMode::restore);
-        // A value naming no row (not even a number) leaves `fpa` where it is.
-        if (isBlank(sel))
-            fpa.first();
-        else
-            fpa.locate(QStringLiteral("Aa"), sel);
+        const QString chosenRate = settings_.accessSetting(QStringLiteral("#"), QStringLiteral("main"),
+                                                           QStringLiteral("fpa_sel"), {}, SettingMode::restore);
+        const double rate = items_.chooseVatRate(chosenRate);
         // The VAT status comes from the customer row in view, or, for document types with
         // recipients, from the document's own customer.
-        const int status = currentValue(eidhpar, "Paradosh").toInt() <= 0 ? currentValue(pelates, "foros").toInt()
+        const int status = currentValue(eidhpar, "Paradosh").toInt() <= 0 ? customers_.currentVatStatus()
                                                                           : currentValue(pvlhseis, "_foros").toInt();
-        const double rate = currentValue(fpa, "Fpa").toDouble();
-        field(dataset, "fpa_").setValue(customerVatRate(rate, vatStatusOf(status)));
+        field(dataset, "fpa_").setValue(items_.customerVatRate(rate, vatStatusOf(status)));
     }
 
     if (isBlankField(field(dataset, "monada_"))) {
-        const QString sel = settings_.accessSetting(QStringLiteral("#"), QStringLiteral("main"),
-                                                    QStringLiteral("monades_sel"), {}, SettingMode::restore);
-        // An empty value names no unit: the first unit is taken.
-        if (!monades.locate(QStringLiteral("Aa"), sel)) monades.first();
-        field(dataset, "Monada").setValue(currentValue(monades, "Aa"));
-        field(dataset, "monada_").setValue(currentValue(monades, "Monades"));
+        const QString chosenUnit = settings_.accessSetting(QStringLiteral("#"), QStringLiteral("main"),
+                                                           QStringLiteral("monades_sel"), {}, SettingMode::restore);
+        const LineUnit unit = items_.chooseUnit(chosenUnit);
+        field(dataset, "Monada").setValue(unit.number);
+        field(dataset, "monada_").setValue(unit.title);
     }
 
     if (isBlankField(field(dataset, "order")) && isBlankField(field(dataset, "Eidos"))) {
@@ -56,23 +47,7 @@ void ErpDatasets::completeLineBeforePost(db::Dataset& dataset) {
     if (isBlankField(field(dataset, "Timh"))) field(dataset, "Timh").setValue(0.0);
 }
 
-double ErpDatasets::customerVatRate(double rate, VatStatus status) {
-    const QString rateField = QStringLiteral("Fpa");
-    switch (status) {
-    case VatStatus::zeroRate:
-        if (fpa.locate(rateField, 0.0) && field(fpa, "Meivmeno").asInteger() >= 0)
-            return std::nearbyint(field(fpa, "Fpa").asFloat());
-        break;
-    case VatStatus::secondaryRate:
-        if (fpa.locate(rateField, rate) && field(fpa, "Meivmeno").asInteger() >= 0)
-            return field(fpa, "meivmeno_").asFloat();
-        break;
-    case VatStatus::standardRate: break;
-    }
-    return rate;
-}
-
-void ErpDatasets::computeLineValues(db::Dataset& dataset) {
+void DocumentDatasets::computeLineValues(db::Dataset& dataset) {
     const long double quantity = field(dataset, "Posothta").asFloat();
     // Physical values per line are not kept in this system: these products come out 0.
     const struct {
@@ -112,8 +87,6 @@ void ErpDatasets::computeLineValues(db::Dataset& dataset) {
     }
 }
 
-void ErpDatasets::setNumberText(db::Field& sender, const QString& text) { sender.setValue(cleanTextToFloat(text)); }
-
-QString ErpDatasets::lineMovementText(const db::Field& sender) const { return sender.asString(); }
+QString DocumentDatasets::lineMovementText(const db::Field& sender) const { return sender.asString(); }
 
 }  // namespace velka::erp

@@ -49,8 +49,9 @@ bool SchemaReads::hasGenerator(const QString& name) {
                .toInt() > 0;
 }
 
-bool SchemaReads::rowExists(const QString& table, int aa) {
-    return connection_.queryValue(u"select count(*) from \"%1\" where \"Aa\" = ?"_s.arg(table), {aa}).toInt() > 0;
+bool SchemaReads::rowExists(const QString& table, int recordNumber) {
+    return connection_.queryValue(u"select count(*) from \"%1\" where \"Aa\" = ?"_s.arg(table), {recordNumber})
+               .toInt() > 0;
 }
 
 QString SchemaReads::databaseCharacterSet() {

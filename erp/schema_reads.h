@@ -47,8 +47,8 @@ public:
     // An active index whose first column is `column` of `table`.
     bool hasIndexOn(const QString& table, const QString& column);
     bool hasGenerator(const QString& name);
-    // A row of `table` with "Aa" = `aa`.
-    bool rowExists(const QString& table, int aa);
+    // A row of `table` with "Aa" = `recordNumber`.
+    bool rowExists(const QString& table, int recordNumber);
     // The database's default character set, trimmed; empty when it has none.
     QString databaseCharacterSet();
     // The character set the connection was made in.

@@ -65,10 +65,11 @@ TEST_F(ErpSchema, HasEveryTableWithAnIntegerRecordNumberAsPrimaryKey) {
     for (const QString& table : tables) {
         const std::vector<CatalogColumn> columns = catalogColumns(*connection_, table);
         ASSERT_FALSE(columns.empty()) << table.toStdString();
-        const auto aa = std::find_if(columns.begin(), columns.end(), [](const auto& c) { return c.name == u"Aa"_s; });
-        ASSERT_NE(aa, columns.end()) << table.toStdString();
-        EXPECT_EQ(aa->fieldType, 8) << table.toStdString();
-        EXPECT_TRUE(aa->notNull) << table.toStdString();
+        const auto recordNumberColumn =
+            std::find_if(columns.begin(), columns.end(), [](const auto& c) { return c.name == u"Aa"_s; });
+        ASSERT_NE(recordNumberColumn, columns.end()) << table.toStdString();
+        EXPECT_EQ(recordNumberColumn->fieldType, 8) << table.toStdString();
+        EXPECT_TRUE(recordNumberColumn->notNull) << table.toStdString();
         EXPECT_EQ(value(u"select count(*) from rdb$relation_constraints c "
                         "join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
                         "where c.rdb$relation_name = ? and c.rdb$constraint_type = 'PRIMARY KEY' "

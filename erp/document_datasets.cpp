@@ -1,6 +1,8 @@
-// Documents (`pvlhseis`), their lines (`grammes`) and document types (`eidhpar`).
+// Documents (`pvlhseis`), their lines (`grammes`) and document types (`eidhpar`): field lists
+// and the wiring of the documents' hooks.
+#include "erp/document_datasets.h"
+
 #include "erp/dataset_fields.h"
-#include "erp/erp_datasets.h"
 
 namespace velka::erp {
 
@@ -37,7 +39,25 @@ const PartyLookup partyLookups[] = {
 
 }  // namespace
 
-void ErpDatasets::defineDocumentDatasets() {
+DocumentDatasets::DocumentDatasets(db::Connection& connection, RecordHooks& hooks, db::Dataset& answerTexts,
+                                   SettingsAccess& settings, CustomerDatasets& customers, ItemDatasets& items)
+    : connection_(connection), settings_(settings), customers_(customers), items_(items) {
+    defineDocumentDatasets(answerTexts);
+    defineLookupDatasets(answerTexts);
+    for (db::Dataset* ds : {&pvlhseis, &grammes, &eidhpar, &diakanonismos, &tropos, &skopos, &tameia, &tameiam})
+        hooks.numberNewRows(*ds);
+    hooks.stampBeforePost(pvlhseis);
+    grammes.beforePost = [this](db::Dataset& ds) { completeLineBeforePost(ds); };
+
+    eidhpar.onCalcFields = [this](db::Dataset& ds) { computeDocumentTypeFields(ds); };
+    tameia.onCalcFields = [this](db::Dataset& ds) { computeCashRegisterFields(ds); };
+    grammes.onCalcFields = [this](db::Dataset& ds) { computeLineValues(ds); };
+    pvlhseis.onCalcFields = [this](db::Dataset& ds) { computeDocumentFields(ds); };
+    RecordHooks::takeNumberText(grammes, {"Posothta", "Timh", "fpa_", "Ekptvsh"});
+}
+
+void DocumentDatasets::defineDocumentDatasets(db::Dataset& answerTexts) {
+    db::Dataset& customerRows = customers_.lookupSource();
     // The order import executes it by document type and order reference.
     pvlhseis.setSql(QStringLiteral("select first 0 * from \"pvlhseis\""));
     pvlhseis.setUpdateTable(QStringLiteral("pvlhseis"));
@@ -84,21 +104,21 @@ void ErpDatasets::defineDocumentDatasets() {
                       {"voucher", DataType::text},
                   });
     for (const PartyLookup& l : partyLookups) {
-        lookup(pvlhseis, l.customer, l.type, "Kvdikospelath", pelates, "Aa", l.result);
-        lookup(pvlhseis, l.recipient, l.type, "Paradosh", pelates, "Aa", l.result);
-        lookup(pvlhseis, l.assignor, l.type, "assignor", pelates, "Aa", l.result);
+        lookup(pvlhseis, l.customer, l.type, "Kvdikospelath", customerRows, "Aa", l.result);
+        lookup(pvlhseis, l.recipient, l.type, "Paradosh", customerRows, "Aa", l.result);
+        lookup(pvlhseis, l.assignor, l.type, "assignor", customerRows, "Aa", l.result);
     }
-    lookup(pvlhseis, "_tath", DataType::text, "Kvdikospelath", pelates, "Aa", "Tu");
-    lookup(pvlhseis, "_fax", DataType::text, "Kvdikospelath", pelates, "Aa", "Fax");
+    lookup(pvlhseis, "_tath", DataType::text, "Kvdikospelath", customerRows, "Aa", "Tu");
+    lookup(pvlhseis, "_fax", DataType::text, "Kvdikospelath", customerRows, "Aa", "Fax");
     for (int n = 1; n <= 6; ++n) {
         const QByteArray name = "_custom" + QByteArray::number(n);
         const QByteArray column = "custom" + QByteArray::number(n);
-        lookup(pvlhseis, name.constData(), DataType::text, "Kvdikospelath", pelates, "Aa", column.constData());
+        lookup(pvlhseis, name.constData(), DataType::text, "Kvdikospelath", customerRows, "Aa", column.constData());
     }
-    lookup(pvlhseis, "_shmeivseis", DataType::memo, "Kvdikospelath", pelates, "Aa", "shmeivseis");
-    lookup(pvlhseis, "_kentriko", DataType::integer, "Kvdikospelath", pelates, "Aa", "Kentriko");
-    lookup(pvlhseis, "orio_", DataType::floating, "Kvdikospelath", pelates, "Aa", "Orio");
-    lookup(pvlhseis, "no_loyalties", DataType::smallint, "Kvdikospelath", pelates, "Aa", "no_loyalties");
+    lookup(pvlhseis, "_shmeivseis", DataType::memo, "Kvdikospelath", customerRows, "Aa", "shmeivseis");
+    lookup(pvlhseis, "_kentriko", DataType::integer, "Kvdikospelath", customerRows, "Aa", "Kentriko");
+    lookup(pvlhseis, "orio_", DataType::floating, "Kvdikospelath", customerRows, "Aa", "Orio");
+    lookup(pvlhseis, "no_loyalties", DataType::smallint, "Kvdikospelath", customerRows, "Aa", "no_loyalties");
     lookup(pvlhseis, "parastatikoT", DataType::text, "Parastatiko", eidhpar, "Aa", "Parastatiko");
     lookup(pvlhseis, "counter", DataType::integer, "Parastatiko", eidhpar, "Aa", "Ariumos");
     lookup(pvlhseis, "emfanish_", DataType::integer, "Parastatiko", eidhpar, "Aa", "Emf_timvn");
@@ -129,7 +149,8 @@ void ErpDatasets::defineDocumentDatasets() {
                      {"type", DataType::smallint, "Τύπος"},
                      {"related", DataType::integer, "Σχετική γραμμή"},
                  });
-    lookup(grammes, "monada_", DataType::text, "Monada", monades, "Aa", "Monades", "Μονάδα μέτρησης");
+    lookup(grammes, "monada_", DataType::text, "Monada", items_.unitsLookupSource(), "Aa", "Monades",
+           "Μονάδα μέτρησης");
     calculated(grammes, "aa_", DataType::text, "Αριθμός γραμμής");
     calculated(grammes, "mefpa_", DataType::floating, "Αξία με ΦΠΑ");
     calculated(grammes, "monadameekptvsh_", DataType::floating, "Αξία με έκπτωση");
@@ -219,7 +240,7 @@ void ErpDatasets::defineDocumentDatasets() {
         {"sygkentrvtikes_", "sygkentrvtikes", "Apanthsh_t"},
         {"einvoicing_", "einvoicing", "Apanthsh_m"},
     };
-    for (const auto& a : answers) lookup(eidhpar, a.name, DataType::text, a.key, naioxi, "Aa", a.answer);
+    for (const auto& a : answers) lookup(eidhpar, a.name, DataType::text, a.key, answerTexts, "Aa", a.answer);
     calculatedAll(eidhpar, DataType::text, {"parastatiko_tameio", "lhjeis_"});
 }
 

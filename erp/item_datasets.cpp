@@ -1,6 +1,8 @@
-// Items (`apouhkh`) with their custom-field titles, groups, categories, units and VAT rates.
+// Items (`apouhkh`) with their custom-field titles, groups, categories, units and VAT rates:
+// field lists and the wiring of their hooks.
+#include "erp/item_datasets.h"
+
 #include "erp/dataset_fields.h"
-#include "erp/erp_datasets.h"
 
 namespace velka::erp {
 
@@ -29,7 +31,18 @@ const char* const itemGroupsSql =
 
 }  // namespace
 
-void ErpDatasets::defineItemDatasets() {
+ItemDatasets::ItemDatasets(db::Connection& connection, RecordHooks& hooks, db::Dataset& answerTexts)
+    : connection_(connection) {
+    defineDatasets(answerTexts);
+    for (db::Dataset* ds : {&apouhkh, &apouhkh_pedia, &omades, &kathgories, &monades, &fpa, &fpam})
+        hooks.numberNewRows(*ds);
+    for (db::Dataset* ds : {&apouhkh, &omades, &kathgories, &monades, &fpa}) hooks.stampBeforePost(*ds);
+    apouhkh.onCalcFields = [this](db::Dataset& ds) { computeItemFields(ds); };
+    RecordHooks::takeNumberText(apouhkh, {"Lianikh", "Timh_s", "Y", "P", "B", "Embado", "Ogkos", "Baros",
+                                          "posostokerdoys", "posokerdoys", "minquantity"});
+}
+
+void ItemDatasets::defineDatasets(db::Dataset& answerTexts) {
     // The product import executes it by item code; at design time it returns no row.
     apouhkh.setSql(QStringLiteral("select first 0 *\nfrom \"apouhkh\""));
     apouhkh.setUpdateTable(QStringLiteral("apouhkh"));
@@ -79,7 +92,7 @@ void ErpDatasets::defineItemDatasets() {
     lookup(apouhkh, "kathgoria", DataType::integer, "omada", omades, "Aa", "Kathgoria");
     lookup(apouhkh, "scalecat_", DataType::integer, "Omada", omades, "Aa", "scalecat");
     lookup(apouhkh, "monadaT", DataType::text, "Monada", monades, "Aa", "Monades");
-    lookup(apouhkh, "internet_", DataType::text, "internet", naioxi, "Aa", "Apanthsh_m");
+    lookup(apouhkh, "internet_", DataType::text, "internet", answerTexts, "Aa", "Apanthsh_m");
     calculated(apouhkh, "mefpa_", DataType::floating, "Πώληση με ΦΠΑ");
     calculated(apouhkh, "fpa_", DataType::floating);
     calculated(apouhkh, "fpap_", DataType::floating);
@@ -96,7 +109,7 @@ void ErpDatasets::defineItemDatasets() {
                            {"Titlos", DataType::text},
                            {"indexkey", DataType::smallint},
                        });
-    lookup(apouhkh_pedia, "indexkey_", DataType::text, "indexkey", naioxi, "Aa", "Apanthsh_ad", "Τύπος");
+    lookup(apouhkh_pedia, "indexkey_", DataType::text, "indexkey", answerTexts, "Aa", "Apanthsh_ad", "Τύπος");
 
     omades.setSql(QString::fromUtf8(itemGroupsSql));
     omades.setUpdateTable(QStringLiteral("omades"));

@@ -1,12 +1,14 @@
-// Lookup sources of documents and document types, and the in-memory answer texts `naioxi`.
+// Lookup sources of documents and document types (settlements, transport, purposes, cash
+// registers): field lists, display fields and the document types' sort order.
+#include "erp/current_row.h"
 #include "erp/dataset_fields.h"
-#include "erp/erp_datasets.h"
+#include "erp/document_datasets.h"
 
 namespace velka::erp {
 
 using namespace fields;
 
-void ErpDatasets::defineLookupDatasets() {
+void DocumentDatasets::defineLookupDatasets(db::Dataset& answerTexts) {
     diakanonismos.setSql(
         QStringLiteral("select * from \"diakanonismos\" \n"
                        "where (\"order\">-1 or \"order\" is null)\n"
@@ -21,7 +23,7 @@ void ErpDatasets::defineLookupDatasets() {
                            {"accountingcode", DataType::text},
                            {"accountingnumber", DataType::text},
                        });
-    lookup(diakanonismos, "ejoflhuh_", DataType::text, "Ejoflhuh", naioxi, "Aa", "Apanthsh_m");
+    lookup(diakanonismos, "ejoflhuh_", DataType::text, "Ejoflhuh", answerTexts, "Aa", "Apanthsh_m");
 
     tropos.setTableName(QStringLiteral("tropos"));
     add(tropos, {
@@ -54,7 +56,7 @@ void ErpDatasets::defineLookupDatasets() {
                     {"order", DataType::smallint},
                 });
     lookup(tameia, "sxetiko_tameio", DataType::text, "sxetiko", tameiam, "Aa", "Tameio");
-    lookup(tameia, "ekdosh_", DataType::text, "ekdosh", naioxi, "Aa", "Apanthsh_m");
+    lookup(tameia, "ekdosh_", DataType::text, "ekdosh", answerTexts, "Aa", "Apanthsh_m");
     calculated(tameia, "set_", DataType::text);
 
     tameiam.setTableName(QStringLiteral("tameia"));
@@ -63,22 +65,18 @@ void ErpDatasets::defineLookupDatasets() {
                      {"Tameio", DataType::text},
                      {"sxetiko", DataType::integer},
                  });
-
-    // For a coded value `Aa`, each column holds the answer text of one kind of question.
-    add(naioxi, {{"Aa", DataType::integer}});
-    for (const char* column :
-         {"Apanthsh",    "Apanthsh_di", "Apanthsh_e",  "Apanthsh_ek", "Apanthsh_elu", "Apanthsh_ep", "Apanthsh_ki",
-          "Apanthsh_m",  "Apanthsh_p",  "Apanthsh_se", "Apanthsh_t",  "Apanthsh_xr",  "Apanthsh_we", "Apanthsh_rp",
-          "Apanthsh_zp", "Apanthsh_ti", "Apanthsh_yf", "Apanthsh_ad", "Apanthsh_bu",  "Apanthsh_dl"})
-        add(naioxi, {{column, DataType::text}});
 }
 
-void ErpDatasets::applyLookupSortOrders() {
-    epaggelmata.setIndexFieldNames(QStringLiteral("Epaggelmata"));
-    poleis.setIndexFieldNames(QStringLiteral("Onomasia"));
-    sxeseis.setIndexFieldNames(QStringLiteral("Perigrafh"));
-    eidhpar.setIndexFieldNames(QStringLiteral("Tameio"));
-    doy.setIndexFieldNames(QStringLiteral("Titlos"));
+void DocumentDatasets::computeDocumentTypeFields(db::Dataset&) {
+    // `parastatiko_tameio` and `lhjeis_` serve the ERP's own screens; the connector leaves
+    // them empty.
 }
+
+void DocumentDatasets::computeCashRegisterFields(db::Dataset& dataset) {
+    field(dataset, "set_")
+        .setValue(field(dataset, "Aa").asString() + QLatin1Char('|') + field(dataset, "sxetiko").asString());
+}
+
+void DocumentDatasets::applyLookupSortOrders() { eidhpar.setIndexFieldNames(QStringLiteral("Tameio")); }
 
 }  // namespace velka::erp

@@ -1,12 +1,26 @@
-// Customers (`pelates`), tax offices (`doy`) and the lookup sources of customers.
+// Customers (`pelates`), tax offices (`doy`) and the lookup sources of customers: field lists,
+// hooks, sort orders and the customers' part of a run.
+#include "erp/customer_datasets.h"
+
+#include "erp/current_row.h"
 #include "erp/dataset_fields.h"
-#include "erp/erp_datasets.h"
+#include "util/text.h"
 
 namespace velka::erp {
 
 using namespace fields;
 
-void ErpDatasets::defineCustomerDatasets() {
+CustomerDatasets::CustomerDatasets(db::Connection& connection, RecordHooks& hooks, db::Dataset& answerTexts)
+    : connection_(connection) {
+    defineDatasets(answerTexts);
+    for (db::Dataset* ds : {&pelates, &doy, &sxeseis, &poleis, &epaggelmata}) {
+        hooks.numberNewRows(*ds);
+        hooks.stampBeforePost(*ds);
+    }
+    pelates.onCalcFields = [this](db::Dataset& ds) { computeCustomerFields(ds); };
+}
+
+void CustomerDatasets::defineDatasets(db::Dataset& answerTexts) {
     // The imports execute it by customer code; at design time it returns no row.
     pelates.setSql(QStringLiteral("select first 0 * from \"pelates\""));
     pelates.setUpdateTable(QStringLiteral("pelates"));
@@ -83,7 +97,7 @@ void ErpDatasets::defineCustomerDatasets() {
                      {"modified", DataType::dateTime},
                      {"readonly", DataType::smallint},
                  });
-    lookup(sxeseis, "readonly_", DataType::text, "readonly", naioxi, "Aa", "Apanthsh_m");
+    lookup(sxeseis, "readonly_", DataType::text, "readonly", answerTexts, "Aa", "Apanthsh_m");
 
     poleis.setSql(QStringLiteral("select * from \"poleis\""));
     poleis.setUpdateTable(QStringLiteral("poleis"));
@@ -100,6 +114,37 @@ void ErpDatasets::defineCustomerDatasets() {
                          {"Epaggelmata", DataType::text},
                          {"modified", DataType::dateTime},
                      });
+}
+
+int CustomerDatasets::currentVatStatus() const { return currentValue(pelates, "foros").toInt(); }
+
+QString CustomerDatasets::displayName(const QString& tradeName, const QString& firstName, const QString& surname,
+                                      NameForm form) {
+    const QString person = isBlank(firstName) ? surname : firstName + QLatin1Char(' ') + surname;
+    if (isBlank(tradeName)) return person;
+    if (form == NameForm::tradeAndPersonName) return tradeName + QStringLiteral(" - ") + person;
+    return tradeName;
+}
+
+void CustomerDatasets::computeCustomerFields(db::Dataset& dataset) {
+    field(dataset, "epvnymia_nea")
+        .setValue(displayName(field(dataset, "Epvnymia").asString(), field(dataset, "Onoma").asString(),
+                              field(dataset, "Epiueto").asString(), NameForm::tradeName));
+}
+
+void CustomerDatasets::applyLookupSortOrders() {
+    epaggelmata.setIndexFieldNames(QStringLiteral("Epaggelmata"));
+    poleis.setIndexFieldNames(QStringLiteral("Onomasia"));
+    sxeseis.setIndexFieldNames(QStringLiteral("Perigrafh"));
+    doy.setIndexFieldNames(QStringLiteral("Titlos"));
+}
+
+void CustomerDatasets::dropPendingEdits(RowsAfterDrop rows) noexcept {
+    for (db::Dataset* dataset : {&pelates, &doy}) dropPendingEdit(*dataset, rows);
+}
+
+void CustomerDatasets::addImportedTables(std::vector<ImportedTable>& tables) const {
+    for (const db::Dataset* dataset : {&pelates, &doy}) tables.push_back(importedTableOf(*dataset));
 }
 
 }  // namespace velka::erp

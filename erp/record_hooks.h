@@ -1,0 +1,48 @@
+// The hooks that the datasets of every domain wire: record numbers from the generators, the
+// before-post stamp with its clock, and number fields that take their text as typed.
+//
+// RecordHooks owns the query that draws record numbers, on the ERP connection; it must outlive
+// every dataset it is wired to. The hooks raise what their datasets raise (db::DatabaseError,
+// ConvertError); a failing hook stops the operation it runs in.
+#pragma once
+
+#include "db/connection.h"
+#include "db/dataset.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <initializer_list>
+
+namespace velka::erp {
+
+class RecordHooks {
+public:
+    explicit RecordHooks(db::Connection& connection);
+    RecordHooks(const RecordHooks&) = delete;
+    RecordHooks& operator=(const RecordHooks&) = delete;
+
+    // The clock of the before-post stamp; tests pin it.
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+
+    // A new row of `dataset` gets its `Aa` from the generator "gen_<dataset name>_id".
+    void numberNewRows(db::Dataset& dataset);
+    // A post of `dataset` stamps `modified` with the clock's now.
+    void stampBeforePost(db::Dataset& dataset);
+    // The fields `names` of `dataset` take their text as a number (cleanTextToFloat); a text that
+    // is no number raises ConvertError and leaves the field unchanged.
+    static void takeNumberText(db::Dataset& dataset, std::initializer_list<const char*> names);
+
+private:
+    // New row: `Aa` := the next value of the generator "gen_<dataset name>_id". Raises
+    // DatabaseError when the generator is missing or the database refuses.
+    void assignRecordNumber(db::Dataset& dataset);
+    // Before post: `modified` := now.
+    void stampModified(db::Dataset& dataset);
+    static void setNumberText(db::Field& sender, const QString& text);
+
+    db::Dataset generatorQuery_;
+    std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
+};
+
+}  // namespace velka::erp
