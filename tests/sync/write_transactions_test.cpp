@@ -85,7 +85,8 @@ TEST_F(WriteTransactionsTest, AFailedOrderIsUndoneAloneAndTheOrdersBeforeItCommi
     GroupEvents events;
     int undone = 0;
     OrderGroup group(erp::ErpTransactions(*connector), events.hooks(), OrderGroup::Limits{10, 60000});
-    group.order(u"Order 1"_s, [&] { connector->execute(u"insert into written values (1)"_s); }, [&] { ++undone; });
+    group.order(
+        u"Order 1"_s, [&] { connector->execute(u"insert into written values (1)"_s); }, [&] { ++undone; });
     EXPECT_THROW(group.order(
                      u"Order 2"_s,
                      [&] {
