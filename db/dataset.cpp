@@ -497,6 +497,20 @@ void Dataset::close() {
     }
 }
 
+void Dataset::emptyRows() {
+    Impl& d = *impl_;
+    d.requireActive();
+    state_ = DatasetState::browse;
+    d.buffer.clear();
+    d.modified = false;
+    d.rows.clear();
+    d.pendingDeletes.clear();
+    d.pendingChanges = 0;
+    d.computedValues.assign(d.computed.size(), QVariant());
+    d.moveTo(-1);
+    d.bof = d.eof = true;
+}
+
 void Dataset::execute(const QString& sql, const Params& params) {
     setSql(sql, params);
     if (returnsRows(sql)) {

@@ -83,6 +83,10 @@ public:
     // Re-reads the rows from the database and returns to the row with the same "Aa" (or the
     // same position when the table has none). Raises while cached updates are pending.
     void refresh();
+    // Drops the rows held in memory, an edit under way and unapplied cached changes, as a
+    // statement that returns no rows would, without sending one: the dataset stays open at no
+    // row, with its statement. Requires: open.
+    void emptyRows();
     DatasetState state() const { return state_; }
 
     // Navigation. Requires: open (DatabaseError "Cannot perform this operation on a closed

@@ -41,7 +41,7 @@ const PartyLookup partyLookups[] = {
 
 DocumentDatasets::DocumentDatasets(db::Connection& connection, RecordHooks& hooks, db::Dataset& answerTexts,
                                    SettingsAccess& settings, CustomerDatasets& customers, ItemDatasets& items)
-    : connection_(connection), settings_(settings), customers_(customers), items_(items) {
+    : connection_(connection), hooks_(hooks), settings_(settings), customers_(customers), items_(items) {
     defineDocumentDatasets(answerTexts);
     defineLookupDatasets(answerTexts);
     for (db::Dataset* ds : {&pvlhseis, &grammes, &eidhpar, &diakanonismos, &tropos, &skopos, &tameia, &tameiam})

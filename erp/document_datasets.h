@@ -75,14 +75,18 @@ public:
     bool selectDocumentType(int documentType);
     QVariant selectedDocumentType() const;
     bool documentTypeKeepsNumbers() const;
-    DocumentNumber nextDocumentNumber();
-    void advanceDocumentCounter();
     void lockDocumentType(int documentType);
+    DocumentNumber nextDocumentNumber() const;
+    void advanceDocumentCounter() { ++lockedCounter_.steps; }
+    int documentCounterSteps() const { return lockedCounter_.steps; }
+    void rewindDocumentCounter(int steps) { lockedCounter_.steps = steps; }
+    void storeDocumentCounter();
     bool findDocument(int documentType, const QString& reference);
     QSet<QString> documentedOrdersSince(int documentType, const QDateTime& from);
     bool documentExists(int documentType, const QString& reference);
     void deleteDocumentLines(const QVariant& document);
     void clearLoadedLines();
+    void reserveLineNumbers(int count) { hooks_.reserveRecordNumbers(grammes, count); }
     std::vector<TotalColumn> compareDocumentTotals(int documentType, const QVariant& document);
     static const std::array<QString, 10>& documentTotalColumns();
     enum class TotalsUpdate { whenLinesChanged, always };
@@ -115,6 +119,7 @@ private:
     void computeLineValues(db::Dataset& dataset);
     QString lineMovementText(const db::Field& sender) const;
 
+    RecordHooks& hooks_;
     SettingsAccess& settings_;
     CustomerDatasets& customers_;
     ItemDatasets& items_;
@@ -129,6 +134,16 @@ private:
     db::Dataset skopos{&connection_, QStringLiteral("skopos")};
     db::Dataset tameia{&connection_, QStringLiteral("tameia")};
     db::Dataset tameiam{&connection_, QStringLiteral("tameiam")};
+
+    // The counter of the document type locked in the open transaction, as read with the lock,
+    // and the documents numbered from it since.
+    struct LockedCounter {
+        int documentType = 0;
+        QVariant counter;  // "Ariumos"
+        QVariant series;   // "Seira"
+        int steps = 0;
+    };
+    LockedCounter lockedCounter_;
 
     // A line was posted since the document totals were last computed.
     bool linesChangedSinceTotals_ = false;

@@ -38,18 +38,28 @@ QVariant DocumentDatasets::selectedDocumentType() const { return eidhpar.fieldBy
 
 bool DocumentDatasets::documentTypeKeepsNumbers() const { return eidhpar.fieldByName("Eisagvgh").asInteger() != 0; }
 
-DocumentNumber DocumentDatasets::nextDocumentNumber() {
-    eidhpar.refresh();
-    return {field(eidhpar, "Ariumos").value(), field(eidhpar, "Seira").value()};
-}
-
 void DocumentDatasets::lockDocumentType(int documentType) {
-    connection_.queryValue(QStringLiteral("select \"Aa\" from \"eidhpar\" where \"Aa\" = ? with lock"), {documentType});
+    std::unique_ptr<db::Cursor> row = connection_.openCursor(
+        QStringLiteral("select \"Ariumos\", \"Seira\" from \"eidhpar\" where \"Aa\" = ? with lock"), {documentType});
+    lockedCounter_ = LockedCounter{documentType, {}, {}, 0};
+    if (row->fetch()) {
+        lockedCounter_.counter = row->value(0);
+        lockedCounter_.series = row->value(1);
+    }
 }
 
-void DocumentDatasets::advanceDocumentCounter() {
-    connection_.execute(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+1 where \"Aa\"=?"),
-                        {field(eidhpar, "Aa").value()});
+DocumentNumber DocumentDatasets::nextDocumentNumber() const {
+    const QVariant& counter = lockedCounter_.counter;
+    return {counter.isNull() ? counter : QVariant(counter.toLongLong() + lockedCounter_.steps), lockedCounter_.series};
+}
+
+void DocumentDatasets::storeDocumentCounter() {
+    if (lockedCounter_.steps == 0) return;
+    connection_.execute(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+? where \"Aa\"=?"),
+                        {lockedCounter_.steps, lockedCounter_.documentType});
+    if (!lockedCounter_.counter.isNull())
+        lockedCounter_.counter = QVariant(lockedCounter_.counter.toLongLong() + lockedCounter_.steps);
+    lockedCounter_.steps = 0;
 }
 
 bool DocumentDatasets::findDocument(int documentType, const QString& reference) {
@@ -62,7 +72,12 @@ void DocumentDatasets::deleteDocumentLines(const QVariant& document) {
     connection_.execute(QStringLiteral("delete from \"grammes\" where \"Aapar\"=?"), {document});
 }
 
-void DocumentDatasets::clearLoadedLines() { grammes.execute(QStringLiteral("select first 0 * \nfrom \"grammes\"")); }
+void DocumentDatasets::clearLoadedLines() {
+    if (grammes.isActive())
+        grammes.emptyRows();
+    else
+        grammes.execute(QStringLiteral("select first 0 * \nfrom \"grammes\""));
+}
 
 const std::array<QString, 10>& DocumentDatasets::documentTotalColumns() {
     static const std::array<QString, 10> columns{QStringLiteral("synolofpa_"),       QStringLiteral("loipes_"),

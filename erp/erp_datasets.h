@@ -114,13 +114,23 @@ public:
     // Whether the current document type keeps the number an imported document already has
     // ("Eisagvgh").
     bool documentTypeKeepsNumbers() const { return documentDatasets_.documentTypeKeepsNumbers(); }
-    // Reads the document types again and returns the current one's counter and series.
-    DocumentNumber nextDocumentNumber() { return documentDatasets_.nextDocumentNumber(); }
-    // Advances the current document type's counter by one in the database.
-    void advanceDocumentCounter() { documentDatasets_.advanceDocumentCounter(); }
-    // Locks the row of the document type `documentType` in the open transaction: every writer
-    // of documents of that type waits for it until the transaction ends.
+    // Locks the row of the document type `documentType` in the open transaction and reads its
+    // counter and series: every writer of documents of that type waits for it until the
+    // transaction ends, and the documents numbered meanwhile take the numbers from the counter
+    // on, one after another, which storeDocumentCounter() writes in one step.
     void lockDocumentType(int documentType) { documentDatasets_.lockDocumentType(documentType); }
+    // The counter and series of the locked type as the next document takes them: the counter as
+    // locked plus the documents counted since. Requires: lockDocumentType() in this transaction.
+    DocumentNumber nextDocumentNumber() const { return documentDatasets_.nextDocumentNumber(); }
+    // Counts one document written under the lock: the counter advances by one for it.
+    void advanceDocumentCounter() { documentDatasets_.advanceDocumentCounter(); }
+    // The documents counted since the lock, and the way back to an earlier count (an order undone
+    // to its savepoint gives its step back).
+    int documentCounterSteps() const { return documentDatasets_.documentCounterSteps(); }
+    void rewindDocumentCounter(int steps) { documentDatasets_.rewindDocumentCounter(steps); }
+    // Advances the locked type's counter in the database by the documents counted, in one
+    // statement of the open transaction; the count starts again from there.
+    void storeDocumentCounter() { documentDatasets_.storeDocumentCounter(); }
     // Reads the documents of `documentType` whose reference ("Sxetika") is `reference`;
     // true when one is current in documents().
     bool findDocument(int documentType, const QString& reference) {
@@ -140,6 +150,8 @@ public:
     void deleteDocumentLines(const QVariant& document) { documentDatasets_.deleteDocumentLines(document); }
     // Empties the lines in memory, so the totals read only the lines appended afterwards.
     void clearLoadedLines() { documentDatasets_.clearLoadedLines(); }
+    // The next `count` lines take their record numbers from one step of their generator.
+    void reserveLineNumbers(int count) { documentDatasets_.reserveLineNumbers(count); }
     // The totals of document `document` (of type `documentType`) as stored, against those
     // computed afresh from its stored lines, for documentTotalColumns() in that order. Edits
     // only in memory and cancels the edit; leaves the document's lines loaded.

@@ -6,7 +6,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString itemByCodeStatement = u"select * from \"apouhkh\" where \"Kvdikos\"=?"_s;
+// The columns of ErpItem only.
+const QString itemByCodeStatement =
+    u"select \"Aa\", \"Monada\", \"fpaT\", \"Kvdikos\", \"Perigrafh\" from \"apouhkh\" where \"Kvdikos\"=?"_s;
 
 // The header columns of a stored document, with its customer's code; a where clause follows.
 const QString documentHeaderSelect =
@@ -103,6 +105,8 @@ void ErpReads::readLines(StoredDocument& document) {
 ItemLookup::ItemLookup(ErpReads reads) : query_(reads.connection_, u"genquery"_s) {}
 
 std::optional<ErpItem> ItemLookup::find(const QString& code) {
+    const auto known = found_.constFind(code);
+    if (known != found_.constEnd()) return *known;
     query_.execute(itemByCodeStatement, {code});
     if (query_.eof()) return std::nullopt;
     ErpItem item;
@@ -112,6 +116,7 @@ std::optional<ErpItem> ItemLookup::find(const QString& code) {
     item.code = query_.fieldByName(u"Kvdikos"_s).asString();
     item.description = query_.fieldByName(u"Perigrafh"_s).asString();
     query_.close();
+    found_.insert(code, item);
     return item;
 }
 

@@ -89,6 +89,8 @@ private:
 };
 
 // The imports' item query by code: one query prepared once and run for every code of a run.
+// An item found is kept for the rest of the run (an order's lines name the same items again
+// and again); one not found is asked for again, so an item that arrives during the run counts.
 class ItemLookup {
 public:
     explicit ItemLookup(ErpReads reads);
@@ -96,6 +98,7 @@ public:
 
 private:
     db::ReadQuery query_;
+    QHash<QString, ErpItem> found_;
 };
 
 }  // namespace velka::erp

@@ -20,15 +20,31 @@ void RecordHooks::takeNumberText(db::Dataset& dataset, std::initializer_list<con
     for (const char* name : names) dataset.fieldByName(QString::fromUtf8(name)).onSetText = setNumberText;
 }
 
-void RecordHooks::assignRecordNumber(db::Dataset& dataset) {
+QVariant RecordHooks::takeGeneratorStep(const db::Dataset& dataset, int step) {
     // The name is the dataset object's own (a fixed identifier of ours), so the statement
     // text is the same for every row of one dataset and is prepared once.
     const QString sql = QStringLiteral("select gen_id(\"gen_") + dataset.name() +
-                        QStringLiteral("_id\", 1) as fname from RDB$DATABASE;");
+                        QStringLiteral("_id\", %1) as fname from RDB$DATABASE;").arg(step);
     generatorQuery_.execute(sql);
-    const QVariant next = generatorQuery_.fieldByName(QStringLiteral("fname")).value();
+    const QVariant value = generatorQuery_.fieldByName(QStringLiteral("fname")).value();
     generatorQuery_.close();
-    field(dataset, "Aa").setValue(next);
+    return value;
+}
+
+void RecordHooks::reserveRecordNumbers(db::Dataset& dataset, int count) {
+    reserved_.remove(&dataset);
+    if (count <= 1) return;  // a single row takes its own step, as without a reservation
+    const qint64 last = takeGeneratorStep(dataset, count).toLongLong();
+    reserved_.insert(&dataset, ReservedNumbers{last - count + 1, last});
+}
+
+void RecordHooks::assignRecordNumber(db::Dataset& dataset) {
+    const auto reserved = reserved_.find(&dataset);
+    if (reserved != reserved_.end() && reserved->next <= reserved->last) {
+        field(dataset, "Aa").setValue(QVariant(reserved->next++));
+        return;
+    }
+    field(dataset, "Aa").setValue(takeGeneratorStep(dataset, 1));
 }
 
 void RecordHooks::stampModified(db::Dataset& dataset) { field(dataset, "modified").setValue(clock_()); }

@@ -10,6 +10,7 @@
 #include "db/dataset.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -32,6 +33,11 @@ public:
     // The fields `names` of `dataset` take their text as a number (cleanTextToFloat); a text that
     // is no number raises ConvertError and leaves the field unchanged.
     static void takeNumberText(db::Dataset& dataset, std::initializer_list<const char*> names);
+    // The next `count` new rows of `dataset` take their record numbers from one step of its
+    // generator, taken now: one statement instead of one per row. Numbers reserved and not used
+    // (the rows were not made, or a later reservation replaced this one) are skipped, as the
+    // numbers of rows rolled back are.
+    void reserveRecordNumbers(db::Dataset& dataset, int count);
 
 private:
     // New row: `Aa` := the next value of the generator "gen_<dataset name>_id". Raises
@@ -41,6 +47,15 @@ private:
     void stampModified(db::Dataset& dataset);
     static void setNumberText(db::Field& sender, const QString& text);
 
+    // The generator's value `step` numbers on, and the statement that takes it.
+    QVariant takeGeneratorStep(const db::Dataset& dataset, int step);
+
+    // Numbers reserved per dataset: `next` up to `last`.
+    struct ReservedNumbers {
+        qint64 next = 0;
+        qint64 last = -1;
+    };
+    QHash<const db::Dataset*, ReservedNumbers> reserved_;
     db::Dataset generatorQuery_;
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 };

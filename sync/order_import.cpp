@@ -100,6 +100,7 @@ struct OrderRun {
     OrderOutcome writeInGroup(const OrderPlan& plan, const std::optional<ImportedOrder>& record,
                               const QString& fingerprint) {
         const ImportSummary before = summary;
+        const int counterSteps = ctx.erp.documentCounterSteps();
         OrderOutcome outcome = OrderOutcome::unchanged;
         group->order(
             u"Order %1 (ERP document \"^%1\")"_s.arg(plan.id),
@@ -112,6 +113,7 @@ struct OrderRun {
             },
             [&] {
                 summary = before;
+                ctx.erp.rewindDocumentCounter(counterSteps);
                 abandonEdits();
             });
         return outcome;
@@ -176,13 +178,13 @@ struct OrderRun {
             documentRow.beginEdit();
         documentRow.set(u"Sxetika"_s, plan.reference);
 
-        erp::ErpTable customer = erp.customers();
-        if (!customer.findByCode(plan.customerCode)) {
+        const std::optional<QVariant> customer = erp.reads().customerRecord(plan.customerCode);
+        if (!customer) {
             // Brought in before the transaction, then removed by someone: nothing is written.
             documentRow.cancel();
             return OrderOutcome::customerGone;
         }
-        documentRow.set(u"Kvdikospelath"_s, customer.value(u"Aa"_s));
+        documentRow.set(u"Kvdikospelath"_s, *customer);
         documentRow.set(u"Hmeromhnia"_s, plan.orderDate);
         documentRow.setText(u"Parastatiko"_s, ctx.settings.ordersDocumentType);
         documentRow.set(u"Sxolio"_s, plan.comment);
@@ -197,7 +199,8 @@ struct OrderRun {
 
         const QVariant document = documentRow.value(u"Aa"_s);
         erp.advanceDocumentCounter();
-        erp.deleteDocumentLines(document);
+        if (!isNew) erp.deleteDocumentLines(document);
+        erp.reserveLineNumbers(int(plan.lines.size()));
         for (const PlannedLine& line : plan.lines) appendLine(document, line);
 
         erp.computeDocumentTotals(erp::ErpDatasets::TotalsUpdate::always);
@@ -342,6 +345,7 @@ void importOrders(ImportContext& ctx, erp::ItemLookup& itemQuery, ImportSummary&
     OrderRun run{ctx, itemQuery, summary, customers, documentType, imported, {}, {}};
     OrderGroup::Hooks hooks;
     hooks.begun = [&] { ctx.erp.lockDocumentType(documentType); };
+    hooks.committing = [&] { ctx.erp.storeDocumentCounter(); };
     hooks.committed = [&] { run.countCommitted(); };
     hooks.abandoned = [&] { run.uncommitted.clear(); };
     run.group.emplace(ctx.erp.transactions(), std::move(hooks), ctx.writeMode);

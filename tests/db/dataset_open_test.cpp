@@ -344,5 +344,28 @@ TEST_F(DatasetOpenTest, RefreshRereadsTheRowsAndStaysOnTheSameRow) {
     EXPECT_EQ(doy.fieldByName(QStringLiteral("kvdikos")).asInteger(), 2000);
 }
 
+TEST_F(DatasetOpenTest, EmptyRowsDropsTheHeldRowsAndAnEditWithoutAStatementAndKeepsTheStatement) {
+    Dataset sxeseis(connection.get(), QStringLiteral("sxeseis"));
+    Dataset doy(connection.get(), QStringLiteral("doy"));
+    defineDoy(doy, sxeseis);
+    doy.open();
+    doy.edit();
+    doy.fieldByName(QStringLiteral("Titlos")).setValue(QStringLiteral("ΑΛΛΑΓΜΕΝΗ"));
+    doy.emptyRows();
+    EXPECT_TRUE(doy.isActive());
+    EXPECT_EQ(doy.state(), db::DatasetState::browse);
+    EXPECT_EQ(doy.recordCount(), 0);
+    EXPECT_TRUE(doy.bof() && doy.eof());
+    EXPECT_EQ(queryValue(R"(select count(*) from "doy" where "Titlos" = 'ΑΛΛΑΓΜΕΝΗ')").toInt(), 0);
+    // Rows appended afterwards are the only ones held; a refresh runs the statement again.
+    doy.append();
+    doy.fieldByName(QStringLiteral("Aa")).setValue(10);
+    doy.fieldByName(QStringLiteral("Titlos")).setValue(QStringLiteral("ΝΕΑ"));
+    doy.post();
+    EXPECT_EQ(doy.recordCount(), 1);
+    doy.refresh();
+    EXPECT_EQ(doy.recordCount(), 4);
+}
+
 }  // namespace
 }  // namespace velka::test

@@ -64,6 +64,31 @@ TEST_F(RecordHooks, AppendAndPostCostOneGeneratorRequestAndOneInsert) {
     EXPECT_TRUE(monitor.statements[1].startsWith(QLatin1String("insert"), Qt::CaseInsensitive));
 }
 
+TEST_F(RecordHooks, ReservedLineNumbersCostOneGeneratorStepAndAReservationReplacesTheUnusedRest) {
+    erp.grammes.open();
+    CountingMonitor monitor;
+    erp.erpDatabase.setMonitor(&monitor);
+    erp.reserveLineNumbers(3);
+    std::vector<int> numbers;
+    for (int row = 0; row < 4; ++row) {
+        erp.grammes.append();
+        numbers.push_back(f(erp.grammes, "Aa").asInteger());
+        erp.grammes.cancel();
+    }
+    erp.erpDatabase.setMonitor(nullptr);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4}));
+    ASSERT_EQ(monitor.statements.size(), 2) << monitor.statements.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(monitor.statements[0].contains(QLatin1String("gen_id(\"gen_grammes_id\", 3)")));
+    EXPECT_TRUE(monitor.statements[1].contains(QLatin1String("gen_id(\"gen_grammes_id\", 1)")));
+
+    // Two numbers reserved, then two more before any was used: the first two are skipped.
+    erp.reserveLineNumbers(2);
+    erp.reserveLineNumbers(2);
+    erp.grammes.append();
+    EXPECT_EQ(f(erp.grammes, "Aa").asInteger(), 7);
+    erp.grammes.cancel();
+}
+
 TEST_F(RecordHooks, EveryPostStampsTheCurrentTimeOverTheCallersValue) {
     erp.pelates.open();
     erp.pelates.append();
