@@ -12,9 +12,6 @@
 
 namespace velka::pos {
 
-// The fingerprint of the order `id`; empty when the POS has no such order.
-QString orderFingerprint(db::Connection& pos, const QString& id);
-
 // (ID, fingerprint) of the orders dated `from` or later, oldest first.
 std::vector<std::pair<QString, QString>> orderFingerprintsSince(db::Connection& pos, const QDateTime& from);
 

@@ -53,8 +53,6 @@ bool PosDatabase::holdsGreekText() { return pos::holdsGreekText(connection_); }
 
 std::optional<QVariant> PosDatabase::orderDate(qint64 orderId) { return pos::orderDate(connection_, orderId); }
 
-QString PosDatabase::orderFingerprint(const QString& id) { return pos::orderFingerprint(connection_, id); }
-
 std::vector<std::pair<QString, QString>> PosDatabase::orderFingerprintsSince(const QDateTime& from) {
     return pos::orderFingerprintsSince(connection_, from);
 }

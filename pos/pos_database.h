@@ -63,8 +63,6 @@ public:
     bool holdsGreekText();
     // The ORDERDATE of the order `orderId` (null when it has none); nothing when there is no such order.
     std::optional<QVariant> orderDate(qint64 orderId);
-    // The fingerprint of the order `id`; empty when the POS has no such order.
-    QString orderFingerprint(const QString& id);
     // (ID, fingerprint) of the orders dated `from` or later, oldest first.
     std::vector<std::pair<QString, QString>> orderFingerprintsSince(const QDateTime& from);
 

@@ -16,26 +16,12 @@ inline const QString customerById = QStringLiteral("select * from CUSTOMERS wher
 inline const QString phonesOfCustomer = QStringLiteral("select * from phones where customer=?");
 // The region of a customer (parameter: CUSTOMERS.REGION).
 inline const QString regionById = QStringLiteral("select * from regions where regions.id=?");
-// Orders placed on or after the stamp (parameter: "lastupdate_doc").
-inline const QString ordersSince = QStringLiteral(" select * from orders where orderdate >= cast(? as varchar(40))");
-// Orders without a date, which no stamp brings back: held until the date is filled in.
-inline const QString ordersWithoutDate = QStringLiteral("select * from orders where orderdate is null");
-// One order by ID (a held row tried again).
-inline const QString orderById = QStringLiteral("select * from orders where ID=?");
-// Details of one order (parameter: ORDERS.ID), in the order they were entered: the positions of
-// the document's lines follow it, whatever order the engine would fetch them in (a backup and
-// restore of the POS reorders the rows on disk).
-inline const QString detailsOfOrder = QStringLiteral("select * from ORDERDETAILS where ORDERID= ? order by ID");
-// Included ingredients of one order detail (parameter: ORDERDETAILS.ID), by ID as the details.
-inline const QString includedOfDetail = QStringLiteral("select * from included where orderdetail=? order by ID");
-
 // What an order holds, as one text per order: its header, and an order-independent sum of a
 // hash of every detail and every included row with their counts. Two reads of an order give the
 // same text exactly when nothing the import takes from it changed, so an order whose text is
 // the one kept when it was imported needs no rewrite, whatever happened to its ERP document.
-// Columns: ID, ORDERDATE, FINGERPRINT.
-inline const QString orderFingerprintSelect = QStringLiteral(
-    "select o.ID, o.ORDERDATE, "
+// The column FINGERPRINT of the order `o`.
+inline const QString orderFingerprintColumn = QStringLiteral(
     "hash(coalesce(cast(o.CUSTOMER as varchar(20)), '') || '|' || coalesce(cast(o.ORDERDATE as varchar(40)), '') || "
     "'|' || "
     "coalesce(o.COMMENTS, '')) "
@@ -46,12 +32,33 @@ inline const QString orderFingerprintSelect = QStringLiteral(
     "'|' || coalesce(i.DETAILS, '') || '|' || coalesce(cast(i.QTY as varchar(40)), '') || '|' || "
     "coalesce(cast(i.PRICE as varchar(40)), '')), 1000000007)), 0) "
     "from ORDERDETAILS d join INCLUDED i on i.ORDERDETAIL = d.ID where d.ORDERID = o.ID) "
-    "as FINGERPRINT from ORDERS o ");
+    "as FINGERPRINT ");
+// Columns: ID, ORDERDATE, FINGERPRINT.
+inline const QString orderFingerprintSelect =
+    QStringLiteral("select o.ID, o.ORDERDATE, ") + orderFingerprintColumn + QStringLiteral("from ORDERS o ");
+// Orders placed on or after the stamp (parameter: "lastupdate_doc"); each with its fingerprint
+// (FINGERPRINT, read with the order's row and so before its details).
+inline const QString ordersSince = QStringLiteral(" select o.*, ") + orderFingerprintColumn +
+                                   QStringLiteral("from orders o where o.orderdate >= cast(? as varchar(40))");
+// Orders without a date, which no stamp brings back: held until the date is filled in.
+inline const QString ordersWithoutDate =
+    QStringLiteral("select o.*, ") + orderFingerprintColumn + QStringLiteral("from orders o where o.orderdate is null");
+// One order by ID (a held row tried again).
+inline const QString orderById =
+    QStringLiteral("select o.*, ") + orderFingerprintColumn + QStringLiteral("from orders o where o.ID=?");
+// Details of one order (parameter: ORDERS.ID), in the order they were entered: the positions of
+// the document's lines follow it, whatever order the engine would fetch them in (a backup and
+// restore of the POS reorders the rows on disk).
+inline const QString detailsOfOrder = QStringLiteral("select * from ORDERDETAILS where ORDERID= ? order by ID");
+// Included ingredients of every detail of one order (parameter: ORDERS.ID), by detail and, within
+// a detail, by ID as the details.
+inline const QString includedOfOrder = QStringLiteral(
+    "select i.* from included i join ORDERDETAILS d on d.ID = i.orderdetail where d.ORDERID = ? "
+    "order by i.orderdetail, i.ID");
+
 // The orders dated on or after a moment (parameter: a timestamp), oldest first.
 inline const QString orderFingerprintsSince =
     orderFingerprintSelect + QStringLiteral("where o.ORDERDATE >= ? order by o.ORDERDATE, o.ID");
-// One order (parameter: ORDERS.ID).
-inline const QString orderFingerprintById = orderFingerprintSelect + QStringLiteral("where o.ID = ?");
 // The whole catalogue.
 inline const QString allKinds = QStringLiteral(" select * from kinds");
 inline const QString categoryById = QStringLiteral("select * from CATEGORIES where ID=?");

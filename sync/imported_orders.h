@@ -25,7 +25,7 @@ class QSqlQuery;
 namespace velka::sync {
 
 struct ImportedOrder {
-    QString posFingerprint;  // the POS order as it was read (pos::statements::orderFingerprintById)
+    QString posFingerprint;  // the POS order as it was read (pos::statements::orderFingerprintColumn)
     QString erpFingerprint;  // the ERP document as the import left it (documentFingerprint)
 };
 

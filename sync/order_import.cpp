@@ -77,13 +77,10 @@ struct OrderRun {
         lines.post();
     }
 
-    // The order's POS fingerprint, read before its rows: should the order change while it is
-    // read, the fingerprint kept is the older one and the next run rewrites it again.
-    QString fingerprintOf(const QString& id) {
-        const auto found = fingerprints.constFind(id);
-        if (found != fingerprints.constEnd()) return *found;
-        return ctx.posDatabase.orderFingerprint(id);
-    }
+    // The order's POS fingerprint, read with its row and so before its details: should the order
+    // change while it is read, the fingerprint kept is the older one and the next run rewrites
+    // it again.
+    QString currentFingerprint() const { return ctx.pos.orders.fieldByName(u"FINGERPRINT"_s).asString(); }
 
     bool hasDocument(const QString& id) {
         return documented.contains(id) || ctx.erp.documentExists(documentType, u"^"_s + id);
@@ -236,7 +233,7 @@ struct OrderRun {
     void takeOrder() {
         const QString id = ctx.pos.orders.fieldByName(u"ID"_s).asString();
         ctx.currentRow = u"ORDERS ID "_s + id;
-        const QString fingerprint = fingerprintOf(id);
+        const QString fingerprint = currentFingerprint();
         const std::optional<ImportedOrder> record = imported.find(documentType, id);
         if (record && !fingerprint.isEmpty() && record->posFingerprint == fingerprint && hasDocument(id)) {
             ++summary.unchanged;

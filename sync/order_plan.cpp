@@ -3,6 +3,9 @@
 #include "pos/pos_statements.h"
 #include "util/text.h"
 
+#include <QHash>
+#include <vector>
+
 namespace velka::sync {
 
 using namespace Qt::Literals::StringLiterals;
@@ -30,6 +33,7 @@ public:
     // item the ERP lacks, or whose item is held, holds the whole order until the item is there,
     // so a document is never written short of a line.
     void details(const QVariant& orderId) {
+        readIncluded(orderId);
         db::ReadQuery& details = ctx_.pos.orderslines;
         details.execute(pos::statements::detailsOfOrder, {orderId});
         for (; !details.eof(); details.next()) {
@@ -41,26 +45,45 @@ public:
             if (item)
                 add(detail, *item, details.fieldByName(u"VAT"_s).asFloat() / 100, item->description,
                     details.fieldByName(u"QTY"_s).asFloat(), details.fieldByName(u"PRICE"_s).asFloat());
-            included(details.fieldByName(u"ID"_s).value());
+            included(details.fieldByName(u"ID"_s).asString());
         }
     }
 
 private:
-    // Every included row of the detail becomes an ingredient line (not only the first).
-    void included(const QVariant& detailId) {
+    // An included row of a detail, as the lines take it.
+    struct IncludedRow {
+        QString id;
+        QVariant ingredientValue;
+        QString ingredient;
+        QString details;
+        double quantity;
+        double price;
+    };
+
+    // The included rows of every detail of the order, in one read, by detail ID.
+    void readIncluded(const QVariant& orderId) {
+        includedByDetail_.clear();
         db::ReadQuery& included = ctx_.pos.comquery;
-        included.execute(pos::statements::includedOfDetail, {detailId});
-        for (; !included.eof(); included.next()) {
-            const QString row = u"INCLUDED ID %1: "_s.arg(included.fieldByName(u"ID"_s).asString());
-            checkPresent(plan_.problems, row + u"INGREDIENT"_s, included.fieldByName(u"INGREDIENT"_s).value());
-            const QString ingredient = included.fieldByName(u"INGREDIENT"_s).asString();
-            const QString details = included.fieldByName(u"DETAILS"_s).asString();
-            const std::optional<ErpItem> item = itemFor(row + u"INGREDIENT"_s, u"INGREDIENTS"_s, ingredient,
-                                                        ctx_.settings.ingredientsPrefix + ingredient, u"ingredient"_s);
+        included.execute(pos::statements::includedOfOrder, {orderId});
+        for (; !included.eof(); included.next())
+            includedByDetail_[included.fieldByName(u"ORDERDETAIL"_s).asString()].push_back(IncludedRow{
+                included.fieldByName(u"ID"_s).asString(), included.fieldByName(u"INGREDIENT"_s).value(),
+                included.fieldByName(u"INGREDIENT"_s).asString(), included.fieldByName(u"DETAILS"_s).asString(),
+                included.fieldByName(u"QTY"_s).asFloat(), included.fieldByName(u"PRICE"_s).asFloat()});
+    }
+
+    // Every included row of the detail becomes an ingredient line (not only the first).
+    void included(const QString& detailId) {
+        if (detailId.isEmpty()) return;  // no row names a detail without an ID
+        for (const IncludedRow& included : std::as_const(includedByDetail_[detailId])) {
+            const QString row = u"INCLUDED ID %1: "_s.arg(included.id);
+            checkPresent(plan_.problems, row + u"INGREDIENT"_s, included.ingredientValue);
+            const std::optional<ErpItem> item =
+                itemFor(row + u"INGREDIENT"_s, u"INGREDIENTS"_s, included.ingredient,
+                        ctx_.settings.ingredientsPrefix + included.ingredient, u"ingredient"_s);
             if (!item) continue;
-            const QString prefix = valueIfSet(normalizedText(details) + u' ', details);
-            add(row, *item, item->vatRate, prefix + item->description, included.fieldByName(u"QTY"_s).asFloat(),
-                included.fieldByName(u"PRICE"_s).asFloat());
+            const QString prefix = valueIfSet(normalizedText(included.details) + u' ', included.details);
+            add(row, *item, item->vatRate, prefix + item->description, included.quantity, included.price);
         }
     }
 
@@ -106,6 +129,7 @@ private:
     ImportContext& ctx_;
     erp::ItemLookup& itemQuery_;
     OrderPlan& plan_;
+    QHash<QString, std::vector<IncludedRow>> includedByDetail_;
     int position_ = 10;
     double total_ = 0;
 };

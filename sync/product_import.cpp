@@ -86,6 +86,20 @@ private:
         return aa;
     }
 
+    // The item group name of a POS category: its NAME as the ERP stores it, empty when the POS
+    // has no such category. Read once per category and run: the products of a category share it.
+    QString categoryName(const db::Field& category) {
+        const QString key = category.isNull() ? QString() : category.asString();
+        const auto known = categoryNames_.constFind(key);
+        if (known != categoryNames_.constEnd()) return *known;
+        db::ReadQuery& categories = ctx_.pos.categoryproducts;
+        categories.execute(pos::statements::categoryById, {category.value()});
+        const QString name =
+            categories.eof() ? QString() : normalizedText(categories.fieldByName(u"NAME"_s).asString());
+        categoryNames_.insert(key, name);
+        return name;
+    }
+
     static QString posTable(Pass pass) {
         return pass == Pass::products      ? u"KINDS"_s
                : pass == Pass::ingredients ? u"INGREDIENTS"_s
@@ -144,9 +158,7 @@ private:
         checkAmount(problems, u"VAT"_s, rate);
         QString groupName;
         if (pass == Pass::products) {
-            db::ReadQuery& category = ctx_.pos.categoryproducts;
-            category.execute(pos::statements::categoryById, {row.fieldByName(u"CATEGORY"_s).value()});
-            if (!category.eof()) groupName = normalizedText(category.fieldByName(u"NAME"_s).asString());
+            groupName = categoryName(row.fieldByName(u"CATEGORY"_s));
             checkFits(problems, ctx_.sizes, u"omades"_s, u"Omada"_s, u"CATEGORIES NAME (\"omades\".\"Omada\")"_s,
                       groupName);
         }
@@ -175,6 +187,7 @@ private:
 
     ImportContext& ctx_;
     QHash<QString, QVariant> groups_;
+    QHash<QString, QString> categoryNames_;
 };
 
 }  // namespace
