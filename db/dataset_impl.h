@@ -161,10 +161,20 @@ struct Dataset::Impl {
     const UpdateStatements& updateStatements();
     QString updateTableName() const;
     void writeInsert(RowValues& values);
+    // Inserts `rows` in order, several rows per statement (an EXECUTE BLOCK) where they can go
+    // together; a block refused for a text is undone whole and its rows are sent one by one, so
+    // the error names the row and field.
+    void writeInserts(const std::vector<RowValues*>& rows);
     void writeUpdate(RowValues& oldValues, RowValues& newValues);
     void writeDelete(RowValues& oldValues);
     void applyPending();
     Params paramsFor(const std::vector<int>& indexes, RowValues& values);
+    // The entries of UpdateStatements::written that hold a value in `values` (an insert names
+    // only those).
+    std::vector<size_t> filledColumns(RowValues& values);
+    // The bytes a value of the stored field `index` takes in a statement's input message, at most.
+    int messageBytes(int index);
+    void writeInsertBlock(const std::vector<RowValues*>& rows);
     // The error of a write that carried the stored fields `sent` (in parameter order) of the
     // row `values`: a text fault then names the table, the field and the row.
     DatabaseError located(const DatabaseError& error, const std::vector<int>& sent, RowValues& values);

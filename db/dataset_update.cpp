@@ -26,6 +26,11 @@ bool unchangedForUpdate(const QVariant& before, const QVariant& after) {
     return before.typeId() == after.typeId() && sameValue(before, after);
 }
 
+// Rows inserted together: one EXECUTE BLOCK carries the inserts of at most this many rows, and
+// its input message stays well below the engine's limit of 64 KB.
+constexpr size_t kRowsPerBlock = 50;
+constexpr int kBlockMessageBytes = 32 * 1024;
+
 int findTableColumn(const std::vector<ColumnInfo>& columns, const QString& name) {
     for (size_t i = 0; i < columns.size(); ++i)
         if (columns[i].name == name) return int(i);
@@ -106,13 +111,29 @@ Params Dataset::Impl::paramsFor(const std::vector<int>& indexes, RowValues& valu
     return params;
 }
 
+std::vector<size_t> Dataset::Impl::filledColumns(RowValues& values) {
+    const UpdateStatements& s = updateStatements();
+    std::vector<size_t> filled;
+    for (size_t k = 0; k < s.written.size(); ++k) {
+        const QVariant& value = values[size_t(s.written[k])];
+        if (value.isValid() && !value.isNull()) filled.push_back(k);
+    }
+    return filled;
+}
+
+int Dataset::Impl::messageBytes(int index) {
+    const Field& field = *stored[size_t(index)];
+    if (field.dataType() != DataType::text) return 16;  // a number, a date or a BLOB's reference
+    const int column = findTableColumn(tableColumns, field.name());
+    const int characters = column < 0 ? 0 : tableColumns[size_t(column)].size;
+    return characters > 0 ? characters * 4 + 4 : kBlockMessageBytes;  // no size known: a row alone
+}
+
 void Dataset::Impl::writeInsert(RowValues& values) {
     const UpdateStatements& s = updateStatements();
     QString names, markers;
     std::vector<int> filled;
-    for (size_t k = 0; k < s.written.size(); ++k) {
-        const QVariant& value = values[size_t(s.written[k])];
-        if (!value.isValid() || value.isNull()) continue;
+    for (const size_t k : filledColumns(values)) {
         if (!filled.empty()) {
             names += QLatin1Char(',');
             markers += QLatin1Char(',');
@@ -129,6 +150,67 @@ void Dataset::Impl::writeInsert(RowValues& values) {
     } catch (const DatabaseError& e) {
         if (!e.textFault()) throw;
         throw located(e, filled, values);
+    }
+}
+
+void Dataset::Impl::writeInserts(const std::vector<RowValues*>& rows) {
+    const UpdateStatements& s = updateStatements();
+    std::vector<RowValues*> block;
+    int blockBytes = 0;
+    const auto send = [&] {
+        if (block.size() == 1)
+            writeInsert(*block.front());
+        else if (!block.empty())
+            writeInsertBlock(block);
+        block.clear();
+        blockBytes = 0;
+    };
+    for (RowValues* row : rows) {
+        const std::vector<size_t> filled = filledColumns(*row);
+        int rowBytes = filled.empty() ? kBlockMessageBytes : 0;  // "default values" goes alone
+        for (const size_t k : filled) {
+            const int index = s.written[k];
+            rowBytes += stored[size_t(index)]->dataType() == DataType::blob ? kBlockMessageBytes : messageBytes(index);
+        }
+        if (!block.empty() && (block.size() == kRowsPerBlock || blockBytes + rowBytes > kBlockMessageBytes)) send();
+        block.push_back(row);
+        blockBytes += rowBytes;
+        if (blockBytes >= kBlockMessageBytes) send();
+    }
+    send();
+}
+
+void Dataset::Impl::writeInsertBlock(const std::vector<RowValues*>& rows) {
+    const UpdateStatements& s = updateStatements();
+    const QString table = quoteIdentifier(updateTableName());
+    QString inputs, body;
+    Params params;
+    int parameter = 0;
+    for (RowValues* row : rows) {
+        QString names, markers;
+        for (const size_t k : filledColumns(*row)) {
+            const QString name = QStringLiteral("p%1").arg(++parameter);
+            if (parameter > 1) inputs += QLatin1Char(',');
+            inputs += QStringLiteral("%1 type of column %2.%3 = ?").arg(name, table, s.columns[k]);
+            if (!names.isEmpty()) {
+                names += QLatin1Char(',');
+                markers += QLatin1Char(',');
+            }
+            names += s.columns[k];
+            markers += QLatin1Char(':') + name;
+            params.append(storedValue(*row, s.written[k]));
+        }
+        body +=
+            s.insertHead + QLatin1Char('(') + names + QStringLiteral(") values (") + markers + QStringLiteral(");\n");
+    }
+    try {
+        self.connection_->execute(
+            QStringLiteral("execute block (") + inputs + QStringLiteral(") as begin\n") + body + QStringLiteral("end"),
+            params);
+    } catch (const DatabaseError& e) {
+        if (!e.textFault()) throw;
+        // The block is undone whole; row by row, the server's refusal names its row and field.
+        for (RowValues* row : rows) writeInsert(*row);
     }
 }
 
@@ -205,12 +287,18 @@ void Dataset::Impl::applyPending() {
     std::optional<Transaction> transaction;
     if (!connection.inTransaction()) transaction.emplace(connection);
     for (RowValues& values : pendingDeletes) writeDelete(values);
+    // Inserts next to each other go together; an update keeps its place between them.
+    std::vector<RowValues*> inserts;
     for (auto& row : rows) {
-        if (row->status == RowStatus::inserted)
-            writeInsert(row->values);
-        else if (row->status == RowStatus::modified)
-            writeUpdate(*row->original, row->values);
+        if (row->status == RowStatus::inserted) {
+            inserts.push_back(&row->values);
+            continue;
+        }
+        writeInserts(inserts);
+        inserts.clear();
+        if (row->status == RowStatus::modified) writeUpdate(*row->original, row->values);
     }
+    writeInserts(inserts);
     if (transaction) transaction->commit();
 }
 

@@ -87,6 +87,11 @@ public:
     void deleteDocumentLines(const QVariant& document);
     void clearLoadedLines();
     void reserveLineNumbers(int count) { hooks_.reserveRecordNumbers(grammes, count); }
+    void holdLines() { grammes.setCachedUpdates(true); }
+    void writeHeldLines() {
+        grammes.applyUpdates();
+        grammes.setCachedUpdates(false);
+    }
     std::vector<TotalColumn> compareDocumentTotals(int documentType, const QVariant& document);
     static const std::array<QString, 10>& documentTotalColumns();
     enum class TotalsUpdate { whenLinesChanged, always };

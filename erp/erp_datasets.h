@@ -152,6 +152,11 @@ public:
     void clearLoadedLines() { documentDatasets_.clearLoadedLines(); }
     // The next `count` lines take their record numbers from one step of their generator.
     void reserveLineNumbers(int count) { documentDatasets_.reserveLineNumbers(count); }
+    // Lines posted from now on are kept in memory (their hooks run as they are posted) until
+    // writeHeldLines() sends them to the database together, in one statement where they fit.
+    // Lines still held when an order is undone are dropped by clearLoadedLines().
+    void holdLines() { documentDatasets_.holdLines(); }
+    void writeHeldLines() { documentDatasets_.writeHeldLines(); }
     // The totals of document `document` (of type `documentType`) as stored, against those
     // computed afresh from its stored lines, for documentTotalColumns() in that order. Edits
     // only in memory and cancels the edit; leaves the document's lines loaded.

@@ -51,10 +51,12 @@ inline const QString orderById =
 // restore of the POS reorders the rows on disk).
 inline const QString detailsOfOrder = QStringLiteral("select * from ORDERDETAILS where ORDERID= ? order by ID");
 // Included ingredients of every detail of one order (parameter: ORDERS.ID), by detail and, within
-// a detail, by ID as the details.
+// a detail, by ID as the details. The outer join makes the engine start from the order's details
+// (by their ORDERID) and reach the included rows by their ORDERDETAIL: an inner join may be read
+// from the whole included table first, without statistics to say otherwise.
 inline const QString includedOfOrder = QStringLiteral(
-    "select i.* from included i join ORDERDETAILS d on d.ID = i.orderdetail where d.ORDERID = ? "
-    "order by i.orderdetail, i.ID");
+    "select i.* from ORDERDETAILS d left join included i on i.orderdetail = d.ID where d.ORDERID = ? "
+    "and i.ID is not null order by i.orderdetail, i.ID");
 
 // The orders dated on or after a moment (parameter: a timestamp), oldest first.
 inline const QString orderFingerprintsSince =

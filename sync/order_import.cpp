@@ -198,7 +198,9 @@ struct OrderRun {
         erp.advanceDocumentCounter();
         if (!isNew) erp.deleteDocumentLines(document);
         erp.reserveLineNumbers(int(plan.lines.size()));
+        erp.holdLines();
         for (const PlannedLine& line : plan.lines) appendLine(document, line);
+        erp.writeHeldLines();
 
         erp.computeDocumentTotals(erp::ErpDatasets::TotalsUpdate::always);
         if (!documentRow.isEditing()) documentRow.beginEdit();

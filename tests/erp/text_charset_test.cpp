@@ -109,6 +109,53 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"CyrillicOnIso8859_7ThroughUtf8", kIso8859_7, "UTF8", "Ж", "Ж", "ISO8859_7", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Rows held in memory go to the database together, one statement for several rows; when the
+// column's set refuses a text of one of them, the error still names its field and row, and
+// none of them is kept.
+TEST_F(CharsetFixture, RowsSentTogetherAreStoredOrRefusedNamingTheRowOfTheText) {
+    connect(kWin1253, "UTF8");
+    erp.pelates.open();
+    erp.pelates.setCachedUpdates(true);
+    std::vector<int> numbers;
+    const auto add = [&](const char* code, const char* floor) {
+        erp.pelates.append();
+        numbers.push_back(erp.pelates.fieldByName(QStringLiteral("Aa")).asInteger());
+        erp.pelates.fieldByName(QStringLiteral("Kvdikos")).setValue(QString::fromUtf8(code));
+        erp.pelates.fieldByName(QStringLiteral("Tu")).setValue(QString::fromUtf8(floor));
+        erp.pelates.post();
+    };
+    const auto count = [&] {
+        return erp.erpDatabase.queryValue(QStringLiteral("select count(*) from \"pelates\"")).toInt();
+    };
+    add("RC1", "όροφος 1");
+    add("RC2", "όροφος 2");
+    CountingMonitor monitor;
+    erp.erpDatabase.setMonitor(&monitor);
+    erp.pelates.applyUpdates();
+    erp.erpDatabase.setMonitor(nullptr);
+    // Besides the one read of the table's columns: one statement for both rows.
+    const QStringList writes = monitor.statements.filter(QStringLiteral("insert into"));
+    ASSERT_EQ(writes.size(), 1) << monitor.statements.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(writes[0].startsWith(QLatin1String("execute block")));
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(erp.erpDatabase.queryValue(QStringLiteral("select \"Tu\" from \"pelates\" where \"Kvdikos\" = 'RC2'"))
+                  .toString(),
+              QStringLiteral("όροφος 2"));
+
+    add("RC3", "όροφος 3");
+    add("RC4", "όροφος Ж");
+    add("RC5", "όροφος 5");
+    try {
+        erp.pelates.applyUpdates();
+        FAIL() << "a text the column cannot hold was stored";
+    } catch (const db::DatabaseError& e) {
+        ASSERT_TRUE(e.textFault()) << e.message().toStdString();
+        EXPECT_EQ(e.textFault()->field, QStringLiteral("Tu"));
+        EXPECT_EQ(e.textFault()->row, QStringLiteral("\"Aa\" = %1").arg(numbers[3]));
+    }
+    EXPECT_EQ(count(), 2);
+}
+
 // The default [DB] "charset" ISO8859_1 on a Greek ERP database: reading its Greek rows and
 // writing Greek texts both fail with an error that says which setting to change, and to what.
 class DefaultLatinTest : public CharsetFixture, public ::testing::WithParamInterface<ErpFlavour> {};
