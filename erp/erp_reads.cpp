@@ -102,7 +102,24 @@ void ErpReads::readLines(StoredDocument& document) {
                                             row->value(5), row->value(6), row->value(7), row->value(8)});
 }
 
-ItemLookup::ItemLookup(ErpReads reads) : query_(reads.connection_, u"genquery"_s) {}
+ItemLookup::ItemLookup(ErpReads reads) : query_(reads.connection_, u"genquery"_s), connection_(reads.connection_) {}
+
+void ItemLookup::readAll(const QStringList& prefixes) {
+    if (prefixes.isEmpty()) return;
+    QString sql = u"select \"Aa\", \"Monada\", \"fpaT\", \"Kvdikos\", \"Perigrafh\" from \"apouhkh\" where "_s;
+    db::Params params;
+    for (const QString& prefix : prefixes) {
+        if (!params.isEmpty()) sql += u" or "_s;
+        sql += u"\"Kvdikos\" starting with ?"_s;
+        params.append(prefix);
+    }
+    std::unique_ptr<db::Cursor> rows = connection_.openCursor(sql, params);
+    while (rows->fetch()) {
+        ErpItem item{rows->value(0), rows->value(1), rows->value(2).toDouble(), rows->value(3).toString(),
+                     rows->value(4).toString()};
+        if (!found_.contains(item.code)) found_.insert(item.code, std::move(item));
+    }
+}
 
 std::optional<ErpItem> ItemLookup::find(const QString& code) {
     const auto known = found_.constFind(code);

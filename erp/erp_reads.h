@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 #include <utility>
@@ -95,9 +96,13 @@ class ItemLookup {
 public:
     explicit ItemLookup(ErpReads reads);
     std::optional<ErpItem> find(const QString& code);
+    // Reads every item whose code starts with one of `prefixes` in one statement, for the rest of
+    // the run: cheaper than a query per code when many orders follow.
+    void readAll(const QStringList& prefixes);
 
 private:
     db::ReadQuery query_;
+    db::Connection& connection_;
     QHash<QString, ErpItem> found_;
 };
 

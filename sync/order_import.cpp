@@ -29,6 +29,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// From this many orders in a run on, the items are read in one statement.
+constexpr int kOrdersForOneCatalogueRead = 100;
+
 // What one order's transaction did.
 enum class OrderOutcome { created, rewritten, unchanged, customerGone };
 
@@ -365,6 +368,9 @@ void importOrders(ImportContext& ctx, erp::ItemLookup& itemQuery, ImportSummary&
     db::ReadQuery& orders = ctx.pos.orders;
     orders.execute(pos::statements::ordersSince, {since});
     ctx.ui.showWaitPanel(u"Please wait"_s, orders.recordCount(), 0);
+    // Many orders name most of the catalogue: one read of it is cheaper than a query per item.
+    if (orders.recordCount() >= kOrdersForOneCatalogueRead)
+        itemQuery.readAll({ctx.settings.productsPrefix, ctx.settings.ingredientsPrefix});
     int position = 0;
     QSet<QString> seen;
     for (; !orders.eof(); orders.next()) {
