@@ -55,13 +55,15 @@ struct OrderRun {
     // and which orders have an ERP document.
     QHash<QString, QString> fingerprints;
     QSet<QString> documented;
-    // The transactions the orders are written in (set up by importOrders) and the orders of the
-    // open one.
-    std::optional<OrderGroup> group = std::nullopt;
+    // The orders written in the open group, counted once it commits.
     std::vector<WrittenOrder> uncommitted = {};
     // The POS customers this run found in the ERP: an order of theirs looks them up only in its
     // transaction.
     QSet<QString> customersInErp = {};
+    // The transactions the orders are written in (set up by importOrders). Declared last, so it
+    // is destroyed first: a group left open by an error rolls back and its hooks still find
+    // `uncommitted`.
+    std::optional<OrderGroup> group = std::nullopt;
 
     void appendLine(const QVariant& document, const PlannedLine& line) {
         erp::ErpTable lines = ctx.erp.documentLines();
