@@ -74,8 +74,8 @@ void Connector::loadErpDefaults() {
     env_.erp.openVatRates();
     const QString selected = store.accessSetting(u"#"_s, u"main"_s, u"fpa_sel"_s, {}, SettingMode::restore);
     bool isNumber = false;
-    const int aa = selected.trimmed().toInt(&isNumber);
-    defaultVatRate = isNumber ? env_.erp.vatRateText(aa).value_or(u"0"_s) : u"0"_s;
+    const int rateRecord = selected.trimmed().toInt(&isNumber);
+    defaultVatRate = isNumber ? env_.erp.vatRateText(rateRecord).value_or(u"0"_s) : u"0"_s;
 }
 
 void Connector::switchSqlMonitor() {

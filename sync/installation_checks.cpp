@@ -48,8 +48,8 @@ QString familyName(TypeFamily family) {
 
 bool rowExists(erp::SchemaReads& erp, const QString& table, const QString& key) {
     bool isNumber = false;
-    const int aa = key.trimmed().toInt(&isNumber);
-    return isNumber && erp.rowExists(table, aa);
+    const int recordNumber = key.trimmed().toInt(&isNumber);
+    return isNumber && erp.rowExists(table, recordNumber);
 }
 
 // Character sets that carry Greek letters.

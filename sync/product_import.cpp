@@ -81,9 +81,9 @@ private:
         groups.set(u"Omada"_s, name);
         groups.set(u"modified"_s, ctx_.now());
         groups.post();
-        const QVariant aa = groups.value(u"Aa"_s);
-        groups_.insert(name, aa);
-        return aa;
+        const QVariant groupRecord = groups.value(u"Aa"_s);
+        groups_.insert(name, groupRecord);
+        return groupRecord;
     }
 
     // The item group name of a POS category: its NAME as the ERP stores it, empty when the POS

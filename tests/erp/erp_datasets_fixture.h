@@ -118,11 +118,11 @@ protected:
     }
 
     struct Line {
-        double posothta;
-        double timh;
-        double ekptvsh;
-        double fpa;
-        int monada = 1;
+        double quantity;
+        double price;
+        double discount;
+        double vatRate;
+        int unit = 1;
         const char* code = "RP1";
         QVariant type = {};
     };
@@ -131,11 +131,11 @@ protected:
         erp.grammes.append();
         set(erp.grammes, "Aapar", f(erp.pvlhseis, "Aa").value());
         set(erp.grammes, "KvdikosEidoys", QString::fromUtf8(line.code));
-        set(erp.grammes, "Monada", line.monada);
-        set(erp.grammes, "fpa_", line.fpa);
-        set(erp.grammes, "Posothta", line.posothta);
-        set(erp.grammes, "Timh", line.timh);
-        set(erp.grammes, "Ekptvsh", line.ekptvsh);
+        set(erp.grammes, "Monada", line.unit);
+        set(erp.grammes, "fpa_", line.vatRate);
+        set(erp.grammes, "Posothta", line.quantity);
+        set(erp.grammes, "Timh", line.price);
+        set(erp.grammes, "Ekptvsh", line.discount);
         set(erp.grammes, "type", line.type);
         erp.grammes.post();
     }

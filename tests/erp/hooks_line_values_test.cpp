@@ -16,18 +16,18 @@ protected:
     }
 
     // A line of the current document, not posted, with the values given.
-    void appendLine(double posothta, double timh, double ekptvsh, double fpa) {
+    void appendLine(double quantity, double price, double discount, double vatRate) {
         erp.grammes.append();
-        set(erp.grammes, "Posothta", posothta);
-        set(erp.grammes, "Timh", timh);
-        set(erp.grammes, "Ekptvsh", ekptvsh);
-        set(erp.grammes, "fpa_", fpa);
+        set(erp.grammes, "Posothta", quantity);
+        set(erp.grammes, "Timh", price);
+        set(erp.grammes, "Ekptvsh", discount);
+        set(erp.grammes, "fpa_", vatRate);
     }
 
     // A line with only a description, posted without a document link.
-    void postUnlinkedLine(const QVariant& aapar = {}) {
+    void postUnlinkedLine(const QVariant& document = {}) {
         erp.grammes.append();
-        set(erp.grammes, "Aapar", aapar);
+        set(erp.grammes, "Aapar", document);
         set(erp.grammes, "PerigrafhEidoys", QStringLiteral("ΣΗΜΕΙΩΣΗ"));
         erp.grammes.post();
     }
@@ -36,7 +36,7 @@ protected:
 TEST_F(LineValues, MoneyValuesFollowThePriceDisplayOfTheDocumentType) {
     const struct {
         int type;
-        double posothta, timh, ekptvsh, fpa;
+        double quantity, price, discount, vatRate;
         double mefpa, monadameekptvsh, synolo, synolomefpa, ajiafpa;
     } cases[] = {
         {40, 3, 10, 10, 24, 12.4, 9, 27, 33.48, 6.48},    // full values
@@ -47,9 +47,9 @@ TEST_F(LineValues, MoneyValuesFollowThePriceDisplayOfTheDocumentType) {
     };
     openDocuments();
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " discount " << c.ekptvsh);
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " discount " << c.discount);
         ASSERT_TRUE(erp.eidhpar.locate(QStringLiteral("Aa"), c.type));
-        appendLine(c.posothta, c.timh, c.ekptvsh, c.fpa);
+        appendLine(c.quantity, c.price, c.discount, c.vatRate);
         EXPECT_TRUE(sameDouble(num(erp.grammes, "mefpa_"), c.mefpa));
         EXPECT_TRUE(sameDouble(num(erp.grammes, "monadameekptvsh_"), c.monadameekptvsh));
         EXPECT_TRUE(sameDouble(num(erp.grammes, "synolo_"), c.synolo));
