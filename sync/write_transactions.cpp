@@ -219,11 +219,9 @@ void RowBatch::finish() {
     try {
         transactions_.commit();
     } catch (...) {
-        try {
-            if (transactions_.active()) transactions_.rollback();
-        } catch (...) {
-        }
-        restoreMemory_();
+        // The commit's error is the one to report: reading memory back on the very connection
+        // that was lost fails too, and must not take its place.
+        abandonAfterError();
         throw;
     }
 }

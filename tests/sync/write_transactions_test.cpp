@@ -4,6 +4,7 @@
 // every attempt fails with a message that says another writer held it.
 #include "sync/write_transactions.h"
 #include "tests/support/test_database.h"
+#include "tools/tcp_relay/tcp_relay.h"
 #include "util/errors.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,25 @@ TEST_F(WriteTransactionsTest, ARowHeldThroughEveryAttemptUndoesItsBatchAndSaysAn
     held.get();
     EXPECT_FALSE(connector->inTransaction());
     EXPECT_GE(restored, 2);
+    EXPECT_EQ(value(u"select count(*) from written"_s), 0);
+}
+
+TEST_F(WriteTransactionsTest, ABatchWhoseCommitLosesTheConnectionReportsTheLoss) {
+    tools::TcpRelay relay(database->params().port);
+    db::ConnectionParams throughRelay = database->params();
+    throughRelay.port = relay.port();
+    db::Connection cut(throughRelay);
+    cut.open();
+    // Reading memory back after the undo needs the connection the commit lost.
+    RowBatch batch(erp::ErpTransactions(cut), {}, [&] { cut.queryValue(u"select count(*) from written"_s); });
+    batch.row(u"row 1"_s, [&] { cut.execute(u"insert into written values (1)"_s); });
+    relay.stop();
+    try {
+        batch.finish();
+        ADD_FAILURE() << "the commit went through a closed relay";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
+    }
     EXPECT_EQ(value(u"select count(*) from written"_s), 0);
 }
 
