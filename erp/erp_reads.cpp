@@ -117,7 +117,7 @@ void ItemLookup::readAll(const QStringList& prefixes) {
     while (rows->fetch()) {
         ErpItem item{rows->value(0), rows->value(1), rows->value(2).toDouble(), rows->value(3).toString(),
                      rows->value(4).toString()};
-        if (!found_.contains(item.code)) found_.insert(item.code, std::move(item));
+        if (!found_.contains(item.code)) found_.insert(item.code, item);
     }
 }
 
