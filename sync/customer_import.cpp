@@ -180,9 +180,12 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
     c.execute(pos::statements::customersSince, {since});
     ctx.ui.showWaitPanel(u"Please wait"_s, c.recordCount(), 0);
 
-    // A customer and the tax office it brought commit together, a few rows per transaction.
+    // A customer and the tax office it brought commit together, a few rows per transaction; the
+    // summary keeps only what committed.
+    ImportSummary countedAtCommit = summary;
     RowBatch batch(ctx.erp.transactions(), {ctx.erp.taxOffices().name()}, [&] { restoreCustomerMemory(ctx); });
     batch.setWriteMode(ctx.writeMode);
+    batch.setCountHooks([&] { countedAtCommit = summary; }, [&] { summary = countedAtCommit; });
     int position = 0;
     QSet<QString> seen;
     for (; !c.eof(); c.next()) {
@@ -214,10 +217,12 @@ CustomerState customerForOrder(ImportContext& ctx, const QString& posCustomerId,
     if (c.eof()) return CustomerState::notInPos;
     const QString orderRow = ctx.currentRow;
     beforeImport();
+    const ImportSummary countedAtCommit = summary;
     ++summary.read;
     const ImportSummary before = summary;
     RowBatch batch(ctx.erp.transactions(), {ctx.erp.taxOffices().name()}, [&] { restoreCustomerMemory(ctx); });
     batch.setWriteMode(ctx.writeMode);
+    batch.setCountHooks([] {}, [&] { summary = countedAtCommit; });
     batch.row(u"POS customer %1"_s.arg(posCustomerId), [&] {
         summary = before;
         importCustomer(ctx, summary);

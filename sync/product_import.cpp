@@ -28,8 +28,11 @@ public:
     void runPass(Pass pass, db::ReadQuery& query, const QString& statement, ImportSummary& summary) {
         query.execute(statement);
         ctx_.ui.showWaitPanel(u"Please wait"_s, query.recordCount(), 0);
+        // The summary keeps only what committed.
+        ImportSummary countedAtCommit = summary;
         RowBatch batch(ctx_.erp.transactions(), {ctx_.erp.itemGroups().name()}, [this] { restoreAfterUndo(); });
         batch.setWriteMode(ctx_.writeMode);
+        batch.setCountHooks([&] { countedAtCommit = summary; }, [&] { summary = countedAtCommit; });
         int position = 0;
         QSet<QString> seen;
         for (; !query.eof(); query.next()) {

@@ -176,6 +176,10 @@ void RowBatch::abandonAfterError() noexcept {
         abandon();
     } catch (...) {
     }
+    try {
+        abandoned_();
+    } catch (...) {
+    }
 }
 
 void RowBatch::row(const QString& what, const std::function<void()>& body) {
@@ -215,15 +219,17 @@ void RowBatch::row(const QString& what, const std::function<void()>& body) {
 void RowBatch::finish() {
     if (!open_) return;
     open_ = false;
-    if (mode_ == WriteMode::preview) return;
-    try {
-        transactions_.commit();
-    } catch (...) {
-        // The commit's error is the one to report: reading memory back on the very connection
-        // that was lost fails too, and must not take its place.
-        abandonAfterError();
-        throw;
+    if (mode_ == WriteMode::commit) {
+        try {
+            transactions_.commit();
+        } catch (...) {
+            // The commit's error is the one to report: reading memory back on the very
+            // connection that was lost fails too, and must not take its place.
+            abandonAfterError();
+            throw;
+        }
     }
+    committed_();
 }
 
 }  // namespace velka::sync

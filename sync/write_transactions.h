@@ -132,6 +132,13 @@ public:
     // WriteMode::preview: the rows run behind savepoints of the caller's transaction, which
     // the batch neither starts, commits nor rolls back. Requires: before the first row.
     void setWriteMode(WriteMode mode) { mode_ = mode; }
+    // `committed` runs after every commit of a batch (in preview, where it would commit);
+    // `abandoned` after a batch was undone whole: the caller counts a row only once its batch
+    // committed. Requires: before the first row.
+    void setCountHooks(std::function<void()> committed, std::function<void()> abandoned) {
+        committed_ = std::move(committed);
+        abandoned_ = std::move(abandoned);
+    }
 
 private:
     void begin();
@@ -145,6 +152,8 @@ private:
     std::function<void()> restoreMemory_;
     Limits limits_;
     WriteMode mode_ = WriteMode::commit;
+    std::function<void()> committed_ = [] {};
+    std::function<void()> abandoned_ = [] {};
     bool open_ = false;
     int rowsInBatch_ = 0;
     QElapsedTimer batchTimer_;

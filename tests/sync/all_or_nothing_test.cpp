@@ -13,7 +13,7 @@ class AllOrNothingTest : public ImportTest {
 protected:
     // Makes the ERP refuse rows of `table` whose `column` equals `value`.
     void refuse(const QString& table, const QString& column, const QString& value) {
-        erp.erpDatabase.execute(u"create exception refused_by_test 'refused by a test trigger'"_s);
+        erp.erpDatabase.execute(u"create or alter exception refused_by_test 'refused by a test trigger'"_s);
         erp.erpDatabase.execute(
             u"create trigger refuse_row for \"%1\" before insert or update as begin "
             "if (new.\"%2\" = '%3') then exception refused_by_test; end"_s.arg(table, column, value));
@@ -102,6 +102,33 @@ TEST_F(AllOrNothingTest, ARefusedItemUndoesItsBatchWithTheGroupItBrought) {
     ASSERT_TRUE(syncProducts().ok);
     EXPECT_EQ(erpValue(u"select count(*) from \"omades\" where \"Omada\" = 'ΣΟΥΒΛΑΚΙΑ'"_s).toInt(), 1);
     EXPECT_EQ(erpValue(u"select count(*) from \"apouhkh\" where \"Kvdikos\" starting with 'RP'"_s).toInt(), 2);
+}
+
+// A failed run's summary counts only what committed: the row written before the refused one
+// went back with its batch, so nothing counts as created, and the summary still adds up.
+TEST_F(AllOrNothingTest, AFailedRunCountsOnlyTheRowsThatCommitted) {
+    customer(12, u"ΠΑΠΑΔΟΠΟΥΛΟΣ ΓΙΩΡΓΟΣ"_s);
+    customer(13, u"ΚΩΣΤΑΣ ΝΙΚΟΣ"_s, QDate(2025, 1, 11));
+    refuse(u"pelates"_s, u"Kvdikos"_s, u"RC13"_s);
+    const sync::RunSummary docs = syncDocs();
+    ASSERT_FALSE(docs.ok);
+    ASSERT_FALSE(docs.imports.empty());
+    EXPECT_EQ(docs.imports[0].created, 0);
+    EXPECT_EQ(erpCount(u"pelates"_s), 0);
+    allow();
+
+    category(1, u"Σουβλάκια"_s);
+    kind(5, 1, u"Σουβλάκι"_s, 2400, 12.40);
+    kind(6, 1, u"Πίτα"_s, 2400, 2);
+    refuse(u"apouhkh"_s, u"Kvdikos"_s, u"RP6"_s);
+    const sync::RunSummary products = syncProducts();
+    ASSERT_FALSE(products.ok);
+    ASSERT_FALSE(products.imports.empty());
+    EXPECT_EQ(products.imports[0].created, 0);
+    for (const sync::ImportSummary& summary : products.imports)
+        EXPECT_EQ(summary.read,
+                  summary.created + summary.updated + summary.unchanged + summary.skipped + summary.heldRows())
+            << summary.name.toStdString();
 }
 
 }  // namespace
