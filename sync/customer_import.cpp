@@ -189,7 +189,7 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
     int position = 0;
     QSet<QString> seen;
     for (; !c.eof(); c.next()) {
-        stopIfCancelRequested(ctx.ui);
+        stopBeforeNextRow(ctx.ui, batch);
         if (!isBlank(c.fieldByName(u"ID"_s).asString())) {
             ++summary.read;
             seen.insert(c.fieldByName(u"ID"_s).asString());

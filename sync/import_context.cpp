@@ -12,6 +12,12 @@ void advanceProgress(Ui& ui, int& position) {
     ++position;
 }
 
+void stopBeforeNextRow(const Ui& ui, RowBatch& batch) {
+    if (!ui.cancelRequested()) return;
+    batch.finish();
+    throw RunCancelled();
+}
+
 QString trimControl(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();

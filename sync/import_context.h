@@ -52,6 +52,10 @@ struct ImportContext {
 // and advances the bar by one.
 void advanceProgress(Ui& ui, int& position);
 
+// A stop request ends the run before the next row: the rows `batch` wrote so far commit first,
+// then RunCancelled.
+void stopBeforeNextRow(const Ui& ui, RowBatch& batch);
+
 // Trim as the POS texts need it: every character up to U+0020 goes from both ends.
 QString trimControl(const QString& text);
 

@@ -36,7 +36,7 @@ public:
         int position = 0;
         QSet<QString> seen;
         for (; !query.eof(); query.next()) {
-            stopIfCancelRequested(ctx_.ui);
+            stopBeforeNextRow(ctx_.ui, batch);
             if (!isBlank(query.fieldByName(u"ID"_s).asString())) {
                 ++summary.read;
                 seen.insert(query.fieldByName(u"ID"_s).asString());
