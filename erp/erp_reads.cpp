@@ -6,9 +6,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The columns of ErpItem only.
-const QString itemByCodeStatement =
-    u"select \"Aa\", \"Monada\", \"fpaT\", \"Kvdikos\", \"Perigrafh\" from \"apouhkh\" where \"Kvdikos\"=?"_s;
+// The columns of ErpItem only, in the order itemOf reads them; a where clause follows.
+const QString itemSelect = u"select \"Aa\", \"Monada\", \"fpaT\", \"Kvdikos\", \"Perigrafh\" from \"apouhkh\" where "_s;
+const QString itemByCodeStatement = itemSelect + u"\"Kvdikos\"=?"_s;
+
+ErpItem itemOf(db::Cursor& row) {
+    return ErpItem{row.value(0), row.value(1), row.value(2).toDouble(), row.value(3).toString(),
+                   row.value(4).toString()};
+}
 
 // The header columns of a stored document, with its customer's code; a where clause follows.
 const QString documentHeaderSelect =
@@ -33,10 +38,7 @@ StoredDocument headerOf(const db::Cursor& row) {
 std::optional<ErpItem> ErpReads::itemByCode(const QString& code) {
     std::unique_ptr<db::Cursor> row = connection_.openCursor(itemByCodeStatement, {code});
     if (!row->fetch()) return std::nullopt;
-    return ErpItem{row->value(row->columnIndex(u"Aa"_s)), row->value(row->columnIndex(u"Monada"_s)),
-                   row->value(row->columnIndex(u"fpaT"_s)).toDouble(),
-                   row->value(row->columnIndex(u"Kvdikos"_s)).toString(),
-                   row->value(row->columnIndex(u"Perigrafh"_s)).toString()};
+    return itemOf(*row);
 }
 
 std::optional<QVariant> ErpReads::customerRecord(const QString& code) {
@@ -106,7 +108,7 @@ ItemLookup::ItemLookup(ErpReads reads) : query_(reads.connection_, u"genquery"_s
 
 void ItemLookup::readAll(const QStringList& prefixes) {
     if (prefixes.isEmpty()) return;
-    QString sql = u"select \"Aa\", \"Monada\", \"fpaT\", \"Kvdikos\", \"Perigrafh\" from \"apouhkh\" where "_s;
+    QString sql = itemSelect;
     db::Params params;
     for (const QString& prefix : prefixes) {
         if (!params.isEmpty()) sql += u" or "_s;
@@ -115,8 +117,7 @@ void ItemLookup::readAll(const QStringList& prefixes) {
     }
     std::unique_ptr<db::Cursor> rows = connection_.openCursor(sql, params);
     while (rows->fetch()) {
-        ErpItem item{rows->value(0), rows->value(1), rows->value(2).toDouble(), rows->value(3).toString(),
-                     rows->value(4).toString()};
+        const ErpItem item = itemOf(*rows);
         if (!found_.contains(item.code)) found_.insert(item.code, item);
     }
 }
