@@ -4,12 +4,12 @@
 //
 // A document is written whole or not at all: with its customer (imported from the POS on
 // demand) and every line. Orders commit in groups (OrderGroup), each behind a savepoint of its
-// own; an order is counted and recorded once its group committed. An order that cannot go in whole is held and retried
-// by every later run. Besides the stamp and its safety window, every run reconciles the orders of the last
-// catch_up_days days with the ERP, so an order committed long after its date, or changed after
-// the window, still goes in. Whether an order changed is decided from the POS side (its
-// fingerprint as it was imported), so an ERP user's edit of a document whose order did not
-// change is kept.
+// own; an order is counted and recorded once its group committed. An order that cannot go in
+// whole is held and retried by every later run. Besides the stamp and its safety window, every
+// run reconciles the orders of the last catch_up_days days with the ERP, so an order committed
+// long after its date, or changed after the window, still goes in. Whether an order changed is
+// decided from the POS side (its fingerprint as it was imported), so an ERP user's edit of a
+// document whose order did not change is kept.
 #include "sync/import_context.h"
 #include "sync/imported_orders.h"
 #include "sync/order_plan.h"
