@@ -329,6 +329,59 @@ int Connection::Impl::executeOnce(const QString& sql, const Params& params) {
     }
 }
 
+std::vector<QVariant> Connection::Impl::queryRowOnce(const QString& sql, const Params& params) {
+    if (!attachment) throw DatabaseError::layer(QStringLiteral("The connection to the database is not open"));
+    monitor(sql, params);
+    const bool inCaller = userTransaction != nullptr;
+    Firebird::ITransaction* transaction = inCaller ? userTransaction : readingTransaction();
+    PreparedStatement* prepared = nullptr;
+    Firebird::ITransaction* own = nullptr;
+    try {
+        prepared = acquire(sql, transaction);
+        // Any other statement writes: outside the caller's transaction it commits in one of its own.
+        if (!prepared->isSelect() && !inCaller) transaction = own = startTransaction(false);
+        InputMessage input;
+        input.build(st(), attachment, transaction, prepared->inputFormats, params, *codec);
+        MessageBuffer output;
+        output.resize(prepared->outputLayout.length);
+        // A select run with an output message is a singleton: the engine sends its row with the
+        // answer to the execution and fails when there is none or a second one follows.
+        prepared->statement->execute(st(), transaction, input.metadata(), input.data(),
+                                     prepared->returnsRows() ? prepared->output : nullptr,
+                                     prepared->returnsRows() ? output.data() : nullptr);
+        std::vector<QVariant> row;
+        row.reserve(prepared->outputLayout.fields.size());
+        for (const FieldLayout& f : prepared->outputLayout.fields) row.push_back(decodeField(f, output.data(), *codec));
+        giveBack(prepared);
+        prepared = nullptr;
+        if (own) {
+            Firebird::ITransaction* committing = std::exchange(own, nullptr);
+            try {
+                committing->commit(st());
+            } catch (const FbException&) {
+                finishOwn(committing, false);
+                throw;
+            }
+        }
+        return row;
+    } catch (...) {
+        if (prepared) giveBack(prepared);
+        if (own) finishOwn(own, false);
+        try {
+            throw;
+        } catch (const FbException& e) {
+            const DatabaseError error = translate(e, sql);
+            if (error.errorCode() == isc_stream_eof)
+                throw DatabaseError(DatabaseError::layerClass,
+                                    QStringLiteral("The statement returned no row: %1").arg(sql), sql);
+            if (error.errorCode() == isc_sing_select_err)
+                throw DatabaseError(DatabaseError::layerClass,
+                                    QStringLiteral("The statement returned more than one row: %1").arg(sql), sql);
+            throw error;
+        }
+    }
+}
+
 std::unique_ptr<Cursor> Connection::Impl::openCursorOnce(const QString& sql, const Params& params) {
     if (!attachment) throw DatabaseError::layer(QStringLiteral("The connection to the database is not open"));
     monitor(sql, params);
@@ -583,15 +636,18 @@ std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params&
 }
 
 QVariant Connection::queryValue(const QString& sql, const Params& params) {
-    std::unique_ptr<Cursor> cursor = openCursor(sql, params);
-    if (!cursor->fetch())
-        raise(DatabaseError(DatabaseError::layerClass, QStringLiteral("The statement returned no row: %1").arg(sql),
-                            sql));
-    QVariant value = cursor->columns().empty() ? QVariant() : cursor->value(0);
-    if (cursor->fetch())
-        raise(DatabaseError(DatabaseError::layerClass,
-                            QStringLiteral("The statement returned more than one row: %1").arg(sql), sql));
-    return value;
+    const std::vector<QVariant> row = queryRow(sql, params);
+    return row.empty() ? QVariant() : row.front();
+}
+
+std::vector<QVariant> Connection::queryRow(const QString& sql, const Params& params) {
+    try {
+        const ProgressOnReturn beat;
+        return impl_->withRecovery(
+            sql, [&] { return limited(*impl_, sql, [&] { return impl_->queryRowOnce(sql, params); }); });
+    } catch (const DatabaseError& e) {
+        raise(impl_->withCharsetAdvice(e));
+    }
 }
 
 QByteArray Connection::readBlob(const BlobRef& blob) {

@@ -100,9 +100,17 @@ public:
     // transaction, or in the caller's); the result set is released when the cursor reaches its
     // end or is destroyed. Cursors may be open side by side, also over the same text.
     std::unique_ptr<Cursor> openCursor(const QString& sql, const Params& params = {});
-    // Requires: open. The first column of the only row; raises DatabaseError naming the SQL
-    // when the statement returns no row or more than one. NULL comes back as an invalid QVariant.
+    // Requires: open. The first column of the only row of a select (queryRow); raises
+    // DatabaseError naming the SQL when it returns no row or more than one. NULL comes back as
+    // an invalid QVariant.
     QVariant queryValue(const QString& sql, const Params& params = {});
+    // Requires: open. The values of the one row of a select that returns exactly one row (one
+    // "from rdb$database", whose lookups are subqueries), fetched by the same exchange with the
+    // server that runs it: one round trip where a cursor takes two. Also the one row of an
+    // execute procedure or a statement with "returning"; a statement that returns nothing runs
+    // and gives an empty row. Raises DatabaseError naming the SQL when a select returns no row
+    // or more than one.
+    std::vector<QVariant> queryRow(const QString& sql, const Params& params = {});
     // The contents of a BLOB fetched by a select of this connection: bytes, or the text of a
     // memo in the connection's character set. Valid until the connection closes (or the
     // caller's transaction that fetched it ends).

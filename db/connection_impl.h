@@ -81,6 +81,7 @@ struct Connection::Impl {
 
     int executeOnce(const QString& sql, const Params& params);
     std::unique_ptr<Cursor> openCursorOnce(const QString& sql, const Params& params);
+    std::vector<QVariant> queryRowOnce(const QString& sql, const Params& params);
     // A text fault on a connection whose set a setting chooses (ConnectionParams::charsetSetting)
     // gains advice naming that setting and the database's own set; other errors are returned as
     // they are.

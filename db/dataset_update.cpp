@@ -27,9 +27,10 @@ bool unchangedForUpdate(const QVariant& before, const QVariant& after) {
 }
 
 // Rows inserted together: one EXECUTE BLOCK carries the inserts of at most this many rows, and
-// its input message stays well below the engine's limit of 64 KB.
+// its input message stays below the engine's limit of 64 KB (messageBytes counts each column at
+// its widest, with its alignment and null flag).
 constexpr size_t kRowsPerBlock = 50;
-constexpr int kBlockMessageBytes = 32 * 1024;
+constexpr int kBlockMessageBytes = 60 * 1024;
 
 int findTableColumn(const std::vector<ColumnInfo>& columns, const QString& name) {
     for (size_t i = 0; i < columns.size(); ++i)

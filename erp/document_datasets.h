@@ -87,11 +87,12 @@ public:
     void deleteDocumentLines(const QVariant& document);
     void clearLoadedLines();
     void reserveLineNumbers(int count) { hooks_.reserveRecordNumbers(grammes, count); }
-    void holdLines() { grammes.setCachedUpdates(true); }
-    void writeHeldLines() {
-        grammes.applyUpdates();
-        grammes.setCachedUpdates(false);
+    void reserveDocumentNumbers(bool newDocument, int lines) {
+        hooks_.reserveRecordNumbers({{pvlhseis, newDocument ? 1 : 0}, {grammes, lines}});
     }
+    void holdDocument();
+    void writeHeldDocument();
+    void dropHeldDocument() noexcept;
     std::vector<TotalColumn> compareDocumentTotals(int documentType, const QVariant& document);
     static const std::array<QString, 10>& documentTotalColumns();
     enum class TotalsUpdate { whenLinesChanged, always };

@@ -63,9 +63,45 @@ void DocumentDatasets::storeDocumentCounter() {
 }
 
 bool DocumentDatasets::findDocument(int documentType, const QString& reference) {
+    // Most orders are new: a count answered in one exchange spares them the read of a row.
+    if (pvlhseis.isActive() && !documentExists(documentType, reference)) {
+        pvlhseis.emptyRows();
+        return false;
+    }
     pvlhseis.execute(QStringLiteral("select * from \"pvlhseis\" where \"Parastatiko\"=? and \"Sxetika\" =?"),
                      {documentType, reference});
     return !pvlhseis.isEmpty();
+}
+
+void DocumentDatasets::holdDocument() {
+    pvlhseis.setCachedUpdates(true);
+    grammes.setCachedUpdates(true);
+}
+
+void DocumentDatasets::writeHeldDocument() {
+    try {
+        // The header first: its row is there before any line names it.
+        pvlhseis.applyUpdates();
+        grammes.applyUpdates();
+    } catch (...) {
+        dropHeldDocument();
+        throw;
+    }
+    pvlhseis.setCachedUpdates(false);
+    grammes.setCachedUpdates(false);
+}
+
+void DocumentDatasets::dropHeldDocument() noexcept {
+    for (db::Dataset* dataset : {&pvlhseis, &grammes}) {
+        if (!dataset->cachedUpdates()) continue;
+        try {
+            if (dataset->state() == db::DatasetState::edit || dataset->state() == db::DatasetState::insert)
+                dataset->cancel();
+            dataset->cancelUpdates();
+            dataset->setCachedUpdates(false);
+        } catch (...) {  // memory only: nothing to report
+        }
+    }
 }
 
 void DocumentDatasets::deleteDocumentLines(const QVariant& document) {

@@ -152,11 +152,19 @@ public:
     void clearLoadedLines() { documentDatasets_.clearLoadedLines(); }
     // The next `count` lines take their record numbers from one step of their generator.
     void reserveLineNumbers(int count) { documentDatasets_.reserveLineNumbers(count); }
-    // Lines posted from now on are kept in memory (their hooks run as they are posted) until
-    // writeHeldLines() sends them to the database together, in one statement where they fit.
-    // Lines still held when an order is undone are dropped by clearLoadedLines().
-    void holdLines() { documentDatasets_.holdLines(); }
-    void writeHeldLines() { documentDatasets_.writeHeldLines(); }
+    // The next document (when `newDocument`) and its `lines` lines take their record numbers
+    // from one statement, a step of each generator.
+    void reserveDocumentNumbers(bool newDocument, int lines) {
+        documentDatasets_.reserveDocumentNumbers(newDocument, lines);
+    }
+    // Posts of the document and its lines from now on are kept in memory (their hooks run as
+    // they are posted) until writeHeldDocument() sends them to the database: the header once,
+    // with its totals, then the lines together, in one statement where they fit. A write that
+    // fails, and dropHeldDocument() (for an order undone), drop what is held; either way the
+    // datasets write at once again.
+    void holdDocument() { documentDatasets_.holdDocument(); }
+    void writeHeldDocument() { documentDatasets_.writeHeldDocument(); }
+    void dropHeldDocument() noexcept { documentDatasets_.dropHeldDocument(); }
     // The totals of document `document` (of type `documentType`) as stored, against those
     // computed afresh from its stored lines, for documentTotalColumns() in that order. Edits
     // only in memory and cancels the edit; leaves the document's lines loaded.

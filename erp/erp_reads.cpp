@@ -16,21 +16,29 @@ ErpItem itemOf(db::Cursor& row) {
 }
 
 // The header columns of a stored document, with its customer's code; a where clause follows.
-const QString documentHeaderSelect =
+const QString documentHeaderColumns =
     u"select p.\"Aa\", p.\"Kvdikospelath\", c.\"Kvdikos\", p.\"Hmeromhnia\", p.\"Sxolio\", p.\"synolo_\", "
-    "p.\"synolofpa_\", p.\"Sxetika\" from \"pvlhseis\" p left join \"pelates\" c on c.\"Aa\" = p.\"Kvdikospelath\" "_s;
+    "p.\"synolofpa_\", p.\"Sxetika\" "_s;
+const QString documentHeaderSelect =
+    documentHeaderColumns + u"from \"pvlhseis\" p left join \"pelates\" c on c.\"Aa\" = p.\"Kvdikospelath\" "_s;
+
+// `value(i)`: the i-th column of documentHeaderSelect's row.
+template <class Row>
+StoredDocument headerOf(const Row& value) {
+    StoredDocument document;
+    document.record = value(0);
+    document.customer = value(1);
+    document.customerCode = value(2);
+    document.date = value(3);
+    document.comment = value(4);
+    document.total = value(5);
+    document.netTotal = value(6);
+    document.reference = value(7);
+    return document;
+}
 
 StoredDocument headerOf(const db::Cursor& row) {
-    StoredDocument document;
-    document.record = row.value(0);
-    document.customer = row.value(1);
-    document.customerCode = row.value(2);
-    document.date = row.value(3);
-    document.comment = row.value(4);
-    document.total = row.value(5);
-    document.netTotal = row.value(6);
-    document.reference = row.value(7);
-    return document;
+    return headerOf([&](int column) { return row.value(column); });
 }
 
 }  // namespace
@@ -42,10 +50,10 @@ std::optional<ErpItem> ErpReads::itemByCode(const QString& code) {
 }
 
 std::optional<QVariant> ErpReads::customerRecord(const QString& code) {
-    std::unique_ptr<db::Cursor> row =
-        connection_.openCursor(u"select \"Aa\" from \"pelates\" where \"Kvdikos\" = ?"_s, {code});
-    if (!row->fetch()) return std::nullopt;
-    return row->value(0);
+    const QVariant record = connection_.queryValue(
+        u"select (select first 1 \"Aa\" from \"pelates\" where \"Kvdikos\" = ?) from rdb$database"_s, {code});
+    if (record.isNull()) return std::nullopt;
+    return record;
 }
 
 std::vector<std::pair<QString, QVariant>> ErpReads::itemGroups() {
@@ -85,10 +93,14 @@ std::vector<StoredDocument> ErpReads::orderDocuments(int documentType, const QDa
 }
 
 std::optional<StoredDocument> ErpReads::storedDocument(const QVariant& record) {
-    std::unique_ptr<db::Cursor> row = connection_.openCursor(documentHeaderSelect + u"where p.\"Aa\" = ?"_s, {record});
-    if (!row->fetch()) return std::nullopt;
-    StoredDocument document = headerOf(*row);
-    row.reset();
+    // One row whether or not the document is there, so it comes in one exchange with the server.
+    const std::vector<QVariant> row =
+        connection_.queryRow(documentHeaderColumns +
+                                 u"from rdb$database left join \"pvlhseis\" p on p.\"Aa\" = ? left join \"pelates\" c "
+                                 "on c.\"Aa\" = p.\"Kvdikospelath\""_s,
+                             {record});
+    if (row.front().isNull()) return std::nullopt;
+    StoredDocument document = headerOf([&](int column) { return row[std::size_t(column)]; });
     readLines(document);
     return document;
 }

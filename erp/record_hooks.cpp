@@ -6,7 +6,7 @@
 
 namespace velka::erp {
 
-RecordHooks::RecordHooks(db::Connection& connection) : generatorQuery_(&connection, QStringLiteral("telosQ")) {}
+RecordHooks::RecordHooks(db::Connection& connection) : connection_(connection) {}
 
 void RecordHooks::numberNewRows(db::Dataset& dataset) {
     dataset.onNewRecord = [this](db::Dataset& ds) { assignRecordNumber(ds); };
@@ -24,18 +24,38 @@ QVariant RecordHooks::takeGeneratorStep(const db::Dataset& dataset, int step) {
     // The name is the dataset object's own (a fixed identifier of ours), so the statement
     // text is the same for every row of one dataset and is prepared once.
     const QString sql = QStringLiteral("select gen_id(\"gen_") + dataset.name() +
-                        QStringLiteral("_id\", %1) as fname from RDB$DATABASE;").arg(step);
-    generatorQuery_.execute(sql);
-    const QVariant value = generatorQuery_.fieldByName(QStringLiteral("fname")).value();
-    generatorQuery_.close();
-    return value;
+                        QStringLiteral("_id\", cast(? as bigint)) from rdb$database");
+    return connection_.queryValue(sql, {step});
 }
 
 void RecordHooks::reserveRecordNumbers(db::Dataset& dataset, int count) {
-    reserved_.remove(&dataset);
-    if (count <= 1) return;  // a single row takes its own step, as without a reservation
-    const qint64 last = takeGeneratorStep(dataset, count).toLongLong();
-    reserved_.insert(&dataset, ReservedNumbers{last - count + 1, last});
+    if (count <= 1) {  // a single row takes its own step, as without a reservation
+        reserved_.remove(&dataset);
+        return;
+    }
+    reserveRecordNumbers({{dataset, count}});
+}
+
+void RecordHooks::reserveRecordNumbers(std::initializer_list<Reservation> reservations) {
+    QString columns;
+    db::Params steps;
+    for (const Reservation& reservation : reservations) {
+        reserved_.remove(&reservation.dataset);
+        if (reservation.count <= 0) continue;
+        if (!columns.isEmpty()) columns += QStringLiteral(", ");
+        columns +=
+            QStringLiteral("gen_id(\"gen_") + reservation.dataset.name() + QStringLiteral("_id\", cast(? as bigint))");
+        steps.append(reservation.count);
+    }
+    if (steps.isEmpty()) return;
+    const std::vector<QVariant> last =
+        connection_.queryRow(QStringLiteral("select ") + columns + QStringLiteral(" from rdb$database"), steps);
+    std::size_t column = 0;
+    for (const Reservation& reservation : reservations) {
+        if (reservation.count <= 0) continue;
+        const qint64 end = last[column++].toLongLong();
+        reserved_.insert(&reservation.dataset, ReservedNumbers{end - reservation.count + 1, end});
+    }
 }
 
 void RecordHooks::assignRecordNumber(db::Dataset& dataset) {

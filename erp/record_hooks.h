@@ -1,8 +1,8 @@
 // The hooks that the datasets of every domain wire: record numbers from the generators, the
 // before-post stamp with its clock, and number fields that take their text as typed.
 //
-// RecordHooks owns the query that draws record numbers, on the ERP connection; it must outlive
-// every dataset it is wired to. The hooks raise what their datasets raise (db::DatabaseError,
+// RecordHooks draws record numbers on the ERP connection; it must outlive every dataset it is
+// wired to. The hooks raise what their datasets raise (db::DatabaseError,
 // ConvertError); a failing hook stops the operation it runs in.
 #pragma once
 
@@ -38,6 +38,13 @@ public:
     // (the rows were not made, or a later reservation replaced this one) are skipped, as the
     // numbers of rows rolled back are.
     void reserveRecordNumbers(db::Dataset& dataset, int count);
+    // The same for several datasets at once, in one statement: the next `count` new rows of
+    // each `dataset` (a count of 0 drops that dataset's reservation).
+    struct Reservation {
+        db::Dataset& dataset;
+        int count;
+    };
+    void reserveRecordNumbers(std::initializer_list<Reservation> reservations);
 
 private:
     // New row: `Aa` := the next value of the generator "gen_<dataset name>_id". Raises
@@ -47,7 +54,7 @@ private:
     void stampModified(db::Dataset& dataset);
     static void setNumberText(db::Field& sender, const QString& text);
 
-    // The generator's value `step` numbers on, and the statement that takes it.
+    // The generator's value `step` numbers on.
     QVariant takeGeneratorStep(const db::Dataset& dataset, int step);
 
     // Numbers reserved per dataset: `next` up to `last`.
@@ -56,7 +63,7 @@ private:
         qint64 last = -1;
     };
     QHash<const db::Dataset*, ReservedNumbers> reserved_;
-    db::Dataset generatorQuery_;
+    db::Connection& connection_;
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 };
 

@@ -50,13 +50,14 @@ inline const QString orderById =
 // the document's lines follow it, whatever order the engine would fetch them in (a backup and
 // restore of the POS reorders the rows on disk).
 inline const QString detailsOfOrder = QStringLiteral("select * from ORDERDETAILS where ORDERID= ? order by ID");
-// Included ingredients of every detail of one order (parameter: ORDERS.ID), by detail and, within
-// a detail, by ID as the details. The outer join makes the engine start from the order's details
-// (by their ORDERID) and reach the included rows by their ORDERDETAIL: an inner join may be read
-// from the whole included table first, without statistics to say otherwise.
-inline const QString includedOfOrder = QStringLiteral(
-    "select i.* from ORDERDETAILS d left join included i on i.orderdetail = d.ID where d.ORDERID = ? "
-    "and i.ID is not null order by i.orderdetail, i.ID");
+// The details of one order (parameter: ORDERS.ID) by ID, each with its included ingredients by
+// their ID (a row per included row, one with the INCLUDED_ columns empty for a detail without
+// any): the order in one read. The outer join makes the engine start from the order's details
+// (by their ORDERID) and reach the included rows by their ORDERDETAIL.
+inline const QString detailsWithIncludedOfOrder = QStringLiteral(
+    "select d.*, i.ID as INCLUDED_ID, i.INGREDIENT as INCLUDED_INGREDIENT, i.DETAILS as INCLUDED_DETAILS, "
+    "i.QTY as INCLUDED_QTY, i.PRICE as INCLUDED_PRICE from ORDERDETAILS d left join INCLUDED i on "
+    "i.ORDERDETAIL = d.ID where d.ORDERID = ? order by d.ID, i.ID");
 
 // The orders dated on or after a moment (parameter: a timestamp), oldest first.
 inline const QString orderFingerprintsSince =

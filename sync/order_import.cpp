@@ -151,6 +151,7 @@ struct OrderRun {
     // After a rollback: the datasets drop the rows they were editing; each order reads its
     // rows afresh.
     void abandonEdits() {
+        ctx.erp.dropHeldDocument();
         ctx.erp.documentLines().dropPendingEdit();
         ctx.erp.documents().dropPendingEdit();
         ctx.erp.customers().dropPendingEdit();
@@ -174,6 +175,8 @@ struct OrderRun {
         }
         // The totals read only this document's lines: the line dataset starts empty per order.
         erp.clearLoadedLines();
+        erp.reserveDocumentNumbers(isNew, int(plan.lines.size()));
+        erp.holdDocument();
         if (isNew)
             documentRow.beginNew();
         else
@@ -184,6 +187,7 @@ struct OrderRun {
         if (!customer) {
             // Brought in before the transaction, then removed by someone: nothing is written.
             documentRow.cancel();
+            erp.dropHeldDocument();
             return OrderOutcome::customerGone;
         }
         documentRow.set(u"Kvdikospelath"_s, *customer);
@@ -202,15 +206,13 @@ struct OrderRun {
         const QVariant document = documentRow.value(u"Aa"_s);
         erp.advanceDocumentCounter();
         if (!isNew) erp.deleteDocumentLines(document);
-        erp.reserveLineNumbers(int(plan.lines.size()));
-        erp.holdLines();
         for (const PlannedLine& line : plan.lines) appendLine(document, line);
-        erp.writeHeldLines();
 
         erp.computeDocumentTotals(erp::ErpDatasets::TotalsUpdate::always);
         if (!documentRow.isEditing()) documentRow.beginEdit();
         documentRow.set(u"Parastatiko"_s, erp.selectedDocumentType());
         documentRow.post();
+        erp.writeHeldDocument();
         documentDigest = documentFingerprint(erp.reads(), document);
         return isNew ? OrderOutcome::created : OrderOutcome::rewritten;
     }

@@ -3,7 +3,6 @@
 #include "pos/pos_statements.h"
 #include "util/text.h"
 
-#include <QHash>
 #include <vector>
 
 namespace velka::sync {
@@ -31,60 +30,40 @@ public:
 
     // Every detail becomes a line and every included row of it an ingredient line: a row whose
     // item the ERP lacks, or whose item is held, holds the whole order until the item is there,
-    // so a document is never written short of a line.
+    // so a document is never written short of a line. The details come with their included rows,
+    // a row per included row, ordered by detail.
     void details(const QVariant& orderId) {
-        readIncluded(orderId);
-        db::ReadQuery& details = ctx_.pos.orderslines;
-        details.execute(pos::statements::detailsOfOrder, {orderId});
-        for (; !details.eof(); details.next()) {
-            const QString detail = u"ORDERDETAILS ID %1: "_s.arg(details.fieldByName(u"ID"_s).asString());
-            checkPresent(plan_.problems, detail + u"KIND"_s, details.fieldByName(u"KIND"_s).value());
-            const QString kind = details.fieldByName(u"KIND"_s).asString();
+        db::ReadQuery& rows = ctx_.pos.orderslines;
+        rows.execute(pos::statements::detailsWithIncludedOfOrder, {orderId});
+        while (!rows.eof()) {
+            const QString detailId = rows.fieldByName(u"ID"_s).asString();
+            const QString detail = u"ORDERDETAILS ID %1: "_s.arg(detailId);
+            checkPresent(plan_.problems, detail + u"KIND"_s, rows.fieldByName(u"KIND"_s).value());
+            const QString kind = rows.fieldByName(u"KIND"_s).asString();
             const std::optional<ErpItem> item =
                 itemFor(detail + u"KIND"_s, u"KINDS"_s, kind, ctx_.settings.productsPrefix + kind, u"product"_s);
             if (item)
-                add(detail, *item, details.fieldByName(u"VAT"_s).asFloat() / 100, item->description,
-                    details.fieldByName(u"QTY"_s).asFloat(), details.fieldByName(u"PRICE"_s).asFloat());
-            included(details.fieldByName(u"ID"_s).asString());
+                add(detail, *item, rows.fieldByName(u"VAT"_s).asFloat() / 100, item->description,
+                    rows.fieldByName(u"QTY"_s).asFloat(), rows.fieldByName(u"PRICE"_s).asFloat());
+            // Every included row of the detail becomes an ingredient line (not only the first).
+            for (; !rows.eof() && rows.fieldByName(u"ID"_s).asString() == detailId; rows.next())
+                if (!rows.fieldByName(u"INCLUDED_ID"_s).isNull()) included(rows);
         }
     }
 
 private:
-    // An included row of a detail, as the lines take it.
-    struct IncludedRow {
-        QString id;
-        QVariant ingredientValue;
-        QString ingredient;
-        QString details;
-        double quantity;
-        double price;
-    };
-
-    // The included rows of every detail of the order, in one read, by detail ID.
-    void readIncluded(const QVariant& orderId) {
-        includedByDetail_.clear();
-        db::ReadQuery& included = ctx_.pos.comquery;
-        included.execute(pos::statements::includedOfOrder, {orderId});
-        for (; !included.eof(); included.next())
-            includedByDetail_[included.fieldByName(u"ORDERDETAIL"_s).asString()].push_back(IncludedRow{
-                included.fieldByName(u"ID"_s).asString(), included.fieldByName(u"INGREDIENT"_s).value(),
-                included.fieldByName(u"INGREDIENT"_s).asString(), included.fieldByName(u"DETAILS"_s).asString(),
-                included.fieldByName(u"QTY"_s).asFloat(), included.fieldByName(u"PRICE"_s).asFloat()});
-    }
-
-    // Every included row of the detail becomes an ingredient line (not only the first).
-    void included(const QString& detailId) {
-        if (detailId.isEmpty()) return;  // no row names a detail without an ID
-        for (const IncludedRow& included : std::as_const(includedByDetail_[detailId])) {
-            const QString row = u"INCLUDED ID %1: "_s.arg(included.id);
-            checkPresent(plan_.problems, row + u"INGREDIENT"_s, included.ingredientValue);
-            const std::optional<ErpItem> item =
-                itemFor(row + u"INGREDIENT"_s, u"INGREDIENTS"_s, included.ingredient,
-                        ctx_.settings.ingredientsPrefix + included.ingredient, u"ingredient"_s);
-            if (!item) continue;
-            const QString prefix = valueIfSet(normalizedText(included.details) + u' ', included.details);
-            add(row, *item, item->vatRate, prefix + item->description, included.quantity, included.price);
-        }
+    // The included row of the current row of `rows`.
+    void included(db::ReadQuery& rows) {
+        const QString row = u"INCLUDED ID %1: "_s.arg(rows.fieldByName(u"INCLUDED_ID"_s).asString());
+        checkPresent(plan_.problems, row + u"INGREDIENT"_s, rows.fieldByName(u"INCLUDED_INGREDIENT"_s).value());
+        const QString ingredient = rows.fieldByName(u"INCLUDED_INGREDIENT"_s).asString();
+        const std::optional<ErpItem> item = itemFor(row + u"INGREDIENT"_s, u"INGREDIENTS"_s, ingredient,
+                                                    ctx_.settings.ingredientsPrefix + ingredient, u"ingredient"_s);
+        if (!item) return;
+        const QString details = rows.fieldByName(u"INCLUDED_DETAILS"_s).asString();
+        const QString prefix = valueIfSet(normalizedText(details) + u' ', details);
+        add(row, *item, item->vatRate, prefix + item->description, rows.fieldByName(u"INCLUDED_QTY"_s).asFloat(),
+            rows.fieldByName(u"INCLUDED_PRICE"_s).asFloat());
     }
 
     // The ERP item of a POS product or ingredient, or a problem that holds the order: the item
@@ -129,7 +108,6 @@ private:
     ImportContext& ctx_;
     erp::ItemLookup& itemQuery_;
     OrderPlan& plan_;
-    QHash<QString, std::vector<IncludedRow>> includedByDetail_;
     int position_ = 10;
     double total_ = 0;
 };

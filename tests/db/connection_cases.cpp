@@ -199,6 +199,34 @@ TEST_P(ConnectionTest, QueryValueWantsExactlyOneRow) {
     EXPECT_THROW(connection->queryValue(QStringLiteral("select id from t")), DatabaseError);
 }
 
+TEST_P(ConnectionTest, QueryRowReadsTheOneRowAndRefusesAnyOtherCount) {
+    connection->execute(QStringLiteral("insert into t (id, name) values (1, ?)"), {kGreek});
+    connection->execute(QStringLiteral("insert into t (id) values (2)"));
+    const QString lookup =
+        QStringLiteral("select (select name from t where id = ?), (select count(*) from t) from rdb$database");
+    for (const auto& [id, name] : {std::pair{1, QVariant(kGreek)}, std::pair{9, QVariant()}}) {
+        const std::vector<QVariant> row = connection->queryRow(lookup, {id});
+        ASSERT_EQ(row.size(), 2u);
+        EXPECT_EQ(row[0], name) << "id " << id;
+        EXPECT_EQ(row[1].toInt(), 2);
+    }
+    // Inside the caller's transaction the row reads what the transaction wrote.
+    connection->startTransaction();
+    connection->execute(QStringLiteral("insert into t (id) values (3)"));
+    EXPECT_EQ(connection->queryRow(lookup, {3})[1].toInt(), 3);
+    connection->rollback();
+
+    const std::pair<const char*, const char*> refused[] = {{"select id from t where id = 9", "returned no row"},
+                                                           {"select id from t", "more than one row"}};
+    for (const auto& [sql, expected] : refused) {
+        const DatabaseError error = errorOf([&] { connection->queryRow(QString::fromUtf8(sql)); });
+        EXPECT_TRUE(contains(error.message(), expected)) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QString::fromUtf8(sql))) << error.message().toStdString();
+    }
+    EXPECT_TRUE(connection->queryRow(QStringLiteral("delete from t where id = 2")).empty()) << "runs and commits";
+    EXPECT_EQ(rows(*connection), 1) << "the connection goes on";
+}
+
 // Kills `victim`'s attachment from a second connection, as an administrator or a network
 // failure would.
 void killAttachment(ScratchDatabase& database, Connection& victim) {

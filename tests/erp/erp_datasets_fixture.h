@@ -58,8 +58,12 @@ public:
 // Counts the statements a connection sends.
 class CountingMonitor : public db::SqlMonitor {
 public:
-    void statement(const QString& sql, const db::Params&) override { statements.append(sql); }
+    void statement(const QString& sql, const db::Params& values) override {
+        statements.append(sql);
+        params.append(values);
+    }
     QStringList statements;
+    QList<db::Params> params;
 };
 
 class ErpDatasetsTest : public ::testing::Test {

@@ -227,6 +227,43 @@ TEST_F(DocumentTotals, TheTotalsPassSendsNothingToTheDatabase) {
     EXPECT_TRUE(monitor.statements.isEmpty()) << monitor.statements.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(DocumentTotals, AHeldDocumentGoesInWithItsTotalsAndADroppedOneLeavesNothing) {
+    openDocuments();
+    erp.holdDocument();
+    const int document = postDocument();
+    postExampleLines();
+    ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::always));
+    erp.pvlhseis.post();
+    EXPECT_EQ(rowsIn("pvlhseis") + rowsIn("grammes"), 0) << "nothing is written before writeHeldDocument";
+    CountingMonitor monitor;
+    erp.erpDatabase.setMonitor(&monitor);
+    erp.writeHeldDocument();
+    erp.erpDatabase.setMonitor(nullptr);
+    QStringList writes;  // without the first write's read of the tables' columns
+    for (const QString& statement : std::as_const(monitor.statements))
+        if (!statement.contains(QLatin1String("rdb$relation_fields"))) writes << statement;
+    ASSERT_EQ(writes.size(), 2) << writes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(writes[0].startsWith(QLatin1String("insert into \"pvlhseis\"")));
+    EXPECT_TRUE(writes[0].contains(QLatin1String("\"synolo_\""))) << "the header goes in with its totals";
+    EXPECT_TRUE(writes[1].startsWith(QLatin1String("execute block")));
+    EXPECT_TRUE(sameDouble(
+        queryValue(
+            QStringLiteral(R"(select "synolo_" from "pvlhseis" where "Aa" = %1)").arg(document).toUtf8().constData())
+            .toDouble(),
+        num(erp.pvlhseis, "synolo_")));
+    EXPECT_EQ(rowsIn("grammes"), 2);
+
+    // An order undone before its write: nothing of it goes in, and the next post writes at once.
+    erp.holdDocument();
+    postDocument();
+    postExampleLines();
+    erp.dropHeldDocument();
+    EXPECT_FALSE(erp.pvlhseis.cachedUpdates() || erp.grammes.cachedUpdates());
+    postDocument();
+    EXPECT_EQ(rowsIn("pvlhseis"), 2);
+    EXPECT_EQ(rowsIn("grammes"), 2);
+}
+
 TEST_F(DocumentTotals, AComparisonSetsTheStoredTotalsBesideThoseOfTheStoredLinesAndWritesNothing) {
     openDocuments();
     const int document = postDocument();

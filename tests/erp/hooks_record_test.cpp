@@ -60,7 +60,8 @@ TEST_F(RecordHooks, AppendAndPostCostOneGeneratorRequestAndOneInsert) {
     erp.doy.post();
     erp.erpDatabase.setMonitor(nullptr);
     ASSERT_EQ(monitor.statements.size(), 2) << monitor.statements.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(monitor.statements[0].contains(QLatin1String("gen_id(\"gen_doy_id\", 1)")));
+    EXPECT_TRUE(monitor.statements[0].contains(QLatin1String("gen_id(\"gen_doy_id\"")));
+    EXPECT_EQ(monitor.params[0], db::Params{1});
     EXPECT_TRUE(monitor.statements[1].startsWith(QLatin1String("insert"), Qt::CaseInsensitive));
 }
 
@@ -78,8 +79,9 @@ TEST_F(RecordHooks, ReservedLineNumbersCostOneGeneratorStepAndAReservationReplac
     erp.erpDatabase.setMonitor(nullptr);
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4}));
     ASSERT_EQ(monitor.statements.size(), 2) << monitor.statements.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(monitor.statements[0].contains(QLatin1String("gen_id(\"gen_grammes_id\", 3)")));
-    EXPECT_TRUE(monitor.statements[1].contains(QLatin1String("gen_id(\"gen_grammes_id\", 1)")));
+    EXPECT_TRUE(monitor.statements[0].contains(QLatin1String("gen_id(\"gen_grammes_id\"")));
+    EXPECT_EQ(monitor.params[0], db::Params{3});
+    EXPECT_EQ(monitor.params[1], db::Params{1}) << "the fourth row takes its own step";
 
     // Two numbers reserved, then two more before any was used: the first two are skipped.
     erp.reserveLineNumbers(2);
@@ -87,6 +89,22 @@ TEST_F(RecordHooks, ReservedLineNumbersCostOneGeneratorStepAndAReservationReplac
     erp.grammes.append();
     EXPECT_EQ(f(erp.grammes, "Aa").asInteger(), 7);
     erp.grammes.cancel();
+
+    // A document and its lines: one statement steps both generators.
+    erp.pvlhseis.open();
+    erp.erpDatabase.setMonitor(&monitor);
+    erp.reserveDocumentNumbers(true, 2);
+    erp.erpDatabase.setMonitor(nullptr);
+    ASSERT_EQ(monitor.statements.size(), 3);
+    EXPECT_EQ(monitor.params[2], (db::Params{1, 2}));
+    erp.pvlhseis.append();
+    EXPECT_EQ(f(erp.pvlhseis, "Aa").asInteger(), 1);
+    erp.pvlhseis.cancel();
+    for (const int expected : {9, 10}) {
+        erp.grammes.append();
+        EXPECT_EQ(f(erp.grammes, "Aa").asInteger(), expected);
+        erp.grammes.cancel();
+    }
 }
 
 TEST_F(RecordHooks, EveryPostStampsTheCurrentTimeOverTheCallersValue) {

@@ -230,7 +230,7 @@ TEST_F(PosGenerator, ThePosQueriesReadTheGeneratedData) {
     EXPECT_EQ(q.customers.recordCount(), count(u"select count(*) from CUSTOMERS where REGISTERDATE is not null"_s));
     q.orders.execute(pos::statements::ordersSince, {u"1/1/201"_s});
     EXPECT_EQ(q.orders.recordCount(), count(u"select count(*) from ORDERS where ORDERDATE is not null"_s));
-    q.orderslines.execute(pos::statements::detailsOfOrder, {1});
+    q.orderslines.execute(pos::statements::detailsWithIncludedOfOrder, {1});
     q.products.execute(pos::statements::allKinds);
     EXPECT_EQ(q.products.recordCount(), summary_.products);
     q.categoryproducts.execute(pos::statements::categoryById, {1});
