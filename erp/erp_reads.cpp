@@ -1,5 +1,7 @@
 #include "erp/erp_reads.h"
 
+#include <algorithm>
+
 namespace velka::erp {
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,6 +23,18 @@ const QString documentHeaderColumns =
     "p.\"synolofpa_\", p.\"Sxetika\" "_s;
 const QString documentHeaderSelect =
     documentHeaderColumns + u"from \"pvlhseis\" p left join \"pelates\" c on c.\"Aa\" = p.\"Kvdikospelath\" "_s;
+
+// The columns of StoredLine, in its order; a where clause follows.
+const QString lineSelect =
+    u"select \"Eidos\", \"KvdikosEidoys\", \"PerigrafhEidoys\", \"Monada\", \"Posothta\", \"Timh\", \"fpa_\", "
+    "\"Ekptvsh\", \"order\" from \"grammes\" "_s;
+
+// The line of lineSelect's columns, from column `first` on.
+StoredLine lineOf(const db::Cursor& row, int first = 0) {
+    return StoredLine{row.value(first),     row.value(first + 1), row.value(first + 2),
+                      row.value(first + 3), row.value(first + 4), row.value(first + 5),
+                      row.value(first + 6), row.value(first + 7), row.value(first + 8)};
+}
 
 // `value(i)`: the i-th column of documentHeaderSelect's row.
 template <class Row>
@@ -106,14 +120,34 @@ std::optional<StoredDocument> ErpReads::storedDocument(const QVariant& record) {
 }
 
 void ErpReads::readLines(StoredDocument& document) {
-    std::unique_ptr<db::Cursor> row = connection_.openCursor(
-        u"select \"Eidos\", \"KvdikosEidoys\", \"PerigrafhEidoys\", \"Monada\", \"Posothta\", \"Timh\", \"fpa_\", "
-        "\"Ekptvsh\", \"order\" from \"grammes\" where \"Aapar\" = ? order by \"order\", \"Aa\""_s,
-        {document.record});
+    std::unique_ptr<db::Cursor> row =
+        connection_.openCursor(lineSelect + u"where \"Aapar\" = ? order by \"order\", \"Aa\""_s, {document.record});
     document.lines.clear();
-    while (row->fetch())
-        document.lines.push_back(StoredLine{row->value(0), row->value(1), row->value(2), row->value(3), row->value(4),
-                                            row->value(5), row->value(6), row->value(7), row->value(8)});
+    while (row->fetch()) document.lines.push_back(lineOf(*row));
+}
+
+ErpReads::StoredDocuments ErpReads::storedDocuments(const std::vector<qint64>& records) {
+    // A fixed count of markers, the last record repeating in the spare ones: one prepared text.
+    constexpr std::size_t kRecordsPerRead = 50;
+    QString markers = u"?"_s;
+    for (std::size_t k = 1; k < kRecordsPerRead; ++k) markers += u",?"_s;
+    StoredDocuments documents;
+    for (std::size_t first = 0; first < records.size(); first += kRecordsPerRead) {
+        db::Params params;
+        for (std::size_t k = 0; k < kRecordsPerRead; ++k)
+            params.append(records[std::min(first + k, records.size() - 1)]);
+        std::unique_ptr<db::Cursor> row =
+            connection_.openCursor(documentHeaderSelect + u"where p.\"Aa\" in ("_s + markers + u")"_s, params);
+        while (row->fetch()) {
+            StoredDocument header = headerOf(*row);
+            documents.headers.insert(header.record.toLongLong(), std::move(header));
+        }
+        row = connection_.openCursor(u"select \"Aapar\", "_s + lineSelect.mid(7) + u"where \"Aapar\" in ("_s + markers +
+                                         u") order by \"Aapar\", \"order\", \"Aa\""_s,
+                                     params);
+        while (row->fetch()) documents.lines[row->value(0).toLongLong()].push_back(lineOf(*row, 1));
+    }
+    return documents;
 }
 
 ItemLookup::ItemLookup(ErpReads reads) : query_(reads.connection_, u"genquery"_s), connection_(reads.connection_) {}

@@ -81,6 +81,14 @@ public:
     std::vector<StoredDocument> orderDocuments(int documentType, const QDateTime& from, const QDateTime& until);
     // The document with record number `record`, header and lines; none when there is none.
     std::optional<StoredDocument> storedDocument(const QVariant& record);
+    // The headers and lines of the documents with the record numbers `records`, read together:
+    // two statements for every 50 documents. A record with no document has no header; its lines,
+    // if any, are still there.
+    struct StoredDocuments {
+        QHash<qint64, StoredDocument> headers;
+        QHash<qint64, std::vector<StoredLine>> lines;
+    };
+    StoredDocuments storedDocuments(const std::vector<qint64>& records);
     // Reads the stored lines of `document` into it.
     void readLines(StoredDocument& document);
 

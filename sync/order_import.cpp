@@ -42,6 +42,8 @@ struct WrittenOrder {
     ImportedOrder record;
     OrderOutcome outcome = OrderOutcome::unchanged;
     bool editsReplaced = false;
+    // The record number of the document written; its fingerprint is read with the group's.
+    std::optional<qint64> document = std::nullopt;
 };
 
 struct OrderRun {
@@ -109,7 +111,7 @@ struct OrderRun {
             [&] {
                 summary = before;
                 WrittenOrder written{plan.id, plan.reference, {fingerprint, {}}, OrderOutcome::unchanged, false};
-                outcome = writeOrder(plan, record, fingerprint, written.record.erpFingerprint, written.editsReplaced);
+                outcome = writeOrder(plan, record, fingerprint, written);
                 written.outcome = outcome;
                 if (outcome != OrderOutcome::customerGone) uncommitted.push_back(std::move(written));
             },
@@ -119,6 +121,17 @@ struct OrderRun {
                 abandonEdits();
             });
         return outcome;
+    }
+
+    // Before the group commits: the fingerprints of the documents it wrote, read together.
+    void fingerprintWritten() {
+        std::vector<qint64> documents;
+        for (const WrittenOrder& order : uncommitted)
+            if (order.document) documents.push_back(*order.document);
+        if (documents.empty()) return;
+        const QHash<qint64, QString> fingerprints = documentFingerprints(ctx.erp.reads(), documents);
+        for (WrittenOrder& order : uncommitted)
+            if (order.document) order.record.erpFingerprint = fingerprints.value(*order.document);
     }
 
     // The group committed: its orders are counted, released from the held rows and recorded.
@@ -158,7 +171,7 @@ struct OrderRun {
     }
 
     OrderOutcome writeOrder(const OrderPlan& plan, const std::optional<ImportedOrder>& record,
-                            const QString& fingerprint, QString& documentDigest, bool& editsReplaced) {
+                            const QString& fingerprint, WrittenOrder& written) {
         erp::ErpDatasets& erp = ctx.erp;
         erp::ErpTable documentRow = erp.documents();
         erp.selectDocumentType(documentType);
@@ -168,10 +181,10 @@ struct OrderRun {
             const bool posUnchanged =
                 record ? record->posFingerprint == fingerprint : documentHoldsOrder(ctx, documentType, plan);
             if (posUnchanged) {
-                documentDigest = documentFingerprint(erp.reads(), document);
+                written.record.erpFingerprint = documentFingerprint(erp.reads(), document);
                 return OrderOutcome::unchanged;
             }
-            editsReplaced = record && documentFingerprint(erp.reads(), document) != record->erpFingerprint;
+            written.editsReplaced = record && documentFingerprint(erp.reads(), document) != record->erpFingerprint;
         }
         // The totals read only this document's lines: the line dataset starts empty per order.
         erp.clearLoadedLines();
@@ -213,7 +226,7 @@ struct OrderRun {
         documentRow.set(u"Parastatiko"_s, erp.selectedDocumentType());
         documentRow.post();
         erp.writeHeldDocument();
-        documentDigest = documentFingerprint(erp.reads(), document);
+        written.document = document.toLongLong();
         return isNew ? OrderOutcome::created : OrderOutcome::rewritten;
     }
 
@@ -351,7 +364,10 @@ void importOrders(ImportContext& ctx, erp::ItemLookup& itemQuery, ImportSummary&
     OrderRun run{ctx, itemQuery, summary, customers, documentType, imported, {}, {}};
     OrderGroup::Hooks hooks;
     hooks.begun = [&] { ctx.erp.lockDocumentType(documentType); };
-    hooks.committing = [&] { ctx.erp.storeDocumentCounter(); };
+    hooks.committing = [&] {
+        run.fingerprintWritten();
+        ctx.erp.storeDocumentCounter();
+    };
     hooks.committed = [&] { run.countCommitted(); };
     hooks.abandoned = [&] { run.uncommitted.clear(); };
     run.group.emplace(ctx.erp.transactions(), std::move(hooks), ctx.writeMode);

@@ -61,26 +61,41 @@ void addValue(QCryptographicHash& digest, const QVariant& value) {
     digest.addData(QByteArrayView("\x1f"));
 }
 
-}  // namespace
-
-QString documentFingerprint(erp::ErpReads erp, const QVariant& document) {
+// The digest of a document's header (none: of its lines alone) and lines.
+QString fingerprintOf(const erp::StoredDocument* header, const std::vector<erp::StoredLine>& lines) {
     QCryptographicHash digest(QCryptographicHash::Sha256);
-    std::optional<erp::StoredDocument> stored = erp.storedDocument(document);
-    if (stored) {
-        for (const QVariant& value : {stored->customer, stored->date, stored->comment, stored->total})
+    if (header)
+        for (const QVariant& value : {header->customer, header->date, header->comment, header->total})
             addValue(digest, value);
-    } else {
-        stored.emplace();
-        stored->record = document;
-        erp.readLines(*stored);
-    }
-    for (const erp::StoredLine& line : stored->lines) {
+    for (const erp::StoredLine& line : lines) {
         digest.addData(QByteArrayView("\x1e"));
         for (const QVariant& value : {line.item, line.unit, line.vat, line.code, line.description, line.quantity,
                                       line.netPrice, line.discount, line.position})
             addValue(digest, value);
     }
     return QString::fromLatin1(digest.result().toHex());
+}
+
+}  // namespace
+
+QString documentFingerprint(erp::ErpReads erp, const QVariant& document) {
+    std::optional<erp::StoredDocument> stored = erp.storedDocument(document);
+    if (stored) return fingerprintOf(&*stored, stored->lines);
+    erp::StoredDocument lines;
+    lines.record = document;
+    erp.readLines(lines);
+    return fingerprintOf(nullptr, lines.lines);
+}
+
+QHash<qint64, QString> documentFingerprints(erp::ErpReads erp, const std::vector<qint64>& documents) {
+    const erp::ErpReads::StoredDocuments stored = erp.storedDocuments(documents);
+    QHash<qint64, QString> fingerprints;
+    for (const qint64 document : documents) {
+        const auto header = stored.headers.constFind(document);
+        fingerprints.insert(document, fingerprintOf(header == stored.headers.constEnd() ? nullptr : &*header,
+                                                    stored.lines.value(document)));
+    }
+    return fingerprints;
 }
 
 bool documentHoldsOrder(ImportContext& ctx, int documentType, const OrderPlan& plan) {

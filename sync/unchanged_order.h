@@ -4,6 +4,9 @@
 
 #include "sync/order_plan.h"
 
+#include <QHash>
+#include <vector>
+
 namespace velka::sync {
 
 // True when the ERP document of type `documentType` with the order's reference holds the
@@ -17,5 +20,8 @@ bool documentHoldsOrder(ImportContext& ctx, int documentType, const OrderPlan& p
 // position). Taken right after the import wrote the document and again before a rewrite, it tells
 // whether someone edited the document in the ERP meanwhile. Raises db::DatabaseError.
 QString documentFingerprint(erp::ErpReads erp, const QVariant& document);
+// The same digest for each of the documents `documents`, read together: what a group of orders
+// wrote, taken before it commits.
+QHash<qint64, QString> documentFingerprints(erp::ErpReads erp, const std::vector<qint64>& documents);
 
 }  // namespace velka::sync

@@ -171,6 +171,7 @@ TEST_F(WholeOrdersTest, ALineAddedAfterTheWindowArrivesAndUnchangedOrdersAreOnly
     const sync::RunSummary run = docs();
     EXPECT_EQ(lineCount(900), 3);
     EXPECT_EQ(run.imports.at(1).updated, 1) << run.toText().toStdString();
+    EXPECT_TRUE(run.imports.at(1).editsReplaced.isEmpty()) << "nobody edited the document in the ERP";
     EXPECT_EQ(run.imports.at(1).confirmed, 1) << "order 901 by its fingerprint alone";
     EXPECT_EQ(run.imports.at(1).read, 1);
 }

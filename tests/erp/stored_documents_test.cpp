@@ -1,0 +1,53 @@
+// The stored documents as the imports read them back: one by one and many together.
+#include "erp/erp_reads.h"
+#include "tests/erp/erp_datasets_fixture.h"
+
+namespace velka::test {
+namespace {
+
+class StoredDocuments : public ErpDatasetsTest {};
+
+// Documents read together hold what they hold read one by one, across the reads' boundary of
+// 50, with lines that outlived their header and a record that names nothing.
+TEST_F(StoredDocuments, ReadTogetherTheyHoldWhatEachHoldsReadAlone) {
+    sql(R"(insert into "pelates" ("Aa", "Kvdikos") values (7, 'RC7'))");
+    std::vector<qint64> records;
+    for (int document = 1; document <= 53; ++document) {
+        sql(R"(insert into "pvlhseis" ("Aa", "Parastatiko", "Kvdikospelath", "Sxolio", "synolo_")
+               values (?, 40, 7, ?, ?))",
+            {document, QStringLiteral("σχόλιο %1").arg(document), document + 0.5});
+        for (int line = document % 3; line > 0; --line)
+            sql(R"(insert into "grammes" ("Aa", "Aapar", "PerigrafhEidoys", "Posothta", "order")
+                   values (?, ?, 'γραμμή', ?, ?))",
+                {document * 10 + line, document, line * 10, line * 10});
+        records.push_back(document);
+    }
+    sql(R"(insert into "grammes" ("Aa", "Aapar", "Posothta") values (9001, 900, 1))");  // its header is gone
+    records.push_back(900);
+    records.push_back(901);  // nothing at all
+
+    erp::ErpReads reads(erp.erpDatabase);
+    const erp::ErpReads::StoredDocuments together = reads.storedDocuments(records);
+    EXPECT_EQ(together.headers.size(), 53);
+    for (const qint64 record : records) {
+        const std::optional<erp::StoredDocument> alone = reads.storedDocument(record);
+        ASSERT_EQ(together.headers.contains(record), alone.has_value()) << record;
+        std::vector<erp::StoredLine> lines = together.lines.value(record);
+        if (alone) {
+            const erp::StoredDocument& header = together.headers.value(record);
+            EXPECT_EQ(header.customerCode, alone->customerCode) << record;
+            EXPECT_EQ(header.comment, alone->comment) << record;
+            EXPECT_EQ(header.total, alone->total) << record;
+            ASSERT_EQ(lines.size(), alone->lines.size()) << record;
+            for (std::size_t k = 0; k < lines.size(); ++k) {
+                EXPECT_EQ(lines[k].quantity, alone->lines[k].quantity) << record;
+                EXPECT_EQ(lines[k].description, alone->lines[k].description) << record;
+            }
+        }
+    }
+    EXPECT_EQ(together.lines.value(900).size(), 1u);
+    EXPECT_FALSE(together.lines.contains(901));
+}
+
+}  // namespace
+}  // namespace velka::test
