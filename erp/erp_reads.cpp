@@ -140,7 +140,8 @@ ErpReads::StoredDocuments ErpReads::storedDocuments(const std::vector<qint64>& r
             connection_.openCursor(documentHeaderSelect + u"where p.\"Aa\" in ("_s + markers + u")"_s, params);
         while (row->fetch()) {
             StoredDocument header = headerOf(*row);
-            documents.headers.insert(header.record.toLongLong(), std::move(header));
+            const qint64 record = header.record.toLongLong();
+            documents.headers.emplace(record, std::move(header));
         }
         row = connection_.openCursor(u"select \"Aapar\", "_s + lineSelect.mid(7) + u"where \"Aapar\" in ("_s + markers +
                                          u") order by \"Aapar\", \"order\", \"Aa\""_s,
