@@ -1,8 +1,22 @@
 #include "erp/erp_table.h"
 
+#include "db/connection.h"
+
 namespace velka::erp {
 
 bool ErpTable::findByCode(const QString& code) {
+    // A code that names no row (most of a first import) is answered in one exchange, by a select
+    // that returns one row whatever it finds; the row itself is read only when there is one.
+    db::Connection* connection = dataset_.connection();
+    if (connection && dataset_.isActive() &&
+        connection
+            ->queryValue(QStringLiteral("select (select first 1 1 from \"%1\" where \"Kvdikos\" = ?) from rdb$database")
+                             .arg(dataset_.name()),
+                         {code})
+            .isNull()) {
+        dataset_.emptyRows();
+        return false;
+    }
     dataset_.execute(QStringLiteral("select * from \"%1\" where \"Kvdikos\" = ?").arg(dataset_.name()), {code});
     return !dataset_.isEmpty();
 }

@@ -1,15 +1,16 @@
-// The stored documents as the imports read them back: one by one and many together.
+// The stored rows as the imports find and read them back: customers and items by code, documents
+// one by one and many together.
 #include "erp/erp_reads.h"
 #include "tests/erp/erp_datasets_fixture.h"
 
 namespace velka::test {
 namespace {
 
-class StoredDocuments : public ErpDatasetsTest {};
+class StoredRows : public ErpDatasetsTest {};
 
 // Documents read together hold what they hold read one by one, across the reads' boundary of
 // 50, with lines that outlived their header and a record that names nothing.
-TEST_F(StoredDocuments, ReadTogetherTheyHoldWhatEachHoldsReadAlone) {
+TEST_F(StoredRows, ReadTogetherTheyHoldWhatEachHoldsReadAlone) {
     sql(R"(insert into "pelates" ("Aa", "Kvdikos") values (7, 'RC7'))");
     std::vector<qint64> records;
     for (int document = 1; document <= 53; ++document) {
@@ -47,6 +48,23 @@ TEST_F(StoredDocuments, ReadTogetherTheyHoldWhatEachHoldsReadAlone) {
     }
     EXPECT_EQ(together.lines.value(900).size(), 1u);
     EXPECT_FALSE(together.lines.contains(901));
+}
+
+// A code that names nothing costs one statement and leaves no row current; a code that names a
+// row reads it, and the next miss drops it.
+TEST_F(StoredRows, ACodeIsFoundByOneStatementWhenNothingHasIt) {
+    sql(R"(insert into "pelates" ("Aa", "Kvdikos", "Epvnymia") values (7, 'RC7', 'ΤΑΒΕΡΝΑ'))");
+    erp.pelates.open();
+    erp::ErpTable customers = erp.customers();
+    CountingMonitor monitor;
+    erp.erpDatabase.setMonitor(&monitor);
+    EXPECT_FALSE(customers.findByCode(QStringLiteral("RC8")));
+    EXPECT_EQ(monitor.statements.size(), 1);
+    EXPECT_TRUE(customers.findByCode(QStringLiteral("RC7")));
+    EXPECT_EQ(customers.text(QStringLiteral("Epvnymia")), QStringLiteral("ΤΑΒΕΡΝΑ"));
+    EXPECT_FALSE(customers.findByCode(QStringLiteral("RC9")));
+    erp.erpDatabase.setMonitor(nullptr);
+    EXPECT_EQ(erp.pelates.recordCount(), 0);
 }
 
 }  // namespace
