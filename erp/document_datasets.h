@@ -49,6 +49,12 @@ struct DocumentNumber {
     QVariant series;  // "Seira"
 };
 
+// What an order's document needs before it is written (DocumentDatasets::startDocument).
+struct DocumentStart {
+    bool exists = false;               // a document of the type has the reference
+    std::optional<QVariant> customer;  // the customer's record; none when no customer has the code
+};
+
 class DocumentDatasets {
     // Declared first: the datasets below are made on it.
     db::Connection& connection_;
@@ -81,15 +87,12 @@ public:
     int documentCounterSteps() const { return lockedCounter_.steps; }
     void rewindDocumentCounter(int steps) { lockedCounter_.steps = steps; }
     void storeDocumentCounter();
-    bool findDocument(int documentType, const QString& reference);
+    DocumentStart startDocument(int documentType, const QString& reference, const QString& customerCode, int lines);
     QSet<QString> documentedOrdersSince(int documentType, const QDateTime& from);
     bool documentExists(int documentType, const QString& reference);
     void deleteDocumentLines(const QVariant& document);
     void clearLoadedLines();
     void reserveLineNumbers(int count) { hooks_.reserveRecordNumbers(grammes, count); }
-    void reserveDocumentNumbers(bool newDocument, int lines) {
-        hooks_.reserveRecordNumbers({{pvlhseis, newDocument ? 1 : 0}, {grammes, lines}});
-    }
     void holdDocument();
     void writeHeldDocument();
     void dropHeldDocument() noexcept;

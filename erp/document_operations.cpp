@@ -62,15 +62,33 @@ void DocumentDatasets::storeDocumentCounter() {
     lockedCounter_.steps = 0;
 }
 
-bool DocumentDatasets::findDocument(int documentType, const QString& reference) {
-    // Most orders are new: a count answered in one exchange spares them the read of a row.
-    if (pvlhseis.isActive() && !documentExists(documentType, reference)) {
-        pvlhseis.emptyRows();
-        return false;
+DocumentStart DocumentDatasets::startDocument(int documentType, const QString& reference, const QString& customerCode,
+                                              int lines) {
+    // A generator stepped by 0 answers without moving: an existing document takes no number.
+    const std::vector<QVariant> row = connection_.queryRow(
+        QStringLiteral("select d.found, (select first 1 \"Aa\" from \"pelates\" where \"Kvdikos\" = ?), gen_id(") +
+            RecordHooks::generatorName(pvlhseis) + QStringLiteral(", iif(d.found = 0, 1, 0)), gen_id(") +
+            RecordHooks::generatorName(grammes) +
+            QStringLiteral(", iif(d.found = 0, cast(? as bigint), 0)) from (select count(*) as found from \"pvlhseis\" "
+                           "where \"Parastatiko\" = ? and \"Sxetika\" = ?) d"),
+        {customerCode, lines, documentType, reference});
+    DocumentStart start;
+    start.exists = row[0].toLongLong() > 0;
+    if (!row[1].isNull()) start.customer = row[1];
+    if (start.exists) {
+        hooks_.reserveTakenNumbers(pvlhseis, 0, 0);
+        hooks_.reserveTakenNumbers(grammes, 0, 0);
+        pvlhseis.execute(QStringLiteral("select * from \"pvlhseis\" where \"Parastatiko\"=? and \"Sxetika\" =?"),
+                         {documentType, reference});
+    } else {
+        hooks_.reserveTakenNumbers(pvlhseis, row[2].toLongLong(), 1);
+        hooks_.reserveTakenNumbers(grammes, row[3].toLongLong(), lines);
+        if (pvlhseis.isActive())
+            pvlhseis.emptyRows();
+        else
+            pvlhseis.execute(QStringLiteral("select first 0 * from \"pvlhseis\""));
     }
-    pvlhseis.execute(QStringLiteral("select * from \"pvlhseis\" where \"Parastatiko\"=? and \"Sxetika\" =?"),
-                     {documentType, reference});
-    return !pvlhseis.isEmpty();
+    return start;
 }
 
 void DocumentDatasets::holdDocument() {

@@ -131,10 +131,13 @@ public:
     // Advances the locked type's counter in the database by the documents counted, in one
     // statement of the open transaction; the count starts again from there.
     void storeDocumentCounter() { documentDatasets_.storeDocumentCounter(); }
-    // Reads the documents of `documentType` whose reference ("Sxetika") is `reference`;
-    // true when one is current in documents().
-    bool findDocument(int documentType, const QString& reference) {
-        return documentDatasets_.findDocument(documentType, reference);
+    // What an order's document needs before it is written, asked in one statement: whether a
+    // document of `documentType` with the reference `reference` exists (it is then read and
+    // current in documents(); otherwise documents() holds no row), and the record of the
+    // customer `customerCode`. A new document and its `lines` lines get their record numbers
+    // from the same statement; an existing one takes none (reserveLineNumbers, when rewritten).
+    DocumentStart startDocument(int documentType, const QString& reference, const QString& customerCode, int lines) {
+        return documentDatasets_.startDocument(documentType, reference, customerCode, lines);
     }
     // The POS order IDs (the reference "^ID" without its "^") of the documents of
     // `documentType` dated `from` or later, or undated: which orders of a range have a
@@ -152,11 +155,6 @@ public:
     void clearLoadedLines() { documentDatasets_.clearLoadedLines(); }
     // The next `count` lines take their record numbers from one step of their generator.
     void reserveLineNumbers(int count) { documentDatasets_.reserveLineNumbers(count); }
-    // The next document (when `newDocument`) and its `lines` lines take their record numbers
-    // from one statement, a step of each generator.
-    void reserveDocumentNumbers(bool newDocument, int lines) {
-        documentDatasets_.reserveDocumentNumbers(newDocument, lines);
-    }
     // Posts of the document and its lines from now on are kept in memory (their hooks run as
     // they are posted) until writeHeldDocument() sends them to the database: the header once,
     // with its totals, then the lines together, in one statement where they fit. A write that

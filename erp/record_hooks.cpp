@@ -20,42 +20,27 @@ void RecordHooks::takeNumberText(db::Dataset& dataset, std::initializer_list<con
     for (const char* name : names) dataset.fieldByName(QString::fromUtf8(name)).onSetText = setNumberText;
 }
 
-QVariant RecordHooks::takeGeneratorStep(const db::Dataset& dataset, int step) {
+QString RecordHooks::generatorName(const db::Dataset& dataset) {
     // The name is the dataset object's own (a fixed identifier of ours), so the statement
     // text is the same for every row of one dataset and is prepared once.
-    const QString sql = QStringLiteral("select gen_id(\"gen_") + dataset.name() +
-                        QStringLiteral("_id\", cast(? as bigint)) from rdb$database");
-    return connection_.queryValue(sql, {step});
+    return QStringLiteral("\"gen_") + dataset.name() + QStringLiteral("_id\"");
+}
+
+QVariant RecordHooks::takeGeneratorStep(const db::Dataset& dataset, int step) {
+    return connection_.queryValue(QStringLiteral("select gen_id(") + generatorName(dataset) +
+                                      QStringLiteral(", cast(? as bigint)) from rdb$database"),
+                                  {step});
+}
+
+void RecordHooks::reserveTakenNumbers(db::Dataset& dataset, qint64 last, int count) {
+    reserved_.remove(&dataset);
+    if (count > 0) reserved_.insert(&dataset, ReservedNumbers{last - count + 1, last});
 }
 
 void RecordHooks::reserveRecordNumbers(db::Dataset& dataset, int count) {
-    if (count <= 1) {  // a single row takes its own step, as without a reservation
-        reserved_.remove(&dataset);
-        return;
-    }
-    reserveRecordNumbers({{dataset, count}});
-}
-
-void RecordHooks::reserveRecordNumbers(std::initializer_list<Reservation> reservations) {
-    QString columns;
-    db::Params steps;
-    for (const Reservation& reservation : reservations) {
-        reserved_.remove(&reservation.dataset);
-        if (reservation.count <= 0) continue;
-        if (!columns.isEmpty()) columns += QStringLiteral(", ");
-        columns +=
-            QStringLiteral("gen_id(\"gen_") + reservation.dataset.name() + QStringLiteral("_id\", cast(? as bigint))");
-        steps.append(reservation.count);
-    }
-    if (steps.isEmpty()) return;
-    const std::vector<QVariant> last =
-        connection_.queryRow(QStringLiteral("select ") + columns + QStringLiteral(" from rdb$database"), steps);
-    std::size_t column = 0;
-    for (const Reservation& reservation : reservations) {
-        if (reservation.count <= 0) continue;
-        const qint64 end = last[column++].toLongLong();
-        reserved_.insert(&reservation.dataset, ReservedNumbers{end - reservation.count + 1, end});
-    }
+    reserved_.remove(&dataset);
+    if (count <= 1) return;  // a single row takes its own step, as without a reservation
+    reserveTakenNumbers(dataset, takeGeneratorStep(dataset, count).toLongLong(), count);
 }
 
 void RecordHooks::assignRecordNumber(db::Dataset& dataset) {

@@ -38,13 +38,10 @@ public:
     // (the rows were not made, or a later reservation replaced this one) are skipped, as the
     // numbers of rows rolled back are.
     void reserveRecordNumbers(db::Dataset& dataset, int count);
-    // The same for several datasets at once, in one statement: the next `count` new rows of
-    // each `dataset` (a count of 0 drops that dataset's reservation).
-    struct Reservation {
-        db::Dataset& dataset;
-        int count;
-    };
-    void reserveRecordNumbers(std::initializer_list<Reservation> reservations);
+    // The same for numbers a statement of the caller took: `last` is what the generator of
+    // `dataset` (generatorName) answered to a step of `count`.
+    void reserveTakenNumbers(db::Dataset& dataset, qint64 last, int count);
+    static QString generatorName(const db::Dataset& dataset);
 
 private:
     // New row: `Aa` := the next value of the generator "gen_<dataset name>_id". Raises

@@ -175,7 +175,9 @@ struct OrderRun {
         erp::ErpDatasets& erp = ctx.erp;
         erp::ErpTable documentRow = erp.documents();
         erp.selectDocumentType(documentType);
-        const bool isNew = !erp.findDocument(documentType, plan.reference);
+        const erp::DocumentStart start =
+            erp.startDocument(documentType, plan.reference, plan.customerCode, int(plan.lines.size()));
+        const bool isNew = !start.exists;
         if (!isNew) {
             const QVariant document = documentRow.value(u"Aa"_s);
             const bool posUnchanged =
@@ -188,7 +190,7 @@ struct OrderRun {
         }
         // The totals read only this document's lines: the line dataset starts empty per order.
         erp.clearLoadedLines();
-        erp.reserveDocumentNumbers(isNew, int(plan.lines.size()));
+        if (!isNew) erp.reserveLineNumbers(int(plan.lines.size()));
         erp.holdDocument();
         if (isNew)
             documentRow.beginNew();
@@ -196,7 +198,7 @@ struct OrderRun {
             documentRow.beginEdit();
         documentRow.set(u"Sxetika"_s, plan.reference);
 
-        const std::optional<QVariant> customer = erp.reads().customerRecord(plan.customerCode);
+        const std::optional<QVariant>& customer = start.customer;
         if (!customer) {
             // Brought in before the transaction, then removed by someone: nothing is written.
             documentRow.cancel();

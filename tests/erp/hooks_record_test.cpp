@@ -90,21 +90,35 @@ TEST_F(RecordHooks, ReservedLineNumbersCostOneGeneratorStepAndAReservationReplac
     EXPECT_EQ(f(erp.grammes, "Aa").asInteger(), 7);
     erp.grammes.cancel();
 
-    // A document and its lines: one statement steps both generators.
+    // A new document and its lines: one statement finds the document absent, reads the customer
+    // and steps both generators; an existing document takes no number.
+    sql(R"(insert into "pelates" ("Aa", "Kvdikos") values (5, 'RC5'))");
+    erp.pvlhseis.setCachedUpdates(false);  // as the import opens it
     erp.pvlhseis.open();
     erp.erpDatabase.setMonitor(&monitor);
-    erp.reserveDocumentNumbers(true, 2);
+    const erp::DocumentStart start = erp.startDocument(40, QStringLiteral("^1"), QStringLiteral("RC5"), 2);
     erp.erpDatabase.setMonitor(nullptr);
     ASSERT_EQ(monitor.statements.size(), 3);
-    EXPECT_EQ(monitor.params[2], (db::Params{1, 2}));
+    EXPECT_FALSE(start.exists);
+    EXPECT_EQ(start.customer.value_or(QVariant()).toInt(), 5);
     erp.pvlhseis.append();
+    set(erp.pvlhseis, "Parastatiko", 40);
+    set(erp.pvlhseis, "Sxetika", QStringLiteral("^1"));
     EXPECT_EQ(f(erp.pvlhseis, "Aa").asInteger(), 1);
-    erp.pvlhseis.cancel();
+    erp.pvlhseis.post();
     for (const int expected : {9, 10}) {
         erp.grammes.append();
         EXPECT_EQ(f(erp.grammes, "Aa").asInteger(), expected);
         erp.grammes.cancel();
     }
+
+    const erp::DocumentStart again = erp.startDocument(40, QStringLiteral("^1"), QStringLiteral("RC6"), 2);
+    EXPECT_TRUE(again.exists);
+    EXPECT_FALSE(again.customer);
+    EXPECT_EQ(f(erp.pvlhseis, "Sxetika").asString(), QStringLiteral("^1")) << "the document is read";
+    erp.grammes.append();
+    EXPECT_EQ(f(erp.grammes, "Aa").asInteger(), 11) << "no line number was taken";
+    erp.grammes.cancel();
 }
 
 TEST_F(RecordHooks, EveryPostStampsTheCurrentTimeOverTheCallersValue) {
