@@ -5,8 +5,12 @@
 namespace velka::erp {
 
 bool ErpTable::findByCode(const QString& code) {
-    // A code that names no row (most of a first import) is answered in one exchange, by a select
-    // that returns one row whatever it finds; the row itself is read only when there is one.
+    dataset_.execute(QStringLiteral("select * from \"%1\" where \"Kvdikos\" = ?").arg(dataset_.name()), {code});
+    return !dataset_.isEmpty();
+}
+
+bool ErpTable::findByLikelyNewCode(const QString& code) {
+    // A select that returns one row whatever it finds answers a miss in one exchange.
     db::Connection* connection = dataset_.connection();
     if (connection && dataset_.isActive() &&
         connection
@@ -17,8 +21,7 @@ bool ErpTable::findByCode(const QString& code) {
         dataset_.emptyRows();
         return false;
     }
-    dataset_.execute(QStringLiteral("select * from \"%1\" where \"Kvdikos\" = ?").arg(dataset_.name()), {code});
-    return !dataset_.isEmpty();
+    return findByCode(code);
 }
 
 bool ErpTable::locate(const QString& column, const QVariant& value) { return dataset_.locate(column, value); }

@@ -82,7 +82,7 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
     ctx.currentRow = u"CUSTOMERS ID "_s + id;
 
     // Found by code, so a customer read again (the safety window, a held row) is updated, never doubled.
-    const bool isNew = !customer.findByCode(ctx.settings.customersPrefix + id);
+    const bool isNew = !customer.findByLikelyNewCode(ctx.settings.customersPrefix + id);
     if (isNew) {
         customer.beginNew();
         customer.set(u"Hmeromhnia"_s, now.date());
@@ -210,7 +210,7 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
 CustomerState customerForOrder(ImportContext& ctx, const QString& posCustomerId, ImportSummary& summary,
                                const std::function<void()>& beforeImport) {
     if (ctx.held.isHeld(u"CUSTOMERS"_s, posCustomerId)) return CustomerState::held;
-    if (ctx.erp.customers().findByCode(ctx.settings.customersPrefix + posCustomerId)) return CustomerState::inErp;
+    if (ctx.erp.reads().customerRecord(ctx.settings.customersPrefix + posCustomerId)) return CustomerState::inErp;
 
     db::ReadQuery& c = ctx.pos.customers;
     c.execute(pos::statements::customerById, {posCustomerId});

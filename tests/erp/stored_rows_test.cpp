@@ -50,19 +50,19 @@ TEST_F(StoredRows, ReadTogetherTheyHoldWhatEachHoldsReadAlone) {
     EXPECT_FALSE(together.lines.contains(901));
 }
 
-// A code that names nothing costs one statement and leaves no row current; a code that names a
-// row reads it, and the next miss drops it.
+// A customer's code that names nothing costs one statement and leaves no row current; a code that
+// names a row reads it, and the next miss drops it.
 TEST_F(StoredRows, ACodeIsFoundByOneStatementWhenNothingHasIt) {
     sql(R"(insert into "pelates" ("Aa", "Kvdikos", "Epvnymia") values (7, 'RC7', 'ΤΑΒΕΡΝΑ'))");
     erp.pelates.open();
     erp::ErpTable customers = erp.customers();
     CountingMonitor monitor;
     erp.erpDatabase.setMonitor(&monitor);
-    EXPECT_FALSE(customers.findByCode(QStringLiteral("RC8")));
+    EXPECT_FALSE(customers.findByLikelyNewCode(QStringLiteral("RC8")));
     EXPECT_EQ(monitor.statements.size(), 1);
-    EXPECT_TRUE(customers.findByCode(QStringLiteral("RC7")));
+    EXPECT_TRUE(customers.findByLikelyNewCode(QStringLiteral("RC7")));
     EXPECT_EQ(customers.text(QStringLiteral("Epvnymia")), QStringLiteral("ΤΑΒΕΡΝΑ"));
-    EXPECT_FALSE(customers.findByCode(QStringLiteral("RC9")));
+    EXPECT_FALSE(customers.findByLikelyNewCode(QStringLiteral("RC9")));
     erp.erpDatabase.setMonitor(nullptr);
     EXPECT_EQ(erp.pelates.recordCount(), 0);
 }
