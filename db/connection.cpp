@@ -8,6 +8,7 @@
 #include "util/progress_beat.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velka::db {
 
@@ -280,6 +281,29 @@ void Connection::Impl::monitor(const QString& sql, const Params& params) {
     if (SqlMonitor* m = owner.monitor()) m->statement(sql, params);
 }
 
+std::vector<QVariant> Connection::Impl::executeForRow(PreparedStatement& prepared, Firebird::ITransaction* transaction,
+                                                      InputMessage& input) {
+    MessageBuffer output;
+    output.resize(prepared.outputLayout.length);
+    prepared.statement->execute(st(), transaction, input.metadata(), input.data(),
+                                prepared.returnsRows() ? prepared.output : nullptr,
+                                prepared.returnsRows() ? output.data() : nullptr);
+    std::vector<QVariant> row;
+    row.reserve(prepared.outputLayout.fields.size());
+    for (const FieldLayout& f : prepared.outputLayout.fields) row.push_back(decodeField(f, output.data(), *codec));
+    return row;
+}
+
+void Connection::Impl::commitOwn(Firebird::ITransaction* transaction) {
+    // The commit is where deferred work (DDL, checks) fails: its error is the statement's.
+    try {
+        transaction->commit(st());
+    } catch (const FbException&) {
+        finishOwn(transaction, false);
+        throw;
+    }
+}
+
 int Connection::Impl::executeOnce(const QString& sql, const Params& params) {
     if (!attachment) throw DatabaseError::layer(QStringLiteral("The connection to the database is not open"));
     monitor(sql, params);
@@ -305,17 +329,7 @@ int Connection::Impl::executeOnce(const QString& sql, const Params& params) {
         }
         giveBack(prepared);
         prepared = nullptr;
-        if (transaction != userTransaction) {
-            // The commit is where deferred work (DDL, checks) fails: its error is the statement's.
-            Firebird::ITransaction* committing = transaction;
-            transaction = nullptr;
-            try {
-                committing->commit(st());
-            } catch (const FbException&) {
-                finishOwn(committing, false);
-                throw;
-            }
-        }
+        if (transaction != userTransaction) commitOwn(std::exchange(transaction, nullptr));
         return affected;
     } catch (...) {
         if (prepared) giveBack(prepared);
@@ -342,27 +356,12 @@ std::vector<QVariant> Connection::Impl::queryRowOnce(const QString& sql, const P
         if (!prepared->isSelect() && !inCaller) transaction = own = startTransaction(false);
         InputMessage input;
         input.build(st(), attachment, transaction, prepared->inputFormats, params, *codec);
-        MessageBuffer output;
-        output.resize(prepared->outputLayout.length);
         // A select run with an output message is a singleton: the engine sends its row with the
         // answer to the execution and fails when there is none or a second one follows.
-        prepared->statement->execute(st(), transaction, input.metadata(), input.data(),
-                                     prepared->returnsRows() ? prepared->output : nullptr,
-                                     prepared->returnsRows() ? output.data() : nullptr);
-        std::vector<QVariant> row;
-        row.reserve(prepared->outputLayout.fields.size());
-        for (const FieldLayout& f : prepared->outputLayout.fields) row.push_back(decodeField(f, output.data(), *codec));
+        std::vector<QVariant> row = executeForRow(*prepared, transaction, input);
         giveBack(prepared);
         prepared = nullptr;
-        if (own) {
-            Firebird::ITransaction* committing = std::exchange(own, nullptr);
-            try {
-                committing->commit(st());
-            } catch (const FbException&) {
-                finishOwn(committing, false);
-                throw;
-            }
-        }
+        if (own) commitOwn(std::exchange(own, nullptr));
         return row;
     } catch (...) {
         if (prepared) giveBack(prepared);
@@ -401,23 +400,8 @@ std::unique_ptr<Cursor> Connection::Impl::openCursorOnce(const QString& sql, con
             return std::make_unique<FbCursor>(*this, prepared, rs, own, inCaller);
         }
         // execute procedure / insert ... returning: the one row comes back from the execute.
-        MessageBuffer output;
-        output.resize(prepared->outputLayout.length);
-        prepared->statement->execute(st(), transaction, input.metadata(), input.data(),
-                                     prepared->returnsRows() ? prepared->output : nullptr,
-                                     prepared->returnsRows() ? output.data() : nullptr);
-        std::vector<QVariant> row;
-        for (const FieldLayout& f : prepared->outputLayout.fields) row.push_back(decodeField(f, output.data(), *codec));
-        if (own) {
-            Firebird::ITransaction* committing = own;
-            own = nullptr;
-            try {
-                committing->commit(st());
-            } catch (const FbException&) {
-                finishOwn(committing, false);
-                throw;
-            }
-        }
+        std::vector<QVariant> row = executeForRow(*prepared, transaction, input);
+        if (own) commitOwn(std::exchange(own, nullptr));
         return std::make_unique<FbCursor>(*this, prepared, nullptr, nullptr, inCaller, std::move(row));
     } catch (...) {
         if (prepared) giveBack(prepared);

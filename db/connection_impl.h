@@ -79,6 +79,12 @@ struct Connection::Impl {
     void giveBack(PreparedStatement* statement);
     void freeStatements();
 
+    // Runs `prepared` with an output message; the one row it answers (empty when it returns none).
+    std::vector<QVariant> executeForRow(PreparedStatement& prepared, Firebird::ITransaction* transaction,
+                                        InputMessage& input);
+    // Commits a transaction of the statement's own; when the commit fails, ends it and rethrows.
+    void commitOwn(Firebird::ITransaction* transaction);
+
     int executeOnce(const QString& sql, const Params& params);
     std::unique_ptr<Cursor> openCursorOnce(const QString& sql, const Params& params);
     std::vector<QVariant> queryRowOnce(const QString& sql, const Params& params);
