@@ -819,12 +819,7 @@ void Dataset::applyUpdates() {
     d.checkBrowseMode();
     if (!updatesPending()) return;
     if (connection_) d.applyPending();
-    for (auto& row : d.rows) {
-        row->status = RowStatus::unchanged;
-        row->original.reset();
-    }
-    d.pendingDeletes.clear();
-    d.pendingChanges = 0;
+    d.markApplied();
 }
 
 void Dataset::cancelUpdates() {

@@ -129,6 +129,12 @@ public:
     void setCachedUpdates(bool cached);
     bool cachedUpdates() const { return cachedUpdates_; }
     void applyUpdates();
+    // Applies the cached updates of `datasets` (all on one connection) in the order given, in
+    // one transaction unless the caller's holds them. When they are inserts only, the inserts
+    // of all go together, in as few statements as can carry them (each a block of rows); so a
+    // header and its lines can go in one statement. `several`, when set, runs first if more
+    // than one statement will be sent (a caller marks where its writes begin).
+    static void applyUpdatesTogether(const std::vector<Dataset*>& datasets, const std::function<void()>& several = {});
     void cancelUpdates();
     bool updatesPending() const;
 

@@ -161,10 +161,22 @@ struct Dataset::Impl {
     const UpdateStatements& updateStatements();
     QString updateTableName() const;
     void writeInsert(RowValues& values);
-    // Inserts `rows` in order, several rows per statement (an EXECUTE BLOCK) where they can go
-    // together; a block refused for a text is undone whole and its rows are sent one by one, so
-    // the error names the row and field.
-    void writeInserts(const std::vector<RowValues*>& rows);
+    // A row to insert, and the dataset (so the table) it belongs to.
+    struct PendingInsert {
+        Impl* dataset;
+        RowValues* values;
+    };
+    // `rows` (all on one connection) in the statements that carry them: several rows per
+    // statement (an EXECUTE BLOCK) where they can go together.
+    static std::vector<std::vector<PendingInsert>> insertStatements(const std::vector<PendingInsert>& rows);
+    // Inserts `rows` in order, in the statements insertStatements() makes; a block refused for a
+    // text is undone whole and its rows are sent one by one, so the error names the row and field.
+    static void writeInserts(const std::vector<PendingInsert>& rows);
+    static void writeInsertStatements(const std::vector<std::vector<PendingInsert>>& statements);
+    // The rows of the dataset's own cached inserts.
+    std::vector<PendingInsert> pendingInserts();
+    // After the cached updates were written: every row is as the database holds it.
+    void markApplied();
     void writeUpdate(RowValues& oldValues, RowValues& newValues);
     void writeDelete(RowValues& oldValues);
     void applyPending();
@@ -172,9 +184,12 @@ struct Dataset::Impl {
     // The entries of UpdateStatements::written that hold a value in `values` (an insert names
     // only those).
     std::vector<size_t> filledColumns(RowValues& values);
-    // The bytes a value of the stored field `index` takes in a statement's input message, at most.
-    int messageBytes(int index);
-    void writeInsertBlock(const std::vector<RowValues*>& rows);
+    // The bytes `value` of the stored field `index` takes in a block's input message, at most.
+    int messageBytes(int index, const QVariant& value);
+    // The width (characters) a block declares for the text `value` of the stored field `index`;
+    // 0 when the input is declared as its column (not a text, or its column's set unknown).
+    int blockTextWidth(int index, const QVariant& value);
+    static void writeInsertBlock(const std::vector<PendingInsert>& rows);
     // The error of a write that carried the stored fields `sent` (in parameter order) of the
     // row `values`: a text fault then names the table, the field and the row.
     DatabaseError located(const DatabaseError& error, const std::vector<int>& sent, RowValues& values);

@@ -27,8 +27,10 @@ bool unchangedForUpdate(const QVariant& before, const QVariant& after) {
 }
 
 // Rows inserted together: one EXECUTE BLOCK carries the inserts of at most this many rows, and
-// its input message stays below the engine's limit of 64 KB (messageBytes counts each column at
-// its widest, with its alignment and null flag).
+// its input message stays below the engine's limit of 64 KB (messageBytes counts each input at
+// its widest, with its alignment and null flag). A text goes in as an input of a width a step
+// above its length (blockTextWidth), not of its column's: a block of short texts carries many
+// more rows.
 constexpr size_t kRowsPerBlock = 50;
 constexpr int kBlockMessageBytes = 60 * 1024;
 
@@ -122,9 +124,26 @@ std::vector<size_t> Dataset::Impl::filledColumns(RowValues& values) {
     return filled;
 }
 
-int Dataset::Impl::messageBytes(int index) {
+int Dataset::Impl::blockTextWidth(int index, const QVariant& value) {
+    const Field& field = *stored[size_t(index)];
+    if (field.dataType() != DataType::text) return 0;
+    const int column = findTableColumn(tableColumns, field.name());
+    if (column < 0 || tableColumns[size_t(column)].charset.isEmpty()) return 0;
+    const int size = tableColumns[size_t(column)].size;
+    if (size <= 0) return 0;
+    // A few steps of width, so the rows of a table mostly send the same statement text, which
+    // is then prepared once.
+    const qsizetype length = value.typeId() == QMetaType::QString ? value.toString().size() : size;
+    for (const int step : {32, 128, 512})
+        if (length <= step && step < size) return step;
+    return size;
+}
+
+int Dataset::Impl::messageBytes(int index, const QVariant& value) {
     const Field& field = *stored[size_t(index)];
     if (field.dataType() != DataType::text) return 16;  // a number, a date or a BLOB's reference
+    const int width = blockTextWidth(index, value);
+    if (width > 0) return width * 4 + 4;
     const int column = findTableColumn(tableColumns, field.name());
     const int characters = column < 0 ? 0 : tableColumns[size_t(column)].size;
     return characters > 0 ? characters * 4 + 4 : kBlockMessageBytes;  // no size known: a row alone
@@ -154,64 +173,90 @@ void Dataset::Impl::writeInsert(RowValues& values) {
     }
 }
 
-void Dataset::Impl::writeInserts(const std::vector<RowValues*>& rows) {
-    const UpdateStatements& s = updateStatements();
-    std::vector<RowValues*> block;
+std::vector<std::vector<Dataset::Impl::PendingInsert>> Dataset::Impl::insertStatements(
+    const std::vector<PendingInsert>& rows) {
+    std::vector<std::vector<PendingInsert>> statements;
+    std::vector<PendingInsert> block;
     int blockBytes = 0;
-    const auto send = [&] {
-        if (block.size() == 1)
-            writeInsert(*block.front());
-        else if (!block.empty())
-            writeInsertBlock(block);
-        block.clear();
+    const auto close = [&] {
+        if (!block.empty()) statements.push_back(std::exchange(block, {}));
         blockBytes = 0;
     };
-    for (RowValues* row : rows) {
-        const std::vector<size_t> filled = filledColumns(*row);
+    for (const PendingInsert& row : rows) {
+        Impl& d = *row.dataset;
+        const UpdateStatements& s = d.updateStatements();
+        const std::vector<size_t> filled = d.filledColumns(*row.values);
         int rowBytes = filled.empty() ? kBlockMessageBytes : 0;  // "default values" goes alone
         for (const size_t k : filled) {
             const int index = s.written[k];
-            rowBytes += stored[size_t(index)]->dataType() == DataType::blob ? kBlockMessageBytes : messageBytes(index);
+            rowBytes += d.stored[size_t(index)]->dataType() == DataType::blob
+                            ? kBlockMessageBytes
+                            : d.messageBytes(index, (*row.values)[size_t(index)]);
         }
-        if (!block.empty() && (block.size() == kRowsPerBlock || blockBytes + rowBytes > kBlockMessageBytes)) send();
+        if (!block.empty() && (block.size() == kRowsPerBlock || blockBytes + rowBytes > kBlockMessageBytes)) close();
         block.push_back(row);
         blockBytes += rowBytes;
-        if (blockBytes >= kBlockMessageBytes) send();
+        if (blockBytes >= kBlockMessageBytes) close();
     }
-    send();
+    close();
+    return statements;
 }
 
-void Dataset::Impl::writeInsertBlock(const std::vector<RowValues*>& rows) {
-    const UpdateStatements& s = updateStatements();
-    const QString table = quoteIdentifier(updateTableName());
+void Dataset::Impl::writeInsertStatements(const std::vector<std::vector<PendingInsert>>& statements) {
+    for (const std::vector<PendingInsert>& rows : statements) {
+        if (rows.size() == 1)
+            rows.front().dataset->writeInsert(*rows.front().values);
+        else
+            writeInsertBlock(rows);
+    }
+}
+
+void Dataset::Impl::writeInserts(const std::vector<PendingInsert>& rows) {
+    writeInsertStatements(insertStatements(rows));
+}
+
+void Dataset::Impl::writeInsertBlock(const std::vector<PendingInsert>& rows) {
     QString inputs, body;
     Params params;
     int parameter = 0;
-    for (RowValues* row : rows) {
+    for (const PendingInsert& row : rows) {
+        Impl& d = *row.dataset;
+        const UpdateStatements& s = d.updateStatements();
+        const QString table = quoteIdentifier(d.updateTableName());
         QString names, markers;
-        for (const size_t k : filledColumns(*row)) {
+        for (const size_t k : d.filledColumns(*row.values)) {
             const QString name = QStringLiteral("p%1").arg(++parameter);
             if (parameter > 1) inputs += QLatin1Char(',');
-            inputs += QStringLiteral("%1 type of column %2.%3 = ?").arg(name, table, s.columns[k]);
+            const int index = s.written[k];
+            const int width = d.blockTextWidth(index, (*row.values)[size_t(index)]);
+            if (width > 0) {
+                const int column = findTableColumn(d.tableColumns, d.stored[size_t(index)]->name());
+                inputs += QStringLiteral("%1 varchar(%2) character set %3 = ?")
+                              .arg(name)
+                              .arg(width)
+                              .arg(d.tableColumns[size_t(column)].charset);
+            } else {
+                inputs += QStringLiteral("%1 type of column %2.%3 = ?").arg(name, table, s.columns[k]);
+            }
             if (!names.isEmpty()) {
                 names += QLatin1Char(',');
                 markers += QLatin1Char(',');
             }
             names += s.columns[k];
             markers += QLatin1Char(':') + name;
-            params.append(storedValue(*row, s.written[k]));
+            params.append(d.storedValue(*row.values, s.written[k]));
         }
         body +=
             s.insertHead + QLatin1Char('(') + names + QStringLiteral(") values (") + markers + QStringLiteral(");\n");
     }
     try {
-        self.connection_->execute(
+        rows.front().dataset->self.connection_->execute(
             QStringLiteral("execute block (") + inputs + QStringLiteral(") as begin\n") + body + QStringLiteral("end"),
             params);
     } catch (const DatabaseError& e) {
         if (!e.textFault()) throw;
         // The block is undone whole; row by row, the server's refusal names its row and field.
-        for (RowValues* row : rows) writeInsert(*row);
+        for (const PendingInsert& row : rows) row.dataset->writeInsert(*row.values);
     }
 }
 
@@ -289,10 +334,10 @@ void Dataset::Impl::applyPending() {
     if (!connection.inTransaction()) transaction.emplace(connection);
     for (RowValues& values : pendingDeletes) writeDelete(values);
     // Inserts next to each other go together; an update keeps its place between them.
-    std::vector<RowValues*> inserts;
+    std::vector<PendingInsert> inserts;
     for (auto& row : rows) {
         if (row->status == RowStatus::inserted) {
-            inserts.push_back(&row->values);
+            inserts.push_back({this, &row->values});
             continue;
         }
         writeInserts(inserts);
@@ -301,6 +346,51 @@ void Dataset::Impl::applyPending() {
     }
     writeInserts(inserts);
     if (transaction) transaction->commit();
+}
+
+std::vector<Dataset::Impl::PendingInsert> Dataset::Impl::pendingInserts() {
+    std::vector<PendingInsert> inserts;
+    for (auto& row : rows)
+        if (row->status == RowStatus::inserted) inserts.push_back({this, &row->values});
+    return inserts;
+}
+
+void Dataset::Impl::markApplied() {
+    for (auto& row : rows) {
+        row->status = RowStatus::unchanged;
+        row->original.reset();
+    }
+    pendingDeletes.clear();
+    pendingChanges = 0;
+}
+
+void Dataset::applyUpdatesTogether(const std::vector<Dataset*>& datasets, const std::function<void()>& several) {
+    std::vector<Impl::PendingInsert> inserts;
+    bool onlyInserts = true;
+    for (Dataset* dataset : datasets) {
+        Impl& d = *dataset->impl_;
+        d.requireActive();
+        d.checkBrowseMode();
+        if (!dataset->updatesPending()) continue;
+        const std::vector<Impl::PendingInsert> own = d.pendingInserts();
+        onlyInserts = onlyInserts && dataset->connection_ && dataset->connection_ == datasets.front()->connection_ &&
+                      d.pendingDeletes.empty() && own.size() == size_t(d.pendingChanges);
+        inserts.insert(inserts.end(), own.begin(), own.end());
+    }
+    if (!onlyInserts) {
+        if (several) several();
+        for (Dataset* dataset : datasets) dataset->applyUpdates();
+        return;
+    }
+    if (inserts.empty()) return;
+    const std::vector<std::vector<Impl::PendingInsert>> statements = Impl::insertStatements(inserts);
+    if (statements.size() > 1 && several) several();
+    Connection& connection = *datasets.front()->connection_;
+    std::optional<Transaction> transaction;
+    if (!connection.inTransaction()) transaction.emplace(connection);
+    Impl::writeInsertStatements(statements);
+    if (transaction) transaction->commit();
+    for (Dataset* dataset : datasets) dataset->impl_->markApplied();
 }
 
 }  // namespace velka::db

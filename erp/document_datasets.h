@@ -13,6 +13,7 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "erp/customer_datasets.h"
+#include "erp/document_starts.h"
 #include "erp/erp_table.h"
 #include "erp/imported_table.h"
 #include "erp/item_datasets.h"
@@ -87,6 +88,9 @@ public:
     int documentCounterSteps() const { return lockedCounter_.steps; }
     void rewindDocumentCounter(int steps) { lockedCounter_.steps = steps; }
     void storeDocumentCounter();
+    void expectDocuments(int documentType, std::vector<ExpectedDocument> documents) {
+        starts_.expect(documentType, std::move(documents));
+    }
     DocumentStart startDocument(int documentType, const QString& reference, const QString& customerCode, int lines);
     QSet<QString> documentedOrdersSince(int documentType, const QDateTime& from);
     bool documentExists(int documentType, const QString& reference);
@@ -94,7 +98,7 @@ public:
     void clearLoadedLines();
     void reserveLineNumbers(int count) { hooks_.reserveRecordNumbers(grammes, count); }
     void holdDocument();
-    void writeHeldDocument();
+    void writeHeldDocument(const std::function<void()>& severalStatements);
     void dropHeldDocument() noexcept;
     std::vector<TotalColumn> compareDocumentTotals(int documentType, const QVariant& document);
     static const std::array<QString, 10>& documentTotalColumns();
@@ -153,6 +157,8 @@ private:
         int steps = 0;
     };
     LockedCounter lockedCounter_;
+    // The answers startDocument takes, asked for many documents at once.
+    DocumentStarts starts_{connection_, RecordHooks::generatorName(pvlhseis), RecordHooks::generatorName(grammes)};
 
     // A line was posted since the document totals were last computed.
     bool linesChangedSinceTotals_ = false;

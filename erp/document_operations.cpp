@@ -42,6 +42,7 @@ void DocumentDatasets::lockDocumentType(int documentType) {
     std::unique_ptr<db::Cursor> row = connection_.openCursor(
         QStringLiteral("select \"Ariumos\", \"Seira\" from \"eidhpar\" where \"Aa\" = ? with lock"), {documentType});
     lockedCounter_ = LockedCounter{documentType, {}, {}, 0};
+    starts_.forgetAnswers();
     if (row->fetch()) {
         lockedCounter_.counter = row->value(0);
         lockedCounter_.series = row->value(1);
@@ -64,25 +65,18 @@ void DocumentDatasets::storeDocumentCounter() {
 
 DocumentStart DocumentDatasets::startDocument(int documentType, const QString& reference, const QString& customerCode,
                                               int lines) {
-    // A generator stepped by 0 answers without moving: an existing document takes no number.
-    const std::vector<QVariant> row = connection_.queryRow(
-        QStringLiteral("select d.found, (select first 1 \"Aa\" from \"pelates\" where \"Kvdikos\" = ?), gen_id(") +
-            RecordHooks::generatorName(pvlhseis) + QStringLiteral(", iif(d.found = 0, 1, 0)), gen_id(") +
-            RecordHooks::generatorName(grammes) +
-            QStringLiteral(", iif(d.found = 0, cast(? as bigint), 0)) from (select count(*) as found from \"pvlhseis\" "
-                           "where \"Parastatiko\" = ? and \"Sxetika\" = ?) d"),
-        {customerCode, lines, documentType, reference});
+    const StartAnswer answer = starts_.answer(documentType, {reference, customerCode, lines});
     DocumentStart start;
-    start.exists = row[0].toLongLong() > 0;
-    if (!row[1].isNull()) start.customer = row[1];
+    start.exists = answer.exists;
+    if (!answer.customer.isNull()) start.customer = answer.customer;
     if (start.exists) {
         hooks_.reserveTakenNumbers(pvlhseis, 0, 0);
         hooks_.reserveTakenNumbers(grammes, 0, 0);
         pvlhseis.execute(QStringLiteral("select * from \"pvlhseis\" where \"Parastatiko\"=? and \"Sxetika\" =?"),
                          {documentType, reference});
     } else {
-        hooks_.reserveTakenNumbers(pvlhseis, row[2].toLongLong(), 1);
-        hooks_.reserveTakenNumbers(grammes, row[3].toLongLong(), lines);
+        hooks_.reserveTakenNumbers(pvlhseis, answer.lastHeader, 1);
+        hooks_.reserveTakenNumbers(grammes, answer.lastLine, lines);
         if (pvlhseis.isActive())
             pvlhseis.emptyRows();
         else
@@ -96,11 +90,11 @@ void DocumentDatasets::holdDocument() {
     grammes.setCachedUpdates(true);
 }
 
-void DocumentDatasets::writeHeldDocument() {
+void DocumentDatasets::writeHeldDocument(const std::function<void()>& severalStatements) {
     try {
-        // The header first: its row is there before any line names it.
-        pvlhseis.applyUpdates();
-        grammes.applyUpdates();
+        // The header first: its row is there before any line names it. A new document goes in
+        // with its lines in one statement where they fit in one.
+        db::Dataset::applyUpdatesTogether({&pvlhseis, &grammes}, severalStatements);
     } catch (...) {
         dropHeldDocument();
         throw;

@@ -131,6 +131,11 @@ public:
     // Advances the locked type's counter in the database by the documents counted, in one
     // statement of the open transaction; the count starts again from there.
     void storeDocumentCounter() { documentDatasets_.storeDocumentCounter(); }
+    // The documents of `documentType` the order import is about to write, in order: startDocument
+    // then asks for them together (see DocumentStarts).
+    void expectDocuments(int documentType, std::vector<ExpectedDocument> documents) {
+        documentDatasets_.expectDocuments(documentType, std::move(documents));
+    }
     // What an order's document needs before it is written, asked in one statement: whether a
     // document of `documentType` with the reference `reference` exists (it is then read and
     // current in documents(); otherwise documents() holds no row), and the record of the
@@ -157,11 +162,14 @@ public:
     void reserveLineNumbers(int count) { documentDatasets_.reserveLineNumbers(count); }
     // Posts of the document and its lines from now on are kept in memory (their hooks run as
     // they are posted) until writeHeldDocument() sends them to the database: the header once,
-    // with its totals, then the lines together, in one statement where they fit. A write that
-    // fails, and dropHeldDocument() (for an order undone), drop what is held; either way the
-    // datasets write at once again.
+    // with its totals, then the lines; a new document with its lines in one statement where they
+    // fit in one. `severalStatements`, when set, runs first if more than one statement will be
+    // sent. A write that fails, and dropHeldDocument() (for an order undone), drop what is held;
+    // either way the datasets write at once again.
     void holdDocument() { documentDatasets_.holdDocument(); }
-    void writeHeldDocument() { documentDatasets_.writeHeldDocument(); }
+    void writeHeldDocument(const std::function<void()>& severalStatements = {}) {
+        documentDatasets_.writeHeldDocument(severalStatements);
+    }
     void dropHeldDocument() noexcept { documentDatasets_.dropHeldDocument(); }
     // The totals of document `document` (of type `documentType`) as stored, against those
     // computed afresh from its stored lines, for documentTotalColumns() in that order. Edits

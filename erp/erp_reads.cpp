@@ -70,6 +70,25 @@ std::optional<QVariant> ErpReads::customerRecord(const QString& code) {
     return record;
 }
 
+QSet<QString> ErpReads::customerCodesIn(const QStringList& codes) {
+    // A fixed number of parameters (the unused ones NULL), so the statement is prepared once.
+    constexpr int kCodesPerRead = 50;
+    static const QString sql = [] {
+        QString markers = u"?"_s;
+        for (int i = 1; i < kCodesPerRead; ++i) markers += u",?"_s;
+        return u"select \"Kvdikos\" from \"pelates\" where \"Kvdikos\" in ("_s + markers + u")"_s;
+    }();
+    QSet<QString> found;
+    for (qsizetype first = 0; first < codes.size(); first += kCodesPerRead) {
+        db::Params params;
+        for (qsizetype i = first; i < first + kCodesPerRead; ++i)
+            params.append(i < codes.size() ? QVariant(codes[i]) : QVariant());
+        std::unique_ptr<db::Cursor> row = connection_.openCursor(sql, params);
+        while (row->fetch()) found.insert(row->value(0).toString());
+    }
+    return found;
+}
+
 std::vector<std::pair<QString, QVariant>> ErpReads::itemGroups() {
     std::vector<std::pair<QString, QVariant>> groups;
     std::unique_ptr<db::Cursor> row =

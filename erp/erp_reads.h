@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -66,6 +67,8 @@ public:
     std::optional<ErpItem> itemByCode(const QString& code);
     // The record number ("Aa") of the customer with the code, if any.
     std::optional<QVariant> customerRecord(const QString& code);
+    // Which of `codes` a customer has, in one read per 50 codes.
+    QSet<QString> customerCodesIn(const QStringList& codes);
     // Every item group as (name "Omada", record "Aa"), by record number.
     std::vector<std::pair<QString, QVariant>> itemGroups();
     // The sizes of the text columns of `table`, by column name in lower case.

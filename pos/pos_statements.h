@@ -58,6 +58,17 @@ inline const QString detailsWithIncludedOfOrder = QStringLiteral(
     "select d.*, i.ID as INCLUDED_ID, i.INGREDIENT as INCLUDED_INGREDIENT, i.DETAILS as INCLUDED_DETAILS, "
     "i.QTY as INCLUDED_QTY, i.PRICE as INCLUDED_PRICE from ORDERDETAILS d left join INCLUDED i on "
     "i.ORDERDETAIL = d.ID where d.ORDERID = ? order by d.ID, i.ID");
+// The same rows for `count` orders at once (a parameter per ORDERS.ID; a NULL one names no
+// order), by order, then as above.
+inline QString detailsWithIncludedOfOrders(int count) {
+    QString markers = QStringLiteral("?");
+    for (int i = 1; i < count; ++i) markers += QStringLiteral(",?");
+    return QStringLiteral(
+               "select d.*, i.ID as INCLUDED_ID, i.INGREDIENT as INCLUDED_INGREDIENT, i.DETAILS as INCLUDED_DETAILS, "
+               "i.QTY as INCLUDED_QTY, i.PRICE as INCLUDED_PRICE from ORDERDETAILS d left join INCLUDED i on "
+               "i.ORDERDETAIL = d.ID where d.ORDERID in (") +
+           markers + QStringLiteral(") order by d.ORDERID, d.ID, i.ID");
+}
 
 // The orders dated on or after a moment (parameter: a timestamp), oldest first.
 inline const QString orderFingerprintsSince =

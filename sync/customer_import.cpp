@@ -207,30 +207,66 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
     ctx.state.setLastCustomers(stamp);
 }
 
-CustomerState customerForOrder(ImportContext& ctx, const QString& posCustomerId, ImportSummary& summary,
-                               const std::function<void()>& beforeImport) {
-    if (ctx.held.isHeld(u"CUSTOMERS"_s, posCustomerId)) return CustomerState::held;
-    if (ctx.erp.reads().customerRecord(ctx.settings.customersPrefix + posCustomerId)) return CustomerState::inErp;
+QHash<QString, CustomerState> customersForOrders(ImportContext& ctx, const QStringList& posCustomerIds,
+                                                 ImportSummary& summary, const std::function<void()>& beforeImport) {
+    QHash<QString, CustomerState> states;
+    QStringList codes;
+    for (const QString& id : posCustomerIds) {
+        if (states.contains(id)) continue;
+        if (ctx.held.isHeld(u"CUSTOMERS"_s, id)) {
+            states.insert(id, CustomerState::held);
+            continue;
+        }
+        states.insert(id, CustomerState::notInPos);  // until found in the ERP or imported
+        codes << ctx.settings.customersPrefix + id;
+    }
+    const QSet<QString> inErp = ctx.erp.reads().customerCodesIn(codes);
+    std::vector<QString> missing;
+    for (auto state = states.begin(); state != states.end(); ++state) {
+        if (state.value() == CustomerState::held) continue;
+        if (inErp.contains(ctx.settings.customersPrefix + state.key()))
+            state.value() = CustomerState::inErp;
+        else
+            missing.push_back(state.key());
+    }
+    if (missing.empty()) return states;
+    // In the order asked for, so the customers take their record numbers as one by one.
+    std::vector<QString> ordered;
+    for (const QString& id : posCustomerIds)
+        if (std::find(missing.begin(), missing.end(), id) != missing.end() &&
+            std::find(ordered.begin(), ordered.end(), id) == ordered.end())
+            ordered.push_back(id);
 
-    db::ReadQuery& c = ctx.pos.customers;
-    c.execute(pos::statements::customerById, {posCustomerId});
-    if (c.eof()) return CustomerState::notInPos;
+    // The customers the ERP lacks go in together, each behind a savepoint of the batch.
     const QString orderRow = ctx.currentRow;
-    beforeImport();
-    const ImportSummary countedAtCommit = summary;
-    ++summary.read;
-    const ImportSummary before = summary;
-    RowBatch batch(ctx.erp.transactions(), {ctx.erp.taxOffices().name()}, [&] { restoreCustomerMemory(ctx); });
-    batch.setWriteMode(ctx.writeMode);
-    batch.setCountHooks([] {}, [&] { summary = countedAtCommit; });
-    batch.row(u"POS customer %1"_s.arg(posCustomerId), [&] {
-        summary = before;
-        importCustomer(ctx, summary);
-    });
-    batch.finish();
+    ImportSummary countedAtCommit = summary;
+    std::optional<RowBatch> batch;
+    db::ReadQuery& c = ctx.pos.customers;
+    for (const QString& id : ordered) {
+        c.execute(pos::statements::customerById, {id});
+        if (c.eof()) continue;  // notInPos
+        if (!batch) {
+            beforeImport();
+            batch.emplace(ctx.erp.transactions(), std::vector<QString>{ctx.erp.taxOffices().name()},
+                          [&] { restoreCustomerMemory(ctx); });
+            batch->setWriteMode(ctx.writeMode);
+            batch->setCountHooks([&] { countedAtCommit = summary; }, [&] { summary = countedAtCommit; });
+        }
+        ++summary.read;
+        const ImportSummary before = summary;
+        batch->row(u"POS customer %1"_s.arg(id), [&] {
+            summary = before;
+            importCustomer(ctx, summary);
+        });
+        states.insert(id, CustomerState::inErp);
+    }
+    if (batch) batch->finish();
     ctx.held.commitReleases();
     ctx.currentRow = orderRow;
-    return ctx.held.isHeld(u"CUSTOMERS"_s, posCustomerId) ? CustomerState::held : CustomerState::inErp;
+    for (const QString& id : ordered)
+        if (states.value(id) == CustomerState::inErp && ctx.held.isHeld(u"CUSTOMERS"_s, id))
+            states.insert(id, CustomerState::held);
+    return states;
 }
 
 }  // namespace velka::sync

@@ -72,13 +72,14 @@ using ErpItem = erp::ErpItem;
 
 void importCustomers(ImportContext& ctx, ImportSummary& summary);
 
-// The ERP customer an order needs. One the ERP lacks is imported from the POS by its ID as part
-// of the run, whatever its register date (counted in `customers`); one that cannot go in is
-// held with its reason, and the order waits behind it. `beforeImport` runs before a customer is
-// written, in a transaction of its own (the orders' open transaction commits first).
+// The ERP customers orders need, by POS customer ID. Those the ERP lacks (found in one read per
+// 50) are imported from the POS by their ID as part of the run, whatever their register date
+// (counted in `customers`), together in batches of their own; one that cannot go in is held
+// with its reason, and its orders wait behind it. `beforeImport` runs once before the first
+// customer is written (the orders' open transaction commits first).
 enum class CustomerState { inErp, held, notInPos };
-CustomerState customerForOrder(ImportContext& ctx, const QString& posCustomerId, ImportSummary& customers,
-                               const std::function<void()>& beforeImport);
+QHash<QString, CustomerState> customersForOrders(ImportContext& ctx, const QStringList& posCustomerIds,
+                                                 ImportSummary& customers, const std::function<void()>& beforeImport);
 
 // Requires: the settings checked (orders_doc names a type).
 // `customers` counts the customers the orders brought in on demand.

@@ -17,6 +17,7 @@
 #include "sync/write_transactions.h"
 
 #include "pos/order_fingerprints.h"
+#include "pos/order_rows.h"
 #include "pos/pos_statements.h"
 #include "util/text.h"
 
@@ -84,11 +85,6 @@ struct OrderRun {
         lines.post();
     }
 
-    // The order's POS fingerprint, read with its row and so before its details: should the order
-    // change while it is read, the fingerprint kept is the older one and the next run rewrites
-    // it again.
-    QString currentFingerprint() const { return ctx.pos.orders.fieldByName(u"FINGERPRINT"_s).asString(); }
-
     bool hasDocument(const QString& id) {
         return documented.contains(id) || ctx.erp.documentExists(documentType, u"^"_s + id);
     }
@@ -119,7 +115,8 @@ struct OrderRun {
                 summary = before;
                 ctx.erp.rewindDocumentCounter(counterSteps);
                 abandonEdits();
-            });
+            },
+            OrderGroup::OrderSavepoint::onRequest);
         return outcome;
     }
 
@@ -220,26 +217,45 @@ struct OrderRun {
 
         const QVariant document = documentRow.value(u"Aa"_s);
         erp.advanceDocumentCounter();
-        if (!isNew) erp.deleteDocumentLines(document);
+        if (!isNew) {
+            group->protectOrder();
+            erp.deleteDocumentLines(document);
+        }
         for (const PlannedLine& line : plan.lines) appendLine(document, line);
 
         erp.computeDocumentTotals(erp::ErpDatasets::TotalsUpdate::always);
         if (!documentRow.isEditing()) documentRow.beginEdit();
         documentRow.set(u"Parastatiko"_s, erp.selectedDocumentType());
         documentRow.post();
-        erp.writeHeldDocument();
+        // The document's one write, or its last: a new document with its lines in one statement
+        // needs no savepoint (see OrderGroup::OrderSavepoint).
+        erp.writeHeldDocument([this] { group->protectOrder(); });
         written.document = document.toLongLong();
         return isNew ? OrderOutcome::created : OrderOutcome::rewritten;
     }
 
-    // The problems of the order's customer, which is brought in from the POS when the ERP lacks
-    // it; none when it is in the ERP.
-    RowProblems customerProblems(const OrderPlan& plan) {
+    // The customers of `plans` the ERP lacks are brought in from the POS, all in one go: the
+    // state of each customer the plans name.
+    QHash<QString, CustomerState> bringCustomers(const std::vector<std::optional<OrderPlan>>& plans) {
+        QStringList ids;
+        for (const std::optional<OrderPlan>& plan : plans)
+            if (plan && !isBlank(plan->customerId) && !customersInErp.contains(plan->customerId))
+                ids << plan->customerId;
+        if (ids.isEmpty()) return {};
+        // Customers brought in commit on their own: the orders written so far commit first.
+        QHash<QString, CustomerState> states = customersForOrders(ctx, ids, customers, [this] { group->finish(); });
+        for (auto state = states.cbegin(); state != states.cend(); ++state)
+            if (state.value() == CustomerState::inErp) customersInErp.insert(state.key());
+        return states;
+    }
+
+    // The problems of the order's customer (its state from bringCustomers); none when it is in
+    // the ERP.
+    RowProblems customerProblems(const OrderPlan& plan, const QHash<QString, CustomerState>& states) {
         if (isBlank(plan.customerId)) return {};  // the plan holds the order for its empty CUSTOMER
         if (customersInErp.contains(plan.customerId)) return {};
-        // A customer brought in commits on its own: the orders written so far commit first.
-        switch (customerForOrder(ctx, plan.customerId, customers, [this] { group->finish(); })) {
-        case CustomerState::inErp: customersInErp.insert(plan.customerId); return {};
+        switch (states.value(plan.customerId, CustomerState::notInPos)) {
+        case CustomerState::inErp: return {};
         case CustomerState::held:
             return {{u"CUSTOMER"_s,
                      u"the customer %1 is held (see the held rows of CUSTOMERS): correct it in the POS; the order "
@@ -252,42 +268,85 @@ struct OrderRun {
         return {};
     }
 
-    // Takes the order current in ctx.pos.orders: leaves it alone when its POS content did not
-    // change since it was imported, holds it when it cannot go in whole, or writes it.
-    void takeOrder() {
-        const QString id = ctx.pos.orders.fieldByName(u"ID"_s).asString();
-        ctx.currentRow = u"ORDERS ID "_s + id;
-        const QString fingerprint = currentFingerprint();
+    // Whether the order's POS content did not change since it was imported, and its document
+    // is there: then it is left alone, unread.
+    bool unchangedSinceImport(const pos::OrderHead& order) {
+        const QString id = order.id.asString();
         const std::optional<ImportedOrder> record = imported.find(documentType, id);
-        if (record && !fingerprint.isEmpty() && record->posFingerprint == fingerprint && hasDocument(id)) {
+        return record && !order.fingerprint.isEmpty() && record->posFingerprint == order.fingerprint && hasDocument(id);
+    }
+
+    // Takes orders read together, in their order. The details of those that may need writing
+    // come in one read, after the orders' rows (so each fingerprint kept is at most as new as the
+    // details written; should an order change meanwhile, the next run rewrites it again). They are
+    // all planned (their customers brought in where the ERP lacks them) before the first is
+    // written, so the ERP answers for their documents come in one statement as well. `taken`
+    // follows each order.
+    void takeOrders(
+        const std::vector<pos::OrderHead>& orders, QSet<QString>& seen, const std::function<void()>& taken = [] {}) {
+        std::vector<bool> unchanged;
+        std::vector<QVariant> toRead;
+        for (const pos::OrderHead& order : orders) {
+            unchanged.push_back(unchangedSinceImport(order));
+            if (!unchanged.back()) toRead.push_back(order.id.value);
+        }
+        const QHash<QString, pos::OrderDetailLines> details = pos::readOrderDetails(ctx.pos.orderslines, toRead);
+        std::vector<std::optional<OrderPlan>> plans(orders.size());
+        for (size_t i = 0; i < orders.size(); ++i) {
+            if (unchanged[i]) continue;
+            const QString id = orders[i].id.asString();
+            ctx.currentRow = u"ORDERS ID "_s + id;
+            plans[i].emplace(planOrder(ctx, itemQuery, orders[i], details.value(id)));
+        }
+        const QHash<QString, CustomerState> customerStates = bringCustomers(plans);
+        std::vector<erp::ExpectedDocument> documents;
+        for (std::optional<OrderPlan>& plan : plans) {
+            if (!plan) continue;
+            for (RowProblem& problem : customerProblems(*plan, customerStates))
+                plan->problems.push_back(std::move(problem));
+            if (plan->problems.empty())
+                documents.push_back({plan->reference, plan->customerCode, int(plan->lines.size())});
+        }
+        ctx.erp.expectDocuments(documentType, std::move(documents));
+        for (size_t i = 0; i < orders.size(); ++i) {
+            stopIfAsked();
+            ++summary.read;
+            seen.insert(orders[i].id.asString());
+            takeOrder(orders[i], plans[i]);
+            taken();
+        }
+    }
+
+    // Takes one order: leaves it alone when it has no plan (it is unchanged since its import, see
+    // unchangedSinceImport), holds it when it cannot go in whole, or writes it.
+    void takeOrder(const pos::OrderHead& order, const std::optional<OrderPlan>& plan) {
+        const QString id = order.id.asString();
+        ctx.currentRow = u"ORDERS ID "_s + id;
+        if (!plan) {
             ++summary.unchanged;
             ctx.held.release(u"ORDERS"_s, id);
             return;
         }
-
-        OrderPlan plan = planOrder(ctx, itemQuery);
-        for (RowProblem& problem : customerProblems(plan)) plan.problems.push_back(std::move(problem));
-        if (!plan.problems.empty()) {
-            holdRow(ctx.held, summary, u"ORDERS"_s, plan.id, plan.problems, ctx.now());
+        if (!plan->problems.empty()) {
+            holdRow(ctx.held, summary, u"ORDERS"_s, plan->id, plan->problems, ctx.now());
             return;
         }
-
-        if (writeInGroup(plan, record, fingerprint) == OrderOutcome::customerGone)
-            holdRow(ctx.held, summary, u"ORDERS"_s, plan.id,
+        const std::optional<ImportedOrder> record = imported.find(documentType, id);
+        if (writeInGroup(*plan, record, order.fingerprint) == OrderOutcome::customerGone)
+            holdRow(ctx.held, summary, u"ORDERS"_s, plan->id,
                     {{u"CUSTOMER"_s,
                       u"the ERP customer '%1' was removed while the order was imported: the order "
-                      "waits and is tried again by the next run"_s.arg(plan.customerCode)}},
+                      "waits and is tried again by the next run"_s.arg(plan->customerCode)}},
                     ctx.now());
     }
 };
 
 // Reads the order `id` by its ID and takes it; false when the POS no longer has it.
-bool takeOrderById(OrderRun& run, const QString& id) {
+bool takeOrderById(OrderRun& run, const QString& id, QSet<QString>& seen) {
     db::ReadQuery& orders = run.ctx.pos.orders;
     orders.execute(pos::statements::orderById, {id});
     if (orders.eof()) return false;
-    ++run.summary.read;
-    run.takeOrder();
+    run.takeOrders({pos::currentOrderHead(orders)}, seen);
     return true;
 }
 
@@ -297,18 +356,20 @@ void retryHeldOrders(OrderRun& run, QSet<QString>& seen) {
     ImportContext& ctx = run.ctx;
     db::ReadQuery& orders = ctx.pos.orders;
     orders.execute(pos::statements::ordersWithoutDate);
+    std::vector<pos::OrderHead> undated;
     for (; !orders.eof(); orders.next()) {
-        const QString id = orders.fieldByName(u"ID"_s).asString();
+        pos::OrderHead order = pos::currentOrderHead(orders);
+        const QString id = order.id.asString();
         if (isBlank(id) || seen.contains(id)) continue;
-        ++run.summary.read;
-        seen.insert(id);
-        run.takeOrder();
+        undated.push_back(std::move(order));
+        if (undated.size() == size_t(pos::kOrdersPerDetailsRead)) run.takeOrders(std::exchange(undated, {}), seen);
     }
+    run.takeOrders(undated, seen);
     for (const QString& id : ctx.held.ids(u"ORDERS"_s)) {
         if (seen.contains(id)) continue;
         seen.insert(id);
         run.stopIfAsked();
-        if (!takeOrderById(run, id)) {
+        if (!takeOrderById(run, id, seen)) {
             ctx.held.release(u"ORDERS"_s, id);
             run.summary.note(u"held order no longer in the POS: no longer retried"_s);
         }
@@ -341,7 +402,7 @@ void catchUp(OrderRun& run, std::vector<QString> candidates, QSet<QString>& seen
             continue;
         }
         seen.insert(id);
-        takeOrderById(run, id);
+        takeOrderById(run, id, seen);
     }
 }
 
@@ -395,16 +456,22 @@ void importOrders(ImportContext& ctx, erp::ItemLookup& itemQuery, ImportSummary&
         itemQuery.readAll({ctx.settings.productsPrefix, ctx.settings.ingredientsPrefix});
     int position = 0;
     QSet<QString> seen;
+    // The orders go in runs of kOrdersPerDetailsRead, the details of a run read together.
+    std::vector<pos::OrderHead> batch;
+    const auto takeBatch = [&] {
+        run.takeOrders(std::exchange(batch, {}), seen, [&] { advanceProgress(ctx.ui, position); });
+    };
     for (; !orders.eof(); orders.next()) {
         run.stopIfAsked();
-        const QString id = orders.fieldByName(u"ID"_s).asString();
-        if (!isBlank(id)) {
-            ++summary.read;
-            seen.insert(id);
-            run.takeOrder();
+        pos::OrderHead order = pos::currentOrderHead(orders);
+        if (isBlank(order.id.asString())) {
+            advanceProgress(ctx.ui, position);
+            continue;
         }
-        advanceProgress(ctx.ui, position);
+        batch.push_back(std::move(order));
+        if (batch.size() == size_t(pos::kOrdersPerDetailsRead)) takeBatch();
     }
+    takeBatch();
     catchUp(run, std::move(rangeOrders), seen);
     retryHeldOrders(run, seen);
     run.group->finish();

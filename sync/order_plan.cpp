@@ -1,6 +1,5 @@
 #include "sync/order_plan.h"
 
-#include "pos/pos_statements.h"
 #include "util/text.h"
 
 #include <vector>
@@ -16,14 +15,13 @@ public:
     Planner(ImportContext& ctx, erp::ItemLookup& itemQuery, OrderPlan& plan)
         : ctx_(ctx), itemQuery_(itemQuery), plan_(plan) {}
 
-    void header(db::ReadQuery& order) {
-        const QVariant customer = order.fieldByName(u"CUSTOMER"_s).value();
-        plan_.orderDate = order.fieldByName(u"ORDERDATE"_s).value();
-        checkPresent(plan_.problems, u"CUSTOMER"_s, customer);
+    void header(const pos::OrderHead& order) {
+        plan_.orderDate = order.orderDate.value;
+        checkPresent(plan_.problems, u"CUSTOMER"_s, order.customer.value);
         checkPresent(plan_.problems, u"ORDERDATE"_s, plan_.orderDate);
-        plan_.customerId = order.fieldByName(u"CUSTOMER"_s).asString();
+        plan_.customerId = order.customer.asString();
         plan_.customerCode = ctx_.settings.customersPrefix + plan_.customerId;
-        plan_.comment = normalizedText(order.fieldByName(u"COMMENTS"_s).asString());
+        plan_.comment = normalizedText(order.comments.asString());
         checkFits(plan_.problems, ctx_.sizes, u"pvlhseis"_s, u"Sxolio"_s, u"COMMENTS (\"Sxolio\")"_s, plan_.comment);
         checkFits(plan_.problems, ctx_.sizes, u"pvlhseis"_s, u"Sxetika"_s, u"ID (\"Sxetika\")"_s, plan_.reference);
     }
@@ -32,38 +30,36 @@ public:
     // item the ERP lacks, or whose item is held, holds the whole order until the item is there,
     // so a document is never written short of a line. The details come with their included rows,
     // a row per included row, ordered by detail.
-    void details(const QVariant& orderId) {
-        db::ReadQuery& rows = ctx_.pos.orderslines;
-        rows.execute(pos::statements::detailsWithIncludedOfOrder, {orderId});
-        while (!rows.eof()) {
-            const QString detailId = rows.fieldByName(u"ID"_s).asString();
+    void details(const pos::OrderDetailLines& rows) {
+        for (auto row = rows.begin(); row != rows.end();) {
+            const QString detailId = row->id.asString();
             const QString detail = u"ORDERDETAILS ID %1: "_s.arg(detailId);
-            checkPresent(plan_.problems, detail + u"KIND"_s, rows.fieldByName(u"KIND"_s).value());
-            const QString kind = rows.fieldByName(u"KIND"_s).asString();
+            checkPresent(plan_.problems, detail + u"KIND"_s, row->kind.value);
+            const QString kind = row->kind.asString();
             const std::optional<ErpItem> item =
                 itemFor(detail + u"KIND"_s, u"KINDS"_s, kind, ctx_.settings.productsPrefix + kind, u"product"_s);
             if (item)
-                add(detail, *item, rows.fieldByName(u"VAT"_s).asFloat() / 100, item->description,
-                    rows.fieldByName(u"QTY"_s).asFloat(), rows.fieldByName(u"PRICE"_s).asFloat());
+                add(detail, *item, row->vat.asFloat() / 100, item->description, row->quantity.asFloat(),
+                    row->price.asFloat());
             // Every included row of the detail becomes an ingredient line (not only the first).
-            for (; !rows.eof() && rows.fieldByName(u"ID"_s).asString() == detailId; rows.next())
-                if (!rows.fieldByName(u"INCLUDED_ID"_s).isNull()) included(rows);
+            for (; row != rows.end() && row->id.asString() == detailId; ++row)
+                if (!row->includedId.isNull()) included(*row);
         }
     }
 
 private:
-    // The included row of the current row of `rows`.
-    void included(db::ReadQuery& rows) {
-        const QString row = u"INCLUDED ID %1: "_s.arg(rows.fieldByName(u"INCLUDED_ID"_s).asString());
-        checkPresent(plan_.problems, row + u"INGREDIENT"_s, rows.fieldByName(u"INCLUDED_INGREDIENT"_s).value());
-        const QString ingredient = rows.fieldByName(u"INCLUDED_INGREDIENT"_s).asString();
+    // The included row of a row of the details.
+    void included(const pos::OrderDetailLine& rows) {
+        const QString row = u"INCLUDED ID %1: "_s.arg(rows.includedId.asString());
+        checkPresent(plan_.problems, row + u"INGREDIENT"_s, rows.includedIngredient.value);
+        const QString ingredient = rows.includedIngredient.asString();
         const std::optional<ErpItem> item = itemFor(row + u"INGREDIENT"_s, u"INGREDIENTS"_s, ingredient,
                                                     ctx_.settings.ingredientsPrefix + ingredient, u"ingredient"_s);
         if (!item) return;
-        const QString details = rows.fieldByName(u"INCLUDED_DETAILS"_s).asString();
+        const QString details = rows.includedDetails.asString();
         const QString prefix = valueIfSet(normalizedText(details) + u' ', details);
-        add(row, *item, item->vatRate, prefix + item->description, rows.fieldByName(u"INCLUDED_QTY"_s).asFloat(),
-            rows.fieldByName(u"INCLUDED_PRICE"_s).asFloat());
+        add(row, *item, item->vatRate, prefix + item->description, rows.includedQuantity.asFloat(),
+            rows.includedPrice.asFloat());
     }
 
     // The ERP item of a POS product or ingredient, or a problem that holds the order: the item
@@ -114,14 +110,14 @@ private:
 
 }  // namespace
 
-OrderPlan planOrder(ImportContext& ctx, erp::ItemLookup& itemQuery) {
-    db::ReadQuery& order = ctx.pos.orders;
+OrderPlan planOrder(ImportContext& ctx, erp::ItemLookup& itemQuery, const pos::OrderHead& order,
+                    const pos::OrderDetailLines& details) {
     OrderPlan plan;
-    plan.id = order.fieldByName(u"ID"_s).asString();
+    plan.id = order.id.asString();
     plan.reference = u"^"_s + plan.id;
     Planner planner(ctx, itemQuery, plan);
     planner.header(order);
-    planner.details(order.fieldByName(u"ID"_s).value());
+    planner.details(details);
     return plan;
 }
 

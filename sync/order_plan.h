@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <vector>
 
+#include "pos/order_rows.h"
 #include "sync/import_context.h"
 #include "sync/row_checks.h"
 
@@ -35,10 +36,11 @@ struct OrderPlan {
     RowProblems problems;  // non-empty: the order is held
 };
 
-// Requires: the order current in ctx.pos.orders; `itemQuery` on the ERP connection. Reads the
-// order's details and included rows and finds their items; writes nothing. A row whose item is
-// missing in the ERP or held is a problem of the plan. The order's customer is not looked at.
-OrderPlan planOrder(ImportContext& ctx, erp::ItemLookup& itemQuery);
+// Requires: `itemQuery` on the ERP connection. Finds the items of the order's details and
+// included rows (as read with the order); writes nothing. A row whose item is missing in the ERP
+// or held is a problem of the plan. The order's customer is not looked at.
+OrderPlan planOrder(ImportContext& ctx, erp::ItemLookup& itemQuery, const pos::OrderHead& order,
+                    const pos::OrderDetailLines& details);
 
 // The POS text normalised as the order import stores it.
 QString normalizedOrderText(const QString& text);

@@ -71,7 +71,9 @@ void OrderGroup::abandonAfterError() noexcept {
 
 bool OrderGroup::undoOrder(const std::function<void()>& undone, bool connectionLost) noexcept {
     bool wholeGroup = connectionLost;
-    if (!wholeGroup) {
+    // Without a savepoint the order wrote at most one statement, which the engine undid when it
+    // failed: there is nothing to undo in the database.
+    if (!wholeGroup && savepointSet_) {
         try {
             transactions_.rollbackToSavepoint(erp::ErpTransactions::Savepoint::order);
         } catch (...) {
@@ -95,12 +97,20 @@ void OrderGroup::keepOrdersBefore() noexcept {
     }
 }
 
-void OrderGroup::order(const QString& what, const std::function<void()>& body, const std::function<void()>& undone) {
+void OrderGroup::protectOrder() {
+    if (savepointSet_) return;
+    transactions_.setSavepoint(erp::ErpTransactions::Savepoint::order);
+    savepointSet_ = true;
+}
+
+void OrderGroup::order(const QString& what, const std::function<void()>& body, const std::function<void()>& undone,
+                       OrderSavepoint savepoint) {
     for (int attempt = 1;; ++attempt) {
         if (!open_) begin(what);
         try {
             // The savepoint marks where this order began: a conflict or an error undoes only it.
-            transactions_.setSavepoint(erp::ErpTransactions::Savepoint::order);
+            savepointSet_ = false;
+            if (savepoint == OrderSavepoint::atStart) protectOrder();
             body();
             break;
         } catch (const db::DatabaseError& e) {

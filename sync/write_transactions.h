@@ -79,7 +79,16 @@ public:
     // whole group instead. `what` names the order in errors.
     // WriteMode::preview: the caller's transaction holds the group, which neither starts,
     // commits nor rolls it back; `committed` follows each order.
-    void order(const QString& what, const std::function<void()>& body, const std::function<void()>& undone);
+    //
+    // OrderSavepoint::onRequest: the savepoint is set only when the body calls protectOrder(),
+    // which it must do before its first write unless that write is one statement and the last
+    // thing the order does: a statement that fails is undone whole by the engine, so such an
+    // order needs no savepoint (and no exchange with the server for one).
+    enum class OrderSavepoint { atStart, onRequest };
+    void order(const QString& what, const std::function<void()>& body, const std::function<void()>& undone,
+               OrderSavepoint savepoint = OrderSavepoint::atStart);
+    // Sets the savepoint of the order under way, unless it is set.
+    void protectOrder();
     // Commits the open group, if any, and calls `committed`.
     void finish();
 
@@ -97,6 +106,7 @@ private:
     Limits limits_;
     WriteMode mode_;
     bool open_ = false;
+    bool savepointSet_ = false;  // of the order under way
     int ordersInGroup_ = 0;
     QElapsedTimer groupTimer_;
 };

@@ -237,15 +237,20 @@ TEST_F(DocumentTotals, AHeldDocumentGoesInWithItsTotalsAndADroppedOneLeavesNothi
     EXPECT_EQ(rowsIn("pvlhseis") + rowsIn("grammes"), 0) << "nothing is written before writeHeldDocument";
     CountingMonitor monitor;
     erp.erpDatabase.setMonitor(&monitor);
-    erp.writeHeldDocument();
+    int severalStatements = 0;
+    erp.writeHeldDocument([&] { ++severalStatements; });
     erp.erpDatabase.setMonitor(nullptr);
     QStringList writes;  // without the first write's read of the tables' columns
     for (const QString& statement : std::as_const(monitor.statements))
         if (!statement.contains(QLatin1String("rdb$relation_fields"))) writes << statement;
-    ASSERT_EQ(writes.size(), 2) << writes.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(writes[0].startsWith(QLatin1String("insert into \"pvlhseis\"")));
+    // The header and its lines in one statement, the header first, with its totals.
+    ASSERT_EQ(writes.size(), 1) << writes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(severalStatements, 0);
+    EXPECT_TRUE(writes[0].startsWith(QLatin1String("execute block")));
+    const qsizetype header = writes[0].indexOf(QLatin1String("insert into \"pvlhseis\""));
+    ASSERT_GE(header, 0);
+    EXPECT_LT(header, writes[0].indexOf(QLatin1String("insert into \"grammes\"")));
     EXPECT_TRUE(writes[0].contains(QLatin1String("\"synolo_\""))) << "the header goes in with its totals";
-    EXPECT_TRUE(writes[1].startsWith(QLatin1String("execute block")));
     EXPECT_TRUE(sameDouble(
         queryValue(
             QStringLiteral(R"(select "synolo_" from "pvlhseis" where "Aa" = %1)").arg(document).toUtf8().constData())
@@ -262,6 +267,23 @@ TEST_F(DocumentTotals, AHeldDocumentGoesInWithItsTotalsAndADroppedOneLeavesNothi
     postDocument();
     EXPECT_EQ(rowsIn("pvlhseis"), 2);
     EXPECT_EQ(rowsIn("grammes"), 2);
+}
+
+TEST_F(DocumentTotals, AHeldDocumentTooLargeForOneStatementIsAnnouncedBeforeItsFirstAndGoesInWhole) {
+    openDocuments();
+    erp.holdDocument();
+    postDocument();
+    for (int i = 0; i < 60; ++i) postLine({1, 1, 0, 24});
+    ASSERT_TRUE(erp.computeDocumentTotals(TotalsUpdate::always));
+    erp.pvlhseis.post();
+    int severalStatements = 0;
+    erp.writeHeldDocument([&] {
+        ++severalStatements;
+        EXPECT_EQ(rowsIn("pvlhseis") + rowsIn("grammes"), 0) << "told before anything is written";
+    });
+    EXPECT_EQ(severalStatements, 1);
+    EXPECT_EQ(rowsIn("pvlhseis"), 1);
+    EXPECT_EQ(rowsIn("grammes"), 60);
 }
 
 TEST_F(DocumentTotals, AComparisonSetsTheStoredTotalsBesideThoseOfTheStoredLinesAndWritesNothing) {

@@ -121,6 +121,59 @@ TEST_F(RecordHooks, ReservedLineNumbersCostOneGeneratorStepAndAReservationReplac
     erp.grammes.cancel();
 }
 
+// The documents an import is about to write are asked for in one statement, which answers each
+// as a statement of its own would, record numbers in the same order; a lock forgets the answers.
+TEST_F(RecordHooks, ExpectedDocumentsAreAnsweredTogetherAsEachAloneUntilTheNextLock) {
+    sql(R"(insert into "pelates" ("Aa", "Kvdikos") values (5, 'RC5'))");
+    sql(R"(insert into "pvlhseis" ("Aa", "Parastatiko", "Sxetika") values (100, 40, '^2'))");
+    erp.pvlhseis.setCachedUpdates(false);  // as the import opens it
+    erp.pvlhseis.open();
+    erp.grammes.open();
+    const auto nextNumber = [&](db::Dataset& dataset) {
+        dataset.append();
+        const int number = f(dataset, "Aa").asInteger();
+        dataset.cancel();
+        return number;
+    };
+    erp.erpDatabase.startTransaction();  // the import's: the lock is held in it
+    erp.lockDocumentType(40);
+    erp.expectDocuments(40, {{QStringLiteral("^1"), QStringLiteral("RC5"), 2},
+                             {QStringLiteral("^2"), QStringLiteral("RC5"), 1},
+                             {QStringLiteral("^3"), QStringLiteral("RC9"), 3}});
+    CountingMonitor monitor;
+    erp.erpDatabase.setMonitor(&monitor);
+    const erp::DocumentStart first = erp.startDocument(40, QStringLiteral("^1"), QStringLiteral("RC5"), 2);
+    EXPECT_EQ(monitor.statements.size(), 1) << "one statement answers the three";
+    EXPECT_FALSE(first.exists);
+    EXPECT_EQ(first.customer.value_or(QVariant()).toInt(), 5);
+    EXPECT_EQ(nextNumber(erp.pvlhseis), 1);
+    EXPECT_EQ(nextNumber(erp.grammes), 1);
+    EXPECT_EQ(nextNumber(erp.grammes), 2);
+    const erp::DocumentStart second = erp.startDocument(40, QStringLiteral("^2"), QStringLiteral("RC5"), 1);
+    EXPECT_TRUE(second.exists);
+    EXPECT_EQ(f(erp.pvlhseis, "Aa").asInteger(), 100) << "the existing document is read";
+    const erp::DocumentStart third = erp.startDocument(40, QStringLiteral("^3"), QStringLiteral("RC9"), 3);
+    erp.erpDatabase.setMonitor(nullptr);
+    EXPECT_FALSE(third.exists);
+    EXPECT_FALSE(third.customer) << "no customer has the code";
+    EXPECT_EQ(monitor.statements.size(), 2) << "only the existing document's read follows";
+    EXPECT_EQ(nextNumber(erp.pvlhseis), 2) << "the existing document took no number";
+    EXPECT_EQ(nextNumber(erp.grammes), 3);
+
+    // Under a new lock the answers asked under the old one count no more.
+    erp.expectDocuments(
+        40, {{QStringLiteral("^4"), QStringLiteral("RC5"), 1}, {QStringLiteral("^5"), QStringLiteral("RC5"), 1}});
+    erp.startDocument(40, QStringLiteral("^4"), QStringLiteral("RC5"), 1);
+    erp.lockDocumentType(40);
+    erp.erpDatabase.setMonitor(&monitor);
+    monitor.statements.clear();
+    const erp::DocumentStart fifth = erp.startDocument(40, QStringLiteral("^5"), QStringLiteral("RC5"), 1);
+    erp.erpDatabase.setMonitor(nullptr);
+    EXPECT_EQ(monitor.statements.size(), 1) << "asked again";
+    EXPECT_FALSE(fifth.exists);
+    erp.erpDatabase.rollback();
+}
+
 TEST_F(RecordHooks, EveryPostStampsTheCurrentTimeOverTheCallersValue) {
     erp.pelates.open();
     erp.pelates.append();

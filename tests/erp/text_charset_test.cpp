@@ -156,6 +156,38 @@ TEST_F(CharsetFixture, RowsSentTogetherAreStoredOrRefusedNamingTheRowOfTheText) 
     EXPECT_EQ(count(), 2);
 }
 
+// A block declares each text a step wider than its length, not as wide as its column: fifty
+// rows of short texts go in one statement, and texts up to the column's width still go in whole.
+TEST_F(CharsetFixture, ShortTextsSendManyRowsInOneStatementAndLongTextsGoInWhole) {
+    connect(kWin1253, "UTF8");
+    erp.pelates.open();
+    erp.pelates.setCachedUpdates(true);
+    const auto add = [&](const QString& code, const QString& floor) {
+        erp.pelates.append();
+        erp.pelates.fieldByName(QStringLiteral("Kvdikos")).setValue(code);
+        erp.pelates.fieldByName(QStringLiteral("Tu")).setValue(floor);
+        erp.pelates.post();
+    };
+    for (int i = 1; i <= 50; ++i) add(QStringLiteral("RC%1").arg(i), QStringLiteral("όροφος %1").arg(i));
+    const QString longest = QString(999, QChar(u'λ')) + QLatin1Char('!');
+    for (const QString& floor : {QString(33, QChar(u'ά')), QString(200, QChar(u'β')), longest})
+        add(QStringLiteral("RCL%1").arg(floor.size()), floor);
+    CountingMonitor monitor;
+    erp.erpDatabase.setMonitor(&monitor);
+    erp.pelates.applyUpdates();
+    erp.erpDatabase.setMonitor(nullptr);
+    const QStringList writes = monitor.statements.filter(QStringLiteral("insert into"));
+    ASSERT_EQ(writes.size(), 2) << "50 rows, then the 3 long ones";
+    EXPECT_TRUE(writes[0].contains(QLatin1String("varchar(32) character set WIN1253")));
+    for (const QString& floor : {QString(33, QChar(u'ά')), QString(200, QChar(u'β')), longest})
+        EXPECT_EQ(erp.erpDatabase
+                      .queryValue(QStringLiteral("select \"Tu\" from \"pelates\" where \"Kvdikos\" = ?"),
+                                  {QStringLiteral("RCL%1").arg(floor.size())})
+                      .toString(),
+                  floor);
+    EXPECT_EQ(erp.erpDatabase.queryValue(QStringLiteral("select count(*) from \"pelates\"")).toInt(), 53);
+}
+
 // The default [DB] "charset" ISO8859_1 on a Greek ERP database: reading its Greek rows and
 // writing Greek texts both fail with an error that says which setting to change, and to what.
 class DefaultLatinTest : public CharsetFixture, public ::testing::WithParamInterface<ErpFlavour> {};

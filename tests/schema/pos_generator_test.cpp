@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "pos/order_rows.h"
 #include "pos/pos_queries.h"
 #include "pos/pos_statements.h"
 #include "tests/schema/schema_database.h"
@@ -239,6 +240,41 @@ TEST_F(PosGenerator, ThePosQueriesReadTheGeneratedData) {
     EXPECT_EQ(q.addons.recordCount(), summary_.ingredients);
     q.addons2.execute(pos::statements::allIncludedPrefixes);
     EXPECT_EQ(q.addons2.recordCount(), summary_.includedPrefixes);
+}
+
+// The import reads the details of many orders in one statement: each order gets exactly the
+// rows, in the order, that a read of that order alone gives.
+TEST_F(PosGenerator, DetailsOfManyOrdersReadTogetherAreThoseOfEachOrderReadAlone) {
+    pos::PosQueries q(*connection_);
+    const auto text = [](const pos::OrderDetailLines& lines) {
+        QStringList rows;
+        for (const pos::OrderDetailLine& l : lines)
+            rows << QStringList{l.id.asString(),
+                                l.kind.asString(),
+                                l.quantity.asString(),
+                                l.price.asString(),
+                                l.vat.asString(),
+                                l.includedId.asString(),
+                                l.includedIngredient.asString(),
+                                l.includedDetails.asString(),
+                                l.includedQuantity.asString(),
+                                l.includedPrice.asString()}
+                        .join(u'|');
+        return rows.join(u'\n');
+    };
+    std::vector<QVariant> ids;
+    for (int id = 1; id <= pos::kOrdersPerDetailsRead - 1; ++id) ids.push_back(id);
+    ids.push_back(999999);  // no such order
+    const QHash<QString, pos::OrderDetailLines> together = pos::readOrderDetails(q.orderslines, ids);
+    int withIncluded = 0;
+    for (const QVariant& id : ids) {
+        const QHash<QString, pos::OrderDetailLines> alone = pos::readOrderDetails(q.orderslines, {id});
+        EXPECT_EQ(text(together.value(id.toString())), text(alone.value(id.toString()))) << id.toInt();
+        for (const pos::OrderDetailLine& line : alone.value(id.toString())) withIncluded += !line.includedId.isNull();
+    }
+    EXPECT_GT(withIncluded, 0) << "the sample has included rows";
+    EXPECT_FALSE(together.contains(u"999999"_s));
+    EXPECT_EQ(together.size(), count(u"select count(distinct ORDERID) from ORDERDETAILS where ORDERID < 50"_s));
 }
 
 TEST(PosGeneratorOptions, WithoutNullsNoColumnIsNull) {

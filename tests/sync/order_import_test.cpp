@@ -133,6 +133,39 @@ TEST_P(OrderImport, AnOrderWhoseCustomerThePosLacksIsHeldAndWritesNothing) {
     EXPECT_EQ(orders.read, orders.created + orders.updated + orders.unchanged + orders.skipped + orders.heldRows());
 }
 
+// Orders read together: their customers the ERP lacks come in once each, before the orders that
+// need them, and every order goes in whole or is held, in the order the POS gives them.
+TEST_P(OrderImport, OrdersReadTogetherBringEachMissingCustomerInOnce) {
+    workedExample();
+    customer(13, u"ΑΛΕΞΙΟΥ ΜΑΡΙΑ"_s, QVariant());  // no register date: brought in by its orders
+    customer(14, u"ΝΙΚΟΛΑΟΥ ΕΛΕΝΗ"_s, QVariant());
+    const QDateTime day(QDate(2025, 3, 2), QTime(12, 0));
+    const std::vector<std::pair<int, int>> orders = {{901, 13}, {902, 99}, {903, 13}, {904, 14}, {905, 12}};
+    int detailId = 10;
+    for (const auto& [id, customerId] : orders) {
+        order(id, customerId, day.addSecs(id));
+        detail(++detailId, id, 5, 1, 12.40, 2400);
+        detail(++detailId, id, 8, 2, 3, 1300);
+    }
+    ASSERT_TRUE(syncProducts().ok);
+    const sync::RunSummary run = syncDocs();
+    ASSERT_TRUE(run.ok) << run.error.toStdString();
+
+    const sync::ImportSummary& imported = run.imports.at(1);
+    EXPECT_EQ(imported.read, 6);
+    EXPECT_EQ(imported.created, 5);
+    ASSERT_EQ(imported.held.size(), 1u);
+    EXPECT_EQ(imported.held[0].id, u"902"_s);
+    EXPECT_EQ(documentCount(902), 0);
+    for (const char* code : {"RC13", "RC14"})
+        EXPECT_EQ(
+            erpValue(u"select count(*) from \"pelates\" where \"Kvdikos\" = ?"_s, {QString::fromUtf8(code)}).toInt(), 1)
+            << code;
+    EXPECT_EQ(documentValue(901, "Kvdikospelath"), documentValue(903, "Kvdikospelath"));
+    EXPECT_EQ(counter(), 215 + 5) << "a number for each document written";
+    for (const int id : {900, 901, 903, 904, 905}) EXPECT_EQ(linesOf(id).size(), id == 900 ? 3u : 2u) << id;
+}
+
 TEST_P(OrderImport, ADocumentWhoseOrderIsUnchangedIsLeftAsItWasWhenTheCustomerPrefixChanges) {
     workedExample();
     ASSERT_TRUE(syncProducts().ok);

@@ -104,6 +104,51 @@ TEST_F(WriteTransactionsTest, AFailedOrderIsUndoneAloneAndTheOrdersBeforeItCommi
     EXPECT_EQ(value(u"select count(*) from written"_s), 1);
 }
 
+TEST_F(WriteTransactionsTest, AnOrderWithoutASavepointIsUndoneByItsOneStatementAndOneThatAskedForItWhole) {
+    using Savepoint = OrderGroup::OrderSavepoint;
+    GroupEvents events;
+    int undone = 0;
+    OrderGroup group(erp::ErpTransactions(*connector), events.hooks(), OrderGroup::Limits{10, 60000});
+    const auto order = [&](int id, const std::function<void()>& body) {
+        group.order(
+            u"Order %1"_s.arg(id), body, [&] { ++undone; }, Savepoint::onRequest);
+    };
+    order(1, [&] { connector->execute(u"insert into written values (1)"_s); });
+    // One statement that fails half-way: the engine undoes the whole statement.
+    EXPECT_THROW(order(2,
+                       [&] {
+                           connector->execute(
+                               u"execute block as begin insert into written values (2); "
+                               "insert into counter values (1, 0); end"_s);  // the key is taken
+                       }),
+                 db::DatabaseError);
+    // Two statements behind the savepoint the order asked for: the first is undone with the second.
+    EXPECT_THROW(order(3,
+                       [&] {
+                           group.protectOrder();
+                           connector->execute(u"insert into written values (3)"_s);
+                           connector->execute(u"insert into counter values (1, 0)"_s);
+                       }),
+                 db::DatabaseError);
+    // A conflict met by the one statement: the order runs again and goes in once.
+    auto held = holdCounter(300ms);
+    int attempts = 0;
+    order(4, [&] {
+        ++attempts;
+        connector->execute(
+            u"execute block as begin insert into written values (4); "
+            "update counter set n = n + 1 where id = 1; end"_s);
+    });
+    group.finish();
+    held.get();
+    EXPECT_EQ(undone, 3);
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(events.abandoned, 0);
+    EXPECT_EQ(value(u"select count(*) from written"_s), 2);
+    EXPECT_EQ(value(u"select count(*) from written where id in (1, 4)"_s), 2);
+    EXPECT_EQ(value(u"select n from counter"_s), 101);
+}
+
 TEST_F(WriteTransactionsTest, AGroupCommitsAtItsLimitAndAGroupLeftUnfinishedKeepsNothing) {
     GroupEvents events;
     {
