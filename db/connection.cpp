@@ -304,7 +304,7 @@ void Connection::Impl::commitOwn(Firebird::ITransaction* transaction) {
     }
 }
 
-int Connection::Impl::executeOnce(const QString& sql, const Params& params) {
+int Connection::Impl::executeOnce(const QString& sql, const Params& params, Connection::AffectedRows count) {
     if (!attachment) throw DatabaseError::layer(QStringLiteral("The connection to the database is not open"));
     monitor(sql, params);
     Firebird::ITransaction* transaction = nullptr;
@@ -325,7 +325,8 @@ int Connection::Impl::executeOnce(const QString& sql, const Params& params) {
             prepared->statement->execute(st(), transaction, input.metadata(), input.data(),
                                          prepared->returnsRows() ? prepared->output : nullptr,
                                          prepared->returnsRows() ? output.data() : nullptr);
-            affected = int(prepared->statement->getAffectedRecords(st()));
+            // The count is one more exchange with a server: asked only when wanted.
+            if (count == Connection::AffectedRows::count) affected = int(prepared->statement->getAffectedRecords(st()));
         }
         giveBack(prepared);
         prepared = nullptr;
@@ -600,10 +601,18 @@ bool Connection::dropIfLost() {
 bool Connection::isConnected() const { return impl_->attachment != nullptr; }
 
 int Connection::execute(const QString& sql, const Params& params) {
+    return executeCounting(sql, params, AffectedRows::count);
+}
+
+void Connection::executeWithoutCount(const QString& sql, const Params& params) {
+    executeCounting(sql, params, AffectedRows::none);
+}
+
+int Connection::executeCounting(const QString& sql, const Params& params, AffectedRows count) {
     try {
         const ProgressOnReturn beat;
         return impl_->withRecovery(
-            sql, [&] { return limited(*impl_, sql, [&] { return impl_->executeOnce(sql, params); }); });
+            sql, [&] { return limited(*impl_, sql, [&] { return impl_->executeOnce(sql, params, count); }); });
     } catch (const DatabaseError& e) {
         raise(impl_->withCharsetAdvice(e));
     }

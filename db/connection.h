@@ -96,6 +96,9 @@ public:
 
     // Requires: open. Runs one statement that returns no rows; returns the rows it affected.
     int execute(const QString& sql, const Params& params = {});
+    // The same without asking the server how many rows the statement affected: one exchange
+    // with a server instead of two. For writes whose count nobody reads.
+    void executeWithoutCount(const QString& sql, const Params& params = {});
     // Requires: open. Opens a forward-only cursor over a select (read in the connection's read
     // transaction, or in the caller's); the result set is released when the cursor reaches its
     // end or is destroyed. Cursors may be open side by side, also over the same text.
@@ -142,8 +145,12 @@ public:
 
     struct Impl;
     Impl& impl() { return *impl_; }
+    // Whether a write asks the server for the rows it affected.
+    enum class AffectedRows { count, none };
 
 private:
+    int executeCounting(const QString& sql, const Params& params, AffectedRows count);
+
     ConnectionParams params_;
     SqlMonitor* monitor_ = nullptr;
     std::unique_ptr<Impl> impl_;

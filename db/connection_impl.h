@@ -85,7 +85,7 @@ struct Connection::Impl {
     // Commits a transaction of the statement's own; when the commit fails, ends it and rethrows.
     void commitOwn(Firebird::ITransaction* transaction);
 
-    int executeOnce(const QString& sql, const Params& params);
+    int executeOnce(const QString& sql, const Params& params, Connection::AffectedRows count);
     std::unique_ptr<Cursor> openCursorOnce(const QString& sql, const Params& params);
     std::vector<QVariant> queryRowOnce(const QString& sql, const Params& params);
     // A text fault on a connection whose set a setting chooses (ConnectionParams::charsetSetting)

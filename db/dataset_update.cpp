@@ -166,7 +166,7 @@ void Dataset::Impl::writeInsert(RowValues& values) {
                                        : s.insertHead + QLatin1Char('(') + names + QStringLiteral(") values (") +
                                              markers + QLatin1Char(')');
     try {
-        self.connection_->execute(sql, paramsFor(filled, values));
+        self.connection_->executeWithoutCount(sql, paramsFor(filled, values));
     } catch (const DatabaseError& e) {
         if (!e.textFault()) throw;
         throw located(e, filled, values);
@@ -250,7 +250,7 @@ void Dataset::Impl::writeInsertBlock(const std::vector<PendingInsert>& rows) {
             s.insertHead + QLatin1Char('(') + names + QStringLiteral(") values (") + markers + QStringLiteral(");\n");
     }
     try {
-        rows.front().dataset->self.connection_->execute(
+        rows.front().dataset->self.connection_->executeWithoutCount(
             QStringLiteral("execute block (") + inputs + QStringLiteral(") as begin\n") + body + QStringLiteral("end"),
             params);
     } catch (const DatabaseError& e) {
@@ -324,7 +324,7 @@ DatabaseError Dataset::Impl::located(const DatabaseError& error, const std::vect
 
 void Dataset::Impl::writeDelete(RowValues& oldValues) {
     const UpdateStatements& s = updateStatements();
-    self.connection_->execute(s.deleteSql, paramsFor(s.key, oldValues));
+    self.connection_->executeWithoutCount(s.deleteSql, paramsFor(s.key, oldValues));
 }
 
 void Dataset::Impl::applyPending() {

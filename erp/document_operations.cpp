@@ -56,8 +56,8 @@ DocumentNumber DocumentDatasets::nextDocumentNumber() const {
 
 void DocumentDatasets::storeDocumentCounter() {
     if (lockedCounter_.steps == 0) return;
-    connection_.execute(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+? where \"Aa\"=?"),
-                        {lockedCounter_.steps, lockedCounter_.documentType});
+    connection_.executeWithoutCount(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+? where \"Aa\"=?"),
+                                    {lockedCounter_.steps, lockedCounter_.documentType});
     if (!lockedCounter_.counter.isNull())
         lockedCounter_.counter = QVariant(lockedCounter_.counter.toLongLong() + lockedCounter_.steps);
     lockedCounter_.steps = 0;
@@ -117,7 +117,7 @@ void DocumentDatasets::dropHeldDocument() noexcept {
 }
 
 void DocumentDatasets::deleteDocumentLines(const QVariant& document) {
-    connection_.execute(QStringLiteral("delete from \"grammes\" where \"Aapar\"=?"), {document});
+    connection_.executeWithoutCount(QStringLiteral("delete from \"grammes\" where \"Aapar\"=?"), {document});
 }
 
 void DocumentDatasets::clearLoadedLines() {

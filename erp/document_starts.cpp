@@ -78,29 +78,31 @@ StartAnswer DocumentStarts::askAlone(int documentType, const ExpectedDocument& d
 StartAnswer DocumentStarts::askTogether(int documentType, const std::vector<ExpectedDocument>& documents) {
     // The block answers each document in turn, as askAlone would: its record numbers are taken in
     // the same order as one statement per document takes them.
-    if (block_.isEmpty()) block_ = [this] {
-        QStringList inputs{QStringLiteral("t type of column \"pvlhseis\".\"Parastatiko\" = ?")};
-        QString body;
-        for (int i = 1; i <= kDocumentsPerAsk; ++i) {
-            inputs << QStringLiteral("r%1 type of column \"pvlhseis\".\"Sxetika\" = ?").arg(i)
-                   << QStringLiteral("c%1 type of column \"pelates\".\"Kvdikos\" = ?").arg(i)
-                   << QStringLiteral("n%1 bigint = ?").arg(i);
-            body += QStringLiteral(
-                        "if (r%1 is not null) then begin\n"
-                        "select count(*) from \"pvlhseis\" where \"Parastatiko\" = :t and \"Sxetika\" = :r%1 into "
-                        "found;\n"
-                        "customer = (select first 1 \"Aa\" from \"pelates\" where \"Kvdikos\" = :c%1);\n"
-                        "header = gen_id(%2, iif(found = 0, 1, 0));\n"
-                        "line = gen_id(%3, iif(found = 0, :n%1, 0));\n"
-                        "suspend;\nend\n")
-                        .arg(i)
-                        .arg(headerGenerator_, lineGenerator_);
-        }
-        return QStringLiteral("execute block (") + inputs.join(QLatin1Char(',')) +
-               QStringLiteral(") returns (found bigint, customer type of column \"pelates\".\"Aa\", header bigint, "
-                              "line bigint) as begin\n") +
-               body + QStringLiteral("end");
-    }();
+    if (block_.isEmpty())
+        block_ = [this] {
+            QStringList inputs{QStringLiteral("t type of column \"pvlhseis\".\"Parastatiko\" = ?")};
+            QString body;
+            for (int i = 1; i <= kDocumentsPerAsk; ++i) {
+                inputs << QStringLiteral("r%1 type of column \"pvlhseis\".\"Sxetika\" = ?").arg(i)
+                       << QStringLiteral("c%1 type of column \"pelates\".\"Kvdikos\" = ?").arg(i)
+                       << QStringLiteral("n%1 bigint = ?").arg(i);
+                body += QStringLiteral(
+                            "if (r%1 is not null) then begin\n"
+                            "select count(*) from \"pvlhseis\" where \"Parastatiko\" = :t and \"Sxetika\" = :r%1 into "
+                            "found;\n"
+                            "customer = (select first 1 \"Aa\" from \"pelates\" where \"Kvdikos\" = :c%1);\n"
+                            "header = gen_id(%2, iif(found = 0, 1, 0));\n"
+                            "line = gen_id(%3, iif(found = 0, :n%1, 0));\n"
+                            "suspend;\nend\n")
+                            .arg(i)
+                            .arg(headerGenerator_, lineGenerator_);
+            }
+            return QStringLiteral("execute block (") + inputs.join(QLatin1Char(',')) +
+                   QStringLiteral(
+                       ") returns (found bigint, customer type of column \"pelates\".\"Aa\", header bigint, "
+                       "line bigint) as begin\n") +
+                   body + QStringLiteral("end");
+        }();
     db::Params params{documentType};
     for (int i = 0; i < kDocumentsPerAsk; ++i) {
         if (size_t(i) < documents.size())

@@ -9,21 +9,6 @@ bool ErpTable::findByCode(const QString& code) {
     return !dataset_.isEmpty();
 }
 
-bool ErpTable::findByLikelyNewCode(const QString& code) {
-    // A select that returns one row whatever it finds answers a miss in one exchange.
-    db::Connection* connection = dataset_.connection();
-    if (connection && dataset_.isActive() &&
-        connection
-            ->queryValue(QStringLiteral("select (select first 1 1 from \"%1\" where \"Kvdikos\" = ?) from rdb$database")
-                             .arg(dataset_.name()),
-                         {code})
-            .isNull()) {
-        dataset_.emptyRows();
-        return false;
-    }
-    return findByCode(code);
-}
-
 bool ErpTable::locate(const QString& column, const QVariant& value) { return dataset_.locate(column, value); }
 
 void ErpTable::refresh() { dataset_.refresh(); }

@@ -37,9 +37,6 @@ public:
     // Reads the rows whose "Kvdikos" is `code` (customers and items are found by code); true
     // when one is current.
     bool findByCode(const QString& code);
-    // The same for a code that most often names no row (a customer new to the ERP): a miss costs
-    // one statement, a hit one more.
-    bool findByLikelyNewCode(const QString& code);
     // Moves to the first row held in memory whose `column` is `value`; false when none is.
     bool locate(const QString& column, const QVariant& value);
     // Reads the rows again from the database.

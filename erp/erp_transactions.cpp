@@ -20,14 +20,16 @@ void ErpTransactions::rollback() { connection_.rollback(); }
 
 bool ErpTransactions::active() const { return connection_.inTransaction(); }
 
-void ErpTransactions::setSavepoint(Savepoint savepoint) { connection_.execute(u"savepoint "_s + nameOf(savepoint)); }
+void ErpTransactions::setSavepoint(Savepoint savepoint) {
+    connection_.executeWithoutCount(u"savepoint "_s + nameOf(savepoint));
+}
 
 void ErpTransactions::rollbackToSavepoint(Savepoint savepoint) {
-    connection_.execute(u"rollback to savepoint "_s + nameOf(savepoint));
+    connection_.executeWithoutCount(u"rollback to savepoint "_s + nameOf(savepoint));
 }
 
 void ErpTransactions::releaseSavepoint(Savepoint savepoint) {
-    connection_.execute(u"release savepoint "_s + nameOf(savepoint));
+    connection_.executeWithoutCount(u"release savepoint "_s + nameOf(savepoint));
 }
 
 ErpTransaction::ErpTransaction(ErpTransactions transactions, const TransactionOptions& options)

@@ -14,6 +14,26 @@ inline const QString customersSince =
 inline const QString customerById = QStringLiteral("select * from CUSTOMERS where ID=?");
 // Phones of one customer (parameter: CUSTOMERS.ID).
 inline const QString phonesOfCustomer = QStringLiteral("select * from phones where customer=?");
+// Customers read together: the statements take `count` IDs (a NULL one names none).
+inline QString idMarkers(int count) {
+    QString markers = QStringLiteral("?");
+    for (int i = 1; i < count; ++i) markers += QStringLiteral(",?");
+    return markers;
+}
+// The customers of `count` IDs, each with the name of its region (REGION_NAME, as regionById
+// reads it), in the order of a last parameter: the IDs as text, each between commas (",7,3,").
+inline QString customersByIds(int count) {
+    return QStringLiteral(
+               "select c.*, (select first 1 r.NAME from regions r where r.ID = c.REGION) as REGION_NAME "
+               "from CUSTOMERS c where c.ID in (") +
+           idMarkers(count) + QStringLiteral(") order by position(',' || c.ID || ',' in cast(? as varchar(8000)))");
+}
+// The phones of `count` customers, by customer, each customer's in the order phonesOfCustomer
+// gives them (the order the rows are stored in).
+inline QString phonesOfCustomers(int count) {
+    return QStringLiteral("select * from phones where customer in (") + idMarkers(count) +
+           QStringLiteral(") order by customer, rdb$db_key");
+}
 // The region of a customer (parameter: CUSTOMERS.REGION).
 inline const QString regionById = QStringLiteral("select * from regions where regions.id=?");
 // What an order holds, as one text per order: its header, and an order-independent sum of a

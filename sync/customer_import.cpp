@@ -14,16 +14,39 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// What customers read together bring besides their rows: the phones of each (by POS ID) and
+// the name of each one's region, read with its row (REGION_NAME).
+struct ReadTogether {
+    QHash<QString, QStringList> phones;
+};
+
+// The phones of the customers `ids` (at most kCustomersPerRead), in one read.
+constexpr int kCustomersPerRead = 50;
+QHash<QString, QStringList> phonesOf(ImportContext& ctx, const std::vector<QString>& ids) {
+    db::Params params;
+    for (int i = 0; i < kCustomersPerRead; ++i)
+        params.append(size_t(i) < ids.size() ? QVariant(ids[size_t(i)]) : QVariant());
+    static const QString sql = pos::statements::phonesOfCustomers(kCustomersPerRead);
+    db::ReadQuery& q = ctx.pos.comquery;
+    QHash<QString, QStringList> phones;
+    for (q.execute(sql, params); !q.eof(); q.next())
+        phones[q.fieldByName(u"customer"_s).asString()] << q.fieldByName(u"phone"_s).asString();
+    return phones;
+}
+
 // Phones beginning with "6" are mobiles; the rest are fixed lines. Both lists comma-joined; a
 // list longer than its ERP column keeps the phones that fit whole, and the run notes it.
-void setPhones(ImportContext& ctx, const QVariant& customerId, ImportSummary& summary) {
-    db::ReadQuery& q = ctx.pos.comquery;
-    q.execute(pos::statements::phonesOfCustomer, {customerId});
-    QStringList fixed, mobile;
-    for (; !q.eof(); q.next()) {
-        const QString phone = q.fieldByName(u"phone"_s).asString();
-        (phone.startsWith(u'6') ? mobile : fixed) << phone;
+void setPhones(ImportContext& ctx, const QVariant& customerId, ImportSummary& summary, const ReadTogether* together) {
+    QStringList phones;
+    if (together) {
+        phones = together->phones.value(customerId.toString());
+    } else {
+        db::ReadQuery& q = ctx.pos.comquery;
+        for (q.execute(pos::statements::phonesOfCustomer, {customerId}); !q.eof(); q.next())
+            phones << q.fieldByName(u"phone"_s).asString();
     }
+    QStringList fixed, mobile;
+    for (const QString& phone : std::as_const(phones)) (phone.startsWith(u'6') ? mobile : fixed) << phone;
     for (const auto& [column, list] : {std::pair{u"Thlefvno"_s, fixed.join(u',')}, {u"Kinhto"_s, mobile.join(u',')}}) {
         bool cut = false;
         ctx.erp.customers().set(column, fitList(list, ctx.sizes.sizeOf(u"pelates"_s, column), cut));
@@ -56,10 +79,12 @@ const std::map<QString, QString>& customerPosFields() {
 // The batch has "doy" reserved, so nobody adds one meanwhile: a name missing from memory is
 // looked for once more among the rows the database holds now (another connector may have
 // added it) before it is added.
-QVariant taxOfficeFor(ImportContext& ctx, const QString& name) {
+// A tax office added is a second write of the customer's row: `batch` then sets its savepoint.
+QVariant taxOfficeFor(ImportContext& ctx, const QString& name, RowBatch& batch) {
     erp::ErpTable taxOffices = ctx.erp.taxOffices();
     if (!taxOffices.locate(u"Titlos"_s, name)) taxOffices.refresh();
     if (!taxOffices.locate(u"Titlos"_s, name)) {
+        batch.protectRow();
         taxOffices.beginNew();
         taxOffices.set(u"Titlos"_s, name);
         taxOffices.set(u"modified"_s, ctx.now());
@@ -74,7 +99,11 @@ QString regionName(ImportContext& ctx, const QVariant& regionId) {
     return q.eof() ? QString() : q.fieldByName(u"name"_s).asString();
 }
 
-void importCustomer(ImportContext& ctx, ImportSummary& summary) {
+// Imports the customer current in ctx.pos.customers as a row of `batch` (whose savepoint it sets
+// when it writes more than the customer's row); `together`: it was read with others
+// (customersByIds), which brought its phones and its region's name.
+void importCustomer(ImportContext& ctx, ImportSummary& summary, RowBatch& batch,
+                    const ReadTogether* together = nullptr) {
     db::ReadQuery& c = ctx.pos.customers;
     erp::ErpTable customer = ctx.erp.customers();
     const QString id = c.fieldByName(u"ID"_s).asString();
@@ -82,7 +111,7 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
     ctx.currentRow = u"CUSTOMERS ID "_s + id;
 
     // Found by code, so a customer read again (the safety window, a held row) is updated, never doubled.
-    const bool isNew = !customer.findByLikelyNewCode(ctx.settings.customersPrefix + id);
+    const bool isNew = !ctx.erp.findCustomerOrNumberNew(ctx.settings.customersPrefix + id);
     if (isNew) {
         customer.beginNew();
         customer.set(u"Hmeromhnia"_s, now.date());
@@ -103,7 +132,7 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
     customer.set(u"Afm"_s, c.fieldByName(u"AFM"_s).value());
     customer.set(u"Tk"_s, c.fieldByName(u"POSTCODE"_s).value());
 
-    setPhones(ctx, c.fieldByName(u"ID"_s).value(), summary);
+    setPhones(ctx, c.fieldByName(u"ID"_s).value(), summary, together);
 
     customer.set(u"active"_s, 1);
     customer.setText(u"Eidosp"_s, ctx.settings.customersTypeId);
@@ -115,7 +144,9 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
     customer.set(u"latitude"_s, c.fieldByName(u"LAT"_s).asFloat());
     customer.set(u"longitude"_s, c.fieldByName(u"LNG"_s).asFloat());
 
-    customer.set(u"Perioxh"_s, normalizedText(regionName(ctx, c.fieldByName(u"REGION"_s).value())));
+    const QString region =
+        together ? c.fieldByName(u"REGION_NAME"_s).asString() : regionName(ctx, c.fieldByName(u"REGION"_s).value());
+    customer.set(u"Perioxh"_s, normalizedText(region));
 
     // Checked before anything is written: a held customer adds no tax office either.
     RowProblems problems;
@@ -127,7 +158,7 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary) {
         holdRow(ctx.held, summary, u"CUSTOMERS"_s, id, problems, now);
         return;
     }
-    if (!isBlank(taxOffice)) customer.set(u"Doy"_s, taxOfficeFor(ctx, taxOffice));
+    if (!isBlank(taxOffice)) customer.set(u"Doy"_s, taxOfficeFor(ctx, taxOffice, batch));
     customer.post();
     ctx.held.release(u"CUSTOMERS"_s, id);
     if (isNew)
@@ -159,10 +190,13 @@ void retryHeldCustomers(ImportContext& ctx, const QSet<QString>& seen, RowBatch&
         }
         ++summary.read;
         const ImportSummary before = summary;
-        batch.row(u"POS customer %1"_s.arg(id), [&] {
-            summary = before;
-            importCustomer(ctx, summary);
-        });
+        batch.row(
+            u"POS customer %1"_s.arg(id),
+            [&] {
+                summary = before;
+                importCustomer(ctx, summary, batch);
+            },
+            RowBatch::RowSavepoint::onRequest);
     }
 }
 
@@ -194,10 +228,13 @@ void importCustomers(ImportContext& ctx, ImportSummary& summary) {
             ++summary.read;
             seen.insert(c.fieldByName(u"ID"_s).asString());
             const ImportSummary before = summary;
-            batch.row(u"POS customer %1"_s.arg(c.fieldByName(u"ID"_s).asString()), [&] {
-                summary = before;
-                importCustomer(ctx, summary);
-            });
+            batch.row(
+                u"POS customer %1"_s.arg(c.fieldByName(u"ID"_s).asString()),
+                [&] {
+                    summary = before;
+                    importCustomer(ctx, summary, batch);
+                },
+                RowBatch::RowSavepoint::onRequest);
         }
         advanceProgress(ctx.ui, position);
     }
@@ -237,14 +274,24 @@ QHash<QString, CustomerState> customersForOrders(ImportContext& ctx, const QStri
             std::find(ordered.begin(), ordered.end(), id) == ordered.end())
             ordered.push_back(id);
 
-    // The customers the ERP lacks go in together, each behind a savepoint of the batch.
+    // The customers the ERP lacks are read from the POS together with their phones and regions,
+    // kCustomersPerRead at a time, and go in together, each behind a savepoint of the batch.
     const QString orderRow = ctx.currentRow;
     ImportSummary countedAtCommit = summary;
     std::optional<RowBatch> batch;
     db::ReadQuery& c = ctx.pos.customers;
-    for (const QString& id : ordered) {
-        c.execute(pos::statements::customerById, {id});
-        if (c.eof()) continue;  // notInPos
+    static const QString byIds = pos::statements::customersByIds(kCustomersPerRead);
+    for (size_t first = 0; first < ordered.size(); first += kCustomersPerRead) {
+        const std::vector<QString> ids(
+            ordered.begin() + qsizetype(first),
+            ordered.begin() + qsizetype(std::min(ordered.size(), first + kCustomersPerRead)));
+        db::Params params;
+        for (int i = 0; i < kCustomersPerRead; ++i)
+            params.append(size_t(i) < ids.size() ? QVariant(ids[size_t(i)]) : QVariant());
+        params.append(u","_s + QStringList(ids.begin(), ids.end()).join(u',') + u","_s);
+        c.execute(byIds, params);
+        if (c.eof()) continue;  // none is in the POS
+        const ReadTogether together{phonesOf(ctx, ids)};
         if (!batch) {
             beforeImport();
             batch.emplace(ctx.erp.transactions(), std::vector<QString>{ctx.erp.taxOffices().name()},
@@ -252,13 +299,19 @@ QHash<QString, CustomerState> customersForOrders(ImportContext& ctx, const QStri
             batch->setWriteMode(ctx.writeMode);
             batch->setCountHooks([&] { countedAtCommit = summary; }, [&] { summary = countedAtCommit; });
         }
-        ++summary.read;
-        const ImportSummary before = summary;
-        batch->row(u"POS customer %1"_s.arg(id), [&] {
-            summary = before;
-            importCustomer(ctx, summary);
-        });
-        states.insert(id, CustomerState::inErp);
+        for (; !c.eof(); c.next()) {
+            const QString id = c.fieldByName(u"ID"_s).asString();
+            ++summary.read;
+            const ImportSummary before = summary;
+            batch->row(
+                u"POS customer %1"_s.arg(id),
+                [&] {
+                    summary = before;
+                    importCustomer(ctx, summary, *batch, &together);
+                },
+                RowBatch::RowSavepoint::onRequest);
+            states.insert(id, CustomerState::inErp);
+        }
     }
     if (batch) batch->finish();
     ctx.held.commitReleases();

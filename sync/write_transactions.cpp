@@ -192,7 +192,13 @@ void RowBatch::abandonAfterError() noexcept {
     }
 }
 
-void RowBatch::row(const QString& what, const std::function<void()>& body) {
+void RowBatch::protectRow() {
+    if (savepointSet_) return;
+    transactions_.setSavepoint(erp::ErpTransactions::Savepoint::row);
+    savepointSet_ = true;
+}
+
+void RowBatch::row(const QString& what, const std::function<void()>& body, RowSavepoint savepoint) {
     for (int attempt = 1;; ++attempt) {
         try {
             if (!open_) begin();
@@ -204,7 +210,8 @@ void RowBatch::row(const QString& what, const std::function<void()>& body) {
             continue;
         }
         // The savepoint marks where this row began: a conflict undoes only the row.
-        transactions_.setSavepoint(erp::ErpTransactions::Savepoint::row);
+        savepointSet_ = false;
+        if (savepoint == RowSavepoint::atStart) protectRow();
         try {
             body();
             break;
@@ -214,7 +221,8 @@ void RowBatch::row(const QString& what, const std::function<void()>& body) {
                 if (e.isConcurrencyConflict() && !e.connectionLost()) throw heldByAnotherWriter(what, attempt, e);
                 throw;
             }
-            transactions_.rollbackToSavepoint(erp::ErpTransactions::Savepoint::row);
+            // Without a savepoint the row's one statement was undone by the engine when it failed.
+            if (savepointSet_) transactions_.rollbackToSavepoint(erp::ErpTransactions::Savepoint::row);
             restoreMemory_();
         } catch (...) {
             abandonAfterError();

@@ -135,8 +135,12 @@ public:
     // Runs one row's `body` in the current batch (starting one when none is open) and commits
     // the batch when it reached its limits. `what` names the row in errors. Raises what
     // `body` raises (after undoing the batch), or velka::Error after the last attempt of a
-    // row that other writers kept holding.
-    void row(const QString& what, const std::function<void()>& body);
+    // row that other writers kept holding. RowSavepoint::onRequest: as OrderSavepoint::onRequest,
+    // the body calls protectRow() before its first write unless that write is its only one.
+    enum class RowSavepoint { atStart, onRequest };
+    void row(const QString& what, const std::function<void()>& body, RowSavepoint savepoint = RowSavepoint::atStart);
+    // Sets the savepoint of the row under way, unless it is set.
+    void protectRow();
     // Commits the open batch, if any.
     void finish();
     // WriteMode::preview: the rows run behind savepoints of the caller's transaction, which
@@ -165,6 +169,7 @@ private:
     std::function<void()> committed_ = [] {};
     std::function<void()> abandoned_ = [] {};
     bool open_ = false;
+    bool savepointSet_ = false;  // of the row under way
     int rowsInBatch_ = 0;
     QElapsedTimer batchTimer_;
 };

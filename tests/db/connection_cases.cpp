@@ -9,7 +9,11 @@ namespace {
 TEST_P(ConnectionTest, RunsStatementsAndReadsRowsWithTheirTypes) {
     EXPECT_EQ(connection->execute(QStringLiteral("insert into t (id, name) values (?, ?)"), {1, QStringLiteral("one")}),
               1);
-    connection->execute(QStringLiteral("insert into t (id, name) values (?, ?)"), {2, QVariant()});
+    // A write whose count nobody reads goes in all the same, on its own and in a transaction.
+    connection->executeWithoutCount(QStringLiteral("insert into t (id, name) values (?, ?)"), {2, QVariant()});
+    connection->startTransaction();
+    connection->executeWithoutCount(QStringLiteral("insert into t (id, name) values (?, ?)"), {3, QVariant()});
+    connection->rollback();
     auto cursor = connection->openCursor(QStringLiteral("select id, name from t order by id"));
     ASSERT_EQ(cursor->columns().size(), 2u);
     EXPECT_EQ(cursor->columns()[0].type, DataType::integer);

@@ -50,21 +50,30 @@ TEST_F(StoredRows, ReadTogetherTheyHoldWhatEachHoldsReadAlone) {
     EXPECT_FALSE(together.lines.contains(901));
 }
 
-// A customer's code that names nothing costs one statement and leaves no row current; a code that
-// names a row reads it, and the next miss drops it.
-TEST_F(StoredRows, ACodeIsFoundByOneStatementWhenNothingHasIt) {
+// A customer's code that names nothing costs one statement, which also gives the record number
+// the new customer takes; a code that names a row reads it and takes no number, and the next miss
+// drops it.
+TEST_F(StoredRows, ACustomerNewToTheErpCostsOneStatementWithItsRecordNumber) {
     sql(R"(insert into "pelates" ("Aa", "Kvdikos", "Epvnymia") values (7, 'RC7', 'ΤΑΒΕΡΝΑ'))");
+    sql(R"(set generator "gen_pelates_id" to 20)");
     erp.pelates.open();
     erp::ErpTable customers = erp.customers();
     CountingMonitor monitor;
     erp.erpDatabase.setMonitor(&monitor);
-    EXPECT_FALSE(customers.findByLikelyNewCode(QStringLiteral("RC8")));
+    EXPECT_FALSE(erp.findCustomerOrNumberNew(QStringLiteral("RC8")));
     EXPECT_EQ(monitor.statements.size(), 1);
-    EXPECT_TRUE(customers.findByLikelyNewCode(QStringLiteral("RC7")));
+    customers.beginNew();
+    EXPECT_EQ(customers.value(QStringLiteral("Aa")).toInt(), 21) << "the number the statement took";
+    customers.cancel();
+    EXPECT_EQ(monitor.statements.size(), 1);
+    EXPECT_TRUE(erp.findCustomerOrNumberNew(QStringLiteral("RC7")));
     EXPECT_EQ(customers.text(QStringLiteral("Epvnymia")), QStringLiteral("ΤΑΒΕΡΝΑ"));
-    EXPECT_FALSE(customers.findByLikelyNewCode(QStringLiteral("RC9")));
+    EXPECT_FALSE(erp.findCustomerOrNumberNew(QStringLiteral("RC9")));
     erp.erpDatabase.setMonitor(nullptr);
     EXPECT_EQ(erp.pelates.recordCount(), 0);
+    customers.beginNew();
+    EXPECT_EQ(customers.value(QStringLiteral("Aa")).toInt(), 22) << "the customer found took no number";
+    customers.cancel();
 }
 
 }  // namespace

@@ -184,6 +184,44 @@ TEST_F(WriteTransactionsTest, ABatchUndoesOnlyTheRowThatMetAConflict) {
     EXPECT_EQ(value(u"select n from counter"_s), 101);
 }
 
+// Rows that ask for their savepoint only when they write twice: a row of one statement that met
+// a conflict runs again alone, and one that asked for its savepoint is undone whole.
+TEST_F(WriteTransactionsTest, ABatchRowWithoutASavepointRunsAgainAloneAfterAConflict) {
+    using Savepoint = RowBatch::RowSavepoint;
+    int restored = 0;
+    RowBatch batch(erp::ErpTransactions(*connector), {}, [&] { ++restored; });
+    batch.row(
+        u"row 1"_s, [&] { connector->execute(u"insert into written values (1)"_s); }, Savepoint::onRequest);
+    auto held = holdCounter(300ms);
+    int attempts = 0;
+    batch.row(
+        u"row 2"_s,
+        [&] {
+            ++attempts;
+            connector->execute(
+                u"execute block as begin insert into written values (2); "
+                "update counter set n = n + 1 where id = 1; end"_s);
+        },
+        Savepoint::onRequest);
+    held.get();
+    held = holdCounter(300ms);
+    batch.row(
+        u"row 3"_s,
+        [&] {
+            ++attempts;
+            batch.protectRow();
+            connector->execute(u"insert into written values (3)"_s);
+            connector->execute(u"update counter set n = n + 1 where id = 1"_s);
+        },
+        Savepoint::onRequest);
+    batch.finish();
+    held.get();
+    EXPECT_EQ(attempts, 4);
+    EXPECT_EQ(restored, 2);
+    EXPECT_EQ(value(u"select count(*) from written"_s), 3);
+    EXPECT_EQ(value(u"select n from counter"_s), 202);
+}
+
 TEST_F(WriteTransactionsTest, ARowHeldThroughEveryAttemptUndoesItsBatchAndSaysAnotherWriterHeldIt) {
     int restored = 0;
     RowBatch batch(
