@@ -35,23 +35,6 @@ void ErpDatasets::dropPendingEdits(RowsAfterDrop rows) noexcept {
     documentDatasets_.dropPendingEdits(rows);
 }
 
-bool ErpDatasets::findCustomerOrNumberNew(const QString& code) {
-    db::Dataset& pelates = customerDatasets_.lookupSource();
-    if (!pelates.isActive()) return customers().findByCode(code);
-    // A generator stepped by 0 answers without moving: a customer that is there takes no number.
-    const std::vector<QVariant> row = erpDatabase.queryRow(
-        QStringLiteral("select d.found, gen_id(") + RecordHooks::generatorName(pelates) +
-            QStringLiteral(", iif(d.found is null, 1, 0)) from (select (select first 1 1 from \"pelates\" where "
-                           "\"Kvdikos\" = ?) as found from rdb$database) d"),
-        {code});
-    if (row[0].isNull()) {
-        pelates.emptyRows();
-        recordHooks_.reserveTakenNumbers(pelates, row[1].toLongLong(), 1);
-        return false;
-    }
-    return customers().findByCode(code);
-}
-
 std::vector<ImportedTable> ErpDatasets::importedTables() const {
     std::vector<ImportedTable> tables;
     customerDatasets_.addImportedTables(tables);

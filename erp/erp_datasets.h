@@ -160,10 +160,12 @@ public:
     void clearLoadedLines() { documentDatasets_.clearLoadedLines(); }
     // The next `count` lines take their record numbers from one step of their generator.
     void reserveLineNumbers(int count) { documentDatasets_.reserveLineNumbers(count); }
-    // Finds the customer with the code, as customers().findByCode does; when there is none (a
-    // customer new to the ERP, the likely case), the record number the new customer's row will
-    // take comes from the same statement: a new customer costs one statement before its insert.
-    bool findCustomerOrNumberNew(const QString& code);
+    // Finds the row of `table` (customers, items) with the code, as its findByCode does; when
+    // there is none (a row new to the ERP, the likely case), the record number the new row will
+    // take comes from the same statement: a new row costs one statement before its insert.
+    bool findByCodeOrNumberNew(ErpTable table, const QString& code) {
+        return table.findByCodeOrNumberNew(code, recordHooks_);
+    }
     // Posts of the document and its lines from now on are kept in memory (their hooks run as
     // they are posted) until writeHeldDocument() sends them to the database: the header once,
     // with its totals, then the lines; a new document with its lines in one statement where they

@@ -89,6 +89,14 @@ QSet<QString> ErpReads::customerCodesIn(const QStringList& codes) {
     return found;
 }
 
+QSet<QString> ErpReads::itemCodesStartingWith(const QString& prefix) {
+    QSet<QString> codes;
+    std::unique_ptr<db::Cursor> row =
+        connection_.openCursor(u"select \"Kvdikos\" from \"apouhkh\" where \"Kvdikos\" starting with ?"_s, {prefix});
+    while (row->fetch()) codes.insert(row->value(0).toString());
+    return codes;
+}
+
 std::vector<std::pair<QString, QVariant>> ErpReads::itemGroups() {
     std::vector<std::pair<QString, QVariant>> groups;
     std::unique_ptr<db::Cursor> row =

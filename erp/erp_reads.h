@@ -67,6 +67,8 @@ public:
     std::optional<ErpItem> itemByCode(const QString& code);
     // The record number ("Aa") of the customer with the code, if any.
     std::optional<QVariant> customerRecord(const QString& code);
+    // The codes of the items whose code starts with `prefix`, in one read.
+    QSet<QString> itemCodesStartingWith(const QString& prefix);
     // Which of `codes` a customer has, in one read per 50 codes.
     QSet<QString> customerCodesIn(const QStringList& codes);
     // Every item group as (name "Omada", record "Aa"), by record number.

@@ -9,6 +9,23 @@ bool ErpTable::findByCode(const QString& code) {
     return !dataset_.isEmpty();
 }
 
+bool ErpTable::findByCodeOrNumberNew(const QString& code, RecordHooks& hooks) {
+    db::Connection* connection = dataset_.connection();
+    if (!connection || !dataset_.isActive()) return findByCode(code);
+    // A generator stepped by 0 answers without moving: a row that is there takes no number.
+    const std::vector<QVariant> row = connection->queryRow(
+        QStringLiteral("select d.found, gen_id(%1, iif(d.found is null, 1, 0)) from (select (select first 1 1 from "
+                       "\"%2\" where \"Kvdikos\" = ?) as found from rdb$database) d")
+            .arg(RecordHooks::generatorName(dataset_), dataset_.name()),
+        {code});
+    if (row[0].isNull()) {
+        dataset_.emptyRows();
+        hooks.reserveTakenNumbers(dataset_, row[1].toLongLong(), 1);
+        return false;
+    }
+    return findByCode(code);
+}
+
 bool ErpTable::locate(const QString& column, const QVariant& value) { return dataset_.locate(column, value); }
 
 void ErpTable::refresh() { dataset_.refresh(); }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "db/dataset.h"
+#include "erp/record_hooks.h"
 
 #include <QString>
 #include <QVariant>
@@ -37,6 +38,9 @@ public:
     // Reads the rows whose "Kvdikos" is `code` (customers and items are found by code); true
     // when one is current.
     bool findByCode(const QString& code);
+    // The same for a code that most often names no row: a miss costs one statement, which also
+    // gives the record number the new row takes (`hooks` hands it out); a hit one more.
+    bool findByCodeOrNumberNew(const QString& code, RecordHooks& hooks);
     // Moves to the first row held in memory whose `column` is `value`; false when none is.
     bool locate(const QString& column, const QVariant& value);
     // Reads the rows again from the database.

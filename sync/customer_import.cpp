@@ -111,7 +111,7 @@ void importCustomer(ImportContext& ctx, ImportSummary& summary, RowBatch& batch,
     ctx.currentRow = u"CUSTOMERS ID "_s + id;
 
     // Found by code, so a customer read again (the safety window, a held row) is updated, never doubled.
-    const bool isNew = !ctx.erp.findCustomerOrNumberNew(ctx.settings.customersPrefix + id);
+    const bool isNew = !ctx.erp.findByCodeOrNumberNew(customer, ctx.settings.customersPrefix + id);
     if (isNew) {
         customer.beginNew();
         customer.set(u"Hmeromhnia"_s, now.date());

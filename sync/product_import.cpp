@@ -35,16 +35,22 @@ public:
         batch.setCountHooks([&] { countedAtCommit = summary; }, [&] { summary = countedAtCommit; });
         int position = 0;
         QSet<QString> seen;
+        // The items the pass may update, read at once: a code not among them is most likely new,
+        // and its lookup also takes its record number.
+        itemsInErp_ = ctx_.erp.reads().itemCodesStartingWith(prefixOf(pass));
         for (; !query.eof(); query.next()) {
             stopBeforeNextRow(ctx_.ui, batch);
             if (!isBlank(query.fieldByName(u"ID"_s).asString())) {
                 ++summary.read;
                 seen.insert(query.fieldByName(u"ID"_s).asString());
                 const ImportSummary before = summary;
-                batch.row(u"POS row %1 of %2"_s.arg(query.fieldByName(u"ID"_s).asString(), query.name()), [&] {
-                    summary = before;
-                    importRow(pass, query, summary);
-                });
+                batch.row(
+                    u"POS row %1 of %2"_s.arg(query.fieldByName(u"ID"_s).asString(), query.name()),
+                    [&] {
+                        summary = before;
+                        importRow(pass, query, summary, batch);
+                    },
+                    RowBatch::RowSavepoint::onRequest);
             }
             advanceProgress(ctx_.ui, position);
         }
@@ -73,12 +79,14 @@ private:
 
     // The batch has "omades" reserved: a name missing from memory is looked for once more among
     // the groups the database holds now (another connector may have added it) before it is added.
-    QVariant groupFor(const QString& name) {
+    // A group added is a second write of the item's row: `batch` then sets its savepoint.
+    QVariant groupFor(const QString& name, RowBatch& batch) {
         auto found = groups_.constFind(name);
         if (found != groups_.constEnd()) return found.value();
         loadGroups();
         found = groups_.constFind(name);
         if (found != groups_.constEnd()) return found.value();
+        batch.protectRow();
         erp::ErpTable groups = ctx_.erp.itemGroups();
         groups.beginNew();
         groups.set(u"Omada"_s, name);
@@ -119,17 +127,23 @@ private:
         return fields;
     }
 
-    void importRow(Pass pass, db::ReadQuery& row, ImportSummary& summary) {
+    QString prefixOf(Pass pass) const {
+        const ConnectorSettings& s = ctx_.settings;
+        return pass == Pass::products      ? s.productsPrefix
+               : pass == Pass::ingredients ? s.ingredientsPrefix
+                                           : s.includedPrefix;
+    }
+
+    void importRow(Pass pass, db::ReadQuery& row, ImportSummary& summary, RowBatch& batch) {
         const ConnectorSettings& s = ctx_.settings;
         erp::ErpTable item = ctx_.erp.items();
-        const QString prefix = pass == Pass::products      ? s.productsPrefix
-                               : pass == Pass::ingredients ? s.ingredientsPrefix
-                                                           : s.includedPrefix;
+        const QString prefix = prefixOf(pass);
         const QString id = row.fieldByName(u"ID"_s).asString();
         const QString code = prefix + id;
         ctx_.currentRow = posTable(pass) + u" ID "_s + id;
 
-        const bool isNew = !item.findByCode(code);
+        const bool isNew =
+            itemsInErp_.contains(code) ? !item.findByCode(code) : !ctx_.erp.findByCodeOrNumberNew(item, code);
         if (isNew) {
             item.beginNew();
             item.set(u"Kvdikos"_s, code);
@@ -173,7 +187,7 @@ private:
         }
 
         if (pass == Pass::products) {
-            if (!isBlank(groupName)) item.set(u"Omada"_s, groupFor(groupName));
+            if (!isBlank(groupName)) item.set(u"Omada"_s, groupFor(groupName, batch));
         } else if (pass == Pass::includedPrefixes) {
             item.setText(u"Omada"_s, s.ingredientsSubcategory);
         }
@@ -191,6 +205,9 @@ private:
     ImportContext& ctx_;
     QHash<QString, QVariant> groups_;
     QHash<QString, QString> categoryNames_;
+    // The codes of the items the ERP held at the start of the pass under way (a hint: each row is
+    // still looked up in its own transaction).
+    QSet<QString> itemsInErp_;
 };
 
 }  // namespace

@@ -60,15 +60,15 @@ TEST_F(StoredRows, ACustomerNewToTheErpCostsOneStatementWithItsRecordNumber) {
     erp::ErpTable customers = erp.customers();
     CountingMonitor monitor;
     erp.erpDatabase.setMonitor(&monitor);
-    EXPECT_FALSE(erp.findCustomerOrNumberNew(QStringLiteral("RC8")));
+    EXPECT_FALSE(erp.findByCodeOrNumberNew(customers, QStringLiteral("RC8")));
     EXPECT_EQ(monitor.statements.size(), 1);
     customers.beginNew();
     EXPECT_EQ(customers.value(QStringLiteral("Aa")).toInt(), 21) << "the number the statement took";
     customers.cancel();
     EXPECT_EQ(monitor.statements.size(), 1);
-    EXPECT_TRUE(erp.findCustomerOrNumberNew(QStringLiteral("RC7")));
+    EXPECT_TRUE(erp.findByCodeOrNumberNew(customers, QStringLiteral("RC7")));
     EXPECT_EQ(customers.text(QStringLiteral("Epvnymia")), QStringLiteral("ΤΑΒΕΡΝΑ"));
-    EXPECT_FALSE(erp.findCustomerOrNumberNew(QStringLiteral("RC9")));
+    EXPECT_FALSE(erp.findByCodeOrNumberNew(customers, QStringLiteral("RC9")));
     erp.erpDatabase.setMonitor(nullptr);
     EXPECT_EQ(erp.pelates.recordCount(), 0);
     customers.beginNew();
