@@ -38,10 +38,8 @@ StartAnswer DocumentStarts::answer(int documentType, const ExpectedDocument& doc
             break;
         }
     }
-    const auto kept = answers_.constFind(document.reference);
-    if (kept != answers_.constEnd()) {
-        const KeptAnswer found = *kept;
-        answers_.erase(kept);
+    if (answers_.contains(document.reference)) {
+        const KeptAnswer found = answers_.take(document.reference);
         if (found.document.customerCode == document.customerCode && found.document.lines == document.lines)
             return found.answer;
     }
