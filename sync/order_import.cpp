@@ -307,6 +307,9 @@ struct OrderRun {
             if (plan->problems.empty())
                 documents.push_back({plan->reference, plan->customerCode, int(plan->lines.size())});
         }
+        // A dry run locks the type for every order (each is undone on its own), so answers asked
+        // ahead would be forgotten unused and their record numbers skipped: it asks one by one.
+        if (ctx.writeMode == WriteMode::preview) documents.clear();
         ctx.erp.expectDocuments(documentType, std::move(documents));
         for (size_t i = 0; i < orders.size(); ++i) {
             stopIfAsked();

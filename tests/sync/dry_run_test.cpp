@@ -70,8 +70,15 @@ TEST_F(DryRunTest, ProductsThenDocsNewRewrittenAndHeldChangeNothingAndSayWhatThe
     posSql(
         u"insert into ORDERS (ID, CUSTOMER, COMMENTS, SHIFTDATE, SHIFT) values (950, 12, 'χωρίς ημερομηνία', '2025-03-06', 'A')"_s,
         {});  // held: no date
+    const auto documentNumbers = [&] {
+        return erpValue(u"select gen_id(\"gen_pvlhseis_id\", 0) from rdb$database"_s).toInt();
+    };
+    const int numbersBefore = documentNumbers();
     expectSameAsRealRun([&](const auto& describe) { return connector.previewDocuments(describe); },
                         [&] { return connector.syncDocuments(); });
+    // Generators are outside transactions: the dry run takes a number per document at most, as
+    // the real run does.
+    EXPECT_LE(documentNumbers() - numbersBefore, 2 * 5);
 
     // Read again in the safety window: four unchanged, one changed and rewritten, one still held.
     posSql(u"update ORDERDETAILS set PRICE = 13.10 where ID = 9011"_s, {});
