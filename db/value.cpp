@@ -4,6 +4,18 @@
 
 namespace velka::db {
 
+QString parameterMarkers(int count) {
+    QString markers = QStringLiteral("?");
+    for (int i = 1; i < count; ++i) markers += QStringLiteral(",?");
+    return markers;
+}
+
+Params paddedParams(const QVariantList& keys, int count) {
+    Params params = keys;
+    while (params.size() < count) params.append(QVariant());
+    return params;
+}
+
 QString typeName(DataType type, int size) {
     switch (type) {
     case DataType::integer: return QStringLiteral("integer");

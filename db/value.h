@@ -31,6 +31,13 @@ QString typeName(DataType type, int size = 0);
 // The list of values bound to the "?" markers of a statement, in order.
 using Params = QVariantList;
 
+// A statement that reads rows by a list of keys ("in (?,?,...)") takes a fixed number of markers,
+// the unused ones NULL, so it is prepared once whatever the number of keys.
+// "?,?,...,?" with `count` markers.
+QString parameterMarkers(int count);
+// `keys` followed by NULLs up to `count` values. Requires: at most `count` keys.
+Params paddedParams(const QVariantList& keys, int count);
+
 // A BLOB column as fetched: its id, read from the database only when first accessed.
 struct BlobRef {
     std::uint32_t high = 0;

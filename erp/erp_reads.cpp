@@ -73,17 +73,13 @@ std::optional<QVariant> ErpReads::customerRecord(const QString& code) {
 QSet<QString> ErpReads::customerCodesIn(const QStringList& codes) {
     // A fixed number of parameters (the unused ones NULL), so the statement is prepared once.
     constexpr int kCodesPerRead = 50;
-    static const QString sql = [] {
-        QString markers = u"?"_s;
-        for (int i = 1; i < kCodesPerRead; ++i) markers += u",?"_s;
-        return u"select \"Kvdikos\" from \"pelates\" where \"Kvdikos\" in ("_s + markers + u")"_s;
-    }();
+    static const QString sql =
+        u"select \"Kvdikos\" from \"pelates\" where \"Kvdikos\" in ("_s + db::parameterMarkers(kCodesPerRead) + u")"_s;
     QSet<QString> found;
     for (qsizetype first = 0; first < codes.size(); first += kCodesPerRead) {
-        db::Params params;
-        for (qsizetype i = first; i < first + kCodesPerRead; ++i)
-            params.append(i < codes.size() ? QVariant(codes[i]) : QVariant());
-        std::unique_ptr<db::Cursor> row = connection_.openCursor(sql, params);
+        QVariantList keys;
+        for (const QString& code : codes.mid(first, kCodesPerRead)) keys.append(code);
+        std::unique_ptr<db::Cursor> row = connection_.openCursor(sql, db::paddedParams(keys, kCodesPerRead));
         while (row->fetch()) found.insert(row->value(0).toString());
     }
     return found;
@@ -156,8 +152,7 @@ void ErpReads::readLines(StoredDocument& document) {
 ErpReads::StoredDocuments ErpReads::storedDocuments(const std::vector<qint64>& records) {
     // A fixed count of markers, the last record repeating in the spare ones: one prepared text.
     constexpr std::size_t kRecordsPerRead = 50;
-    QString markers = u"?"_s;
-    for (std::size_t k = 1; k < kRecordsPerRead; ++k) markers += u",?"_s;
+    const QString markers = db::parameterMarkers(int(kRecordsPerRead));
     StoredDocuments documents;
     for (std::size_t first = 0; first < records.size(); first += kRecordsPerRead) {
         db::Params params;

@@ -33,9 +33,8 @@ QHash<QString, OrderDetailLines> readOrderDetails(db::ReadQuery& rows, const std
         rows.execute(statements::detailsWithIncludedOfOrder, {orderIds.front()});
     } else {
         static const QString manyOrders = statements::detailsWithIncludedOfOrders(kOrdersPerDetailsRead);
-        db::Params params(orderIds.begin(), orderIds.end());
-        while (params.size() < kOrdersPerDetailsRead) params.append(QVariant());
-        rows.execute(manyOrders, params);
+        rows.execute(manyOrders,
+                     db::paddedParams(QVariantList(orderIds.begin(), orderIds.end()), kOrdersPerDetailsRead));
     }
     for (; !rows.eof(); rows.next()) {
         OrderDetailLines& lines = details[rows.fieldByName(u"ORDERID"_s).asString()];

@@ -3,6 +3,8 @@
 // date the way it reads a quoted literal (month/day/year).
 #pragma once
 
+#include "db/value.h"
+
 #include <QString>
 
 namespace velka::pos::statements {
@@ -15,23 +17,19 @@ inline const QString customerById = QStringLiteral("select * from CUSTOMERS wher
 // Phones of one customer (parameter: CUSTOMERS.ID).
 inline const QString phonesOfCustomer = QStringLiteral("select * from phones where customer=?");
 // Customers read together: the statements take `count` IDs (a NULL one names none).
-inline QString idMarkers(int count) {
-    QString markers = QStringLiteral("?");
-    for (int i = 1; i < count; ++i) markers += QStringLiteral(",?");
-    return markers;
-}
 // The customers of `count` IDs, each with the name of its region (REGION_NAME, as regionById
 // reads it), in the order of a last parameter: the IDs as text, each between commas (",7,3,").
 inline QString customersByIds(int count) {
     return QStringLiteral(
                "select c.*, (select first 1 r.NAME from regions r where r.ID = c.REGION) as REGION_NAME "
                "from CUSTOMERS c where c.ID in (") +
-           idMarkers(count) + QStringLiteral(") order by position(',' || c.ID || ',' in cast(? as varchar(8000)))");
+           db::parameterMarkers(count) +
+           QStringLiteral(") order by position(',' || c.ID || ',' in cast(? as varchar(8000)))");
 }
 // The phones of `count` customers, by customer, each customer's in the order phonesOfCustomer
 // gives them (the order the rows are stored in).
 inline QString phonesOfCustomers(int count) {
-    return QStringLiteral("select * from phones where customer in (") + idMarkers(count) +
+    return QStringLiteral("select * from phones where customer in (") + db::parameterMarkers(count) +
            QStringLiteral(") order by customer, rdb$db_key");
 }
 // The region of a customer (parameter: CUSTOMERS.REGION).
@@ -81,13 +79,11 @@ inline const QString detailsWithIncludedOfOrder = QStringLiteral(
 // The same rows for `count` orders at once (a parameter per ORDERS.ID; a NULL one names no
 // order), by order, then as above.
 inline QString detailsWithIncludedOfOrders(int count) {
-    QString markers = QStringLiteral("?");
-    for (int i = 1; i < count; ++i) markers += QStringLiteral(",?");
     return QStringLiteral(
                "select d.*, i.ID as INCLUDED_ID, i.INGREDIENT as INCLUDED_INGREDIENT, i.DETAILS as INCLUDED_DETAILS, "
                "i.QTY as INCLUDED_QTY, i.PRICE as INCLUDED_PRICE from ORDERDETAILS d left join INCLUDED i on "
                "i.ORDERDETAIL = d.ID where d.ORDERID in (") +
-           markers + QStringLiteral(") order by d.ORDERID, d.ID, i.ID");
+           db::parameterMarkers(count) + QStringLiteral(") order by d.ORDERID, d.ID, i.ID");
 }
 
 // The orders dated on or after a moment (parameter: a timestamp), oldest first.

@@ -22,15 +22,12 @@ struct ReadTogether {
 
 // The phones of the customers `ids` (at most kCustomersPerRead), in one read.
 constexpr int kCustomersPerRead = 50;
-QHash<QString, QStringList> phonesOf(ImportContext& ctx, const std::vector<QString>& ids) {
-    db::Params params;
-    for (int i = 0; i < kCustomersPerRead; ++i)
-        params.append(size_t(i) < ids.size() ? QVariant(ids[size_t(i)]) : QVariant());
+QHash<QString, QStringList> phonesOf(ImportContext& ctx, const QStringList& ids) {
     static const QString sql = pos::statements::phonesOfCustomers(kCustomersPerRead);
     db::ReadQuery& q = ctx.pos.comquery;
     QHash<QString, QStringList> phones;
-    for (q.execute(sql, params); !q.eof(); q.next())
-        phones[q.fieldByName(u"customer"_s).asString()] << q.fieldByName(u"phone"_s).asString();
+    q.execute(sql, db::paddedParams(QVariantList(ids.begin(), ids.end()), kCustomersPerRead));
+    for (; !q.eof(); q.next()) phones[q.fieldByName(u"customer"_s).asString()] << q.fieldByName(u"phone"_s).asString();
     return phones;
 }
 
@@ -257,22 +254,17 @@ QHash<QString, CustomerState> customersForOrders(ImportContext& ctx, const QStri
         states.insert(id, CustomerState::notInPos);  // until found in the ERP or imported
         codes << ctx.settings.customersPrefix + id;
     }
+    // The missing ones in the order asked for, so they take their record numbers as one by one.
     const QSet<QString> inErp = ctx.erp.reads().customerCodesIn(codes);
-    std::vector<QString> missing;
-    for (auto state = states.begin(); state != states.end(); ++state) {
-        if (state.value() == CustomerState::held) continue;
-        if (inErp.contains(ctx.settings.customersPrefix + state.key()))
-            state.value() = CustomerState::inErp;
+    QStringList ordered;
+    for (const QString& code : std::as_const(codes)) {
+        const QString id = code.mid(ctx.settings.customersPrefix.size());
+        if (inErp.contains(code))
+            states.insert(id, CustomerState::inErp);
         else
-            missing.push_back(state.key());
+            ordered << id;
     }
-    if (missing.empty()) return states;
-    // In the order asked for, so the customers take their record numbers as one by one.
-    std::vector<QString> ordered;
-    for (const QString& id : posCustomerIds)
-        if (std::find(missing.begin(), missing.end(), id) != missing.end() &&
-            std::find(ordered.begin(), ordered.end(), id) == ordered.end())
-            ordered.push_back(id);
+    if (ordered.isEmpty()) return states;
 
     // The customers the ERP lacks are read from the POS together with their phones and regions,
     // kCustomersPerRead at a time, and go in together, each behind a savepoint of the batch.
@@ -281,14 +273,10 @@ QHash<QString, CustomerState> customersForOrders(ImportContext& ctx, const QStri
     std::optional<RowBatch> batch;
     db::ReadQuery& c = ctx.pos.customers;
     static const QString byIds = pos::statements::customersByIds(kCustomersPerRead);
-    for (size_t first = 0; first < ordered.size(); first += kCustomersPerRead) {
-        const std::vector<QString> ids(
-            ordered.begin() + qsizetype(first),
-            ordered.begin() + qsizetype(std::min(ordered.size(), first + kCustomersPerRead)));
-        db::Params params;
-        for (int i = 0; i < kCustomersPerRead; ++i)
-            params.append(size_t(i) < ids.size() ? QVariant(ids[size_t(i)]) : QVariant());
-        params.append(u","_s + QStringList(ids.begin(), ids.end()).join(u',') + u","_s);
+    for (qsizetype first = 0; first < ordered.size(); first += kCustomersPerRead) {
+        const QStringList ids = ordered.mid(first, kCustomersPerRead);
+        db::Params params = db::paddedParams(QVariantList(ids.begin(), ids.end()), kCustomersPerRead);
+        params.append(u","_s + ids.join(u',') + u","_s);
         c.execute(byIds, params);
         if (c.eof()) continue;  // none is in the POS
         const ReadTogether together{phonesOf(ctx, ids)};
